@@ -1,0 +1,67 @@
+#include "mvutil/CFileUtil.h"
+
+#include <vector>
+
+#include "posix/FileSystem.h"
+
+namespace fs = mvutil::posix;
+
+int CFileUtil::GetIsDirectoryExist(const std::string& path) {
+    return fs::IsDirectory(path) ? 1 : 0;
+}
+
+int CFileUtil::GetIsDirectoryCanWrite(const std::string& path) {
+    return fs::CanAccess(path, true) ? 1 : 0;
+}
+
+int CFileUtil::GetIsFileCanRead(const std::string& path) {
+    return fs::CanAccess(path, false) ? 1 : 0;
+}
+
+int CFileUtil::GetIsFileExist(const std::string& path) {
+    // A listing, not a stat: only the exact canonical spelling of an existing file matches.
+    const auto slash = path.rfind('/');
+    const std::string directory =
+        fs::RealPath(slash == 0 ? std::string("/") : GetFileDirectory(path));
+    if (directory.empty()) {
+        return 0;
+    }
+    std::vector<std::string> names;
+    if (!fs::ListRegularFiles(directory, names)) {
+        return 0;
+    }
+    const std::string prefix = directory == "/" ? std::string() : directory;
+    for (const std::string& name : names) {
+        if (prefix + "/" + name == path) {
+            return 1;
+        }
+    }
+    return 0;
+}
+
+std::string CFileUtil::GetFileDirectory(const std::string& path) {
+    const auto slash = path.rfind('/');
+    if (slash == std::string::npos || slash == 0) {
+        return ".";
+    }
+    return path.substr(0, slash);
+}
+
+std::string CFileUtil::GetFileName(const std::string& path) {
+    const auto slash = path.rfind('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string CFileUtil::GetFileTitle(const std::string& path) {
+    const std::string name = GetFileName(path);
+    const auto dot = name.rfind('.');
+    return dot == std::string::npos ? name : name.substr(0, dot);
+}
+
+std::string CFileUtil::GetFileExtension(const std::string& path) {
+    const auto cut = path.find_last_of("./");
+    if (cut == std::string::npos || cut == 0 || path[cut] == '/') {
+        return {};
+    }
+    return path.substr(cut + 1);
+}

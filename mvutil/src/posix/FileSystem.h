@@ -1,0 +1,21 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Files and directories. Every call into the operating system for them lives in FileSystem.cpp.
+namespace mvutil::posix {
+
+bool IsDirectory(const std::string& path);
+bool IsRegularFile(const std::string& path);
+bool CanAccess(const std::string& path, bool write);
+// The canonical absolute form of an existing path, or empty.
+std::string RealPath(const std::string& path);
+// Names of the regular files directly in a directory (not following "." and ".."); false when
+// the directory cannot be listed.
+bool ListRegularFiles(const std::string& directory, std::vector<std::string>& names);
+bool MakeDirectory(const std::string& path);
+// The full path of the running executable, or empty.
+std::string ExecutablePath();
+
+}  // namespace mvutil::posix

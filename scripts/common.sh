@@ -1,0 +1,41 @@
+# Shared by run.sh and test.sh: the Debian packages Morvane needs, their installation and the
+# build of the program folder.
+
+MORVANE_PACKAGES=(
+    build-essential cmake ninja-build pkg-config
+    libavformat-dev libavcodec-dev libavutil-dev ffmpeg
+    qt6-base-dev libpugixml-dev libsqlite3-dev
+    libgtest-dev libgmock-dev libbenchmark-dev
+    fonts-liberation nlohmann-json3-dev libcli11-dev
+)
+
+# Installs the packages that are missing; as a normal user prints the command instead.
+morvane_install_packages() {
+    local missing=()
+    local package
+    for package in "${MORVANE_PACKAGES[@]}" "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+            missing+=("$package")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    if [ "$(id -u)" -ne 0 ]; then
+        echo "Missing Debian packages. Install them with:" >&2
+        echo "  sudo apt-get update && sudo apt-get install -y ${missing[*]}" >&2
+        return 1
+    fi
+    echo "Installing: ${missing[*]}" >&2
+    export DEBIAN_FRONTEND=noninteractive
+    apt-get update -qq || return 1
+    apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
+}
+
+# Configures (once) and builds the program folder in build/.
+morvane_build() {
+    local root
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    if [ ! -f "$root/build/build.ninja" ]; then
+        cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
+    fi
+    cmake --build "$root/build" -j "$(nproc)" || return 1
+}

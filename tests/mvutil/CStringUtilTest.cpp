@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include "mvutil/CStringBuilder.h"
+#include "mvutil/CStringUtil.h"
+
+TEST(CStringUtilTest, ToIntFallsBackOnlyForBlankText) {
+    struct Case {
+        const char* text;
+        int expected;
+    };
+    for (const Case& c : {Case{" 42 ", 42}, Case{"", -7}, Case{"   ", -7}, Case{"abc", 0},
+                          Case{"12abc", 12}, Case{"-3", -3}, Case{"+8", 8},
+                          Case{"99999999999", 2147483647}, Case{"-99999999999", -2147483647 - 1}}) {
+        EXPECT_EQ(CStringUtil::ToInt(c.text, -7), c.expected) << '"' << c.text << '"';
+    }
+}
+
+TEST(CStringUtilTest, ToDoubleFollowsTheSameRule) {
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble(" 1.85 ", 9.0), 1.85);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("", 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble(" \t", 9.0), 9.0);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("x", 9.0), 0.0);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("2.5fps", 9.0), 2.5);
+}
+
+TEST(CStringUtilTest, ToBoolIsTrueOnlyForTheWordTrue) {
+    EXPECT_EQ(CStringUtil::ToBOOL("", 1), 1);
+    EXPECT_EQ(CStringUtil::ToBOOL("", 0), 0);
+    for (const char* yes : {"true", "TRUE", "True", "TrUe"}) {
+        EXPECT_EQ(CStringUtil::ToBOOL(yes, 0), 1) << yes;
+    }
+    for (const char* no : {"false", " true", "true ", "1", "yes", "on"}) {
+        EXPECT_EQ(CStringUtil::ToBOOL(no, 1), 0) << no;
+    }
+}
+
+TEST(CStringUtilTest, PrefixAndSuffixTests) {
+    EXPECT_FALSE(CStringUtil::IsStartWith("Frame=1", "frame=", false));
+    EXPECT_TRUE(CStringUtil::IsStartWith("Frame=1", "frame=", true));
+    EXPECT_TRUE(CStringUtil::IsStartWith("anything", "", false));
+    EXPECT_FALSE(CStringUtil::IsStartWith("fr", "frame=", true));
+    EXPECT_TRUE(CStringUtil::IsEndWith("clip.AVI", ".avi", true));
+    EXPECT_FALSE(CStringUtil::IsEndWith("clip.AVI", ".avi", false));
+    EXPECT_TRUE(CStringUtil::IsEndWith("x", "", false));
+    EXPECT_FALSE(CStringUtil::IsEndWith("vi", ".avi", true));
+}
+
+TEST(CStringBuilderTest, AppendsAndFormatsPiecesOfAnyLength) {
+    CStringBuilder builder;
+    const std::string longPiece(100000, 'x');
+    builder.Append("a ")->AppendEx("%s=%d ", "n", 42)->Append(longPiece);
+    const std::string text = builder.ToCString();
+    EXPECT_EQ(text.substr(0, 7), "a n=42 ");
+    EXPECT_EQ(text.size(), 7 + longPiece.size());
+
+    CStringBuilder copy(builder);
+    copy.Append("!");
+    EXPECT_EQ(builder.ToCString().size() + 1, copy.ToCString().size());
+    EXPECT_EQ(CStringBuilder("start").ToCString(), "start");
+}
+
+TEST(CStringBuilderTest, PieceStopsAtNul) {
+    CStringBuilder builder;
+    builder.Append(std::string("ab\0cd", 5))->Append("e");
+    EXPECT_EQ(builder.ToCString(), "abe");
+}

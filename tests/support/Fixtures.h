@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+// Media fixtures are made at test time by ffmpeg's lavfi sources, so they are real files with
+// known facts. Each returns false when ffmpeg failed.
+namespace fixtures {
+
+// Runs ffmpeg quietly with the given arguments (already quoted for the shell as needed).
+bool RunFfmpeg(const std::string& arguments);
+
+// A clip with a test-pattern picture and/or a sine tone.
+struct ClipSpec {
+    int width = 320;
+    int height = 240;
+    double seconds = 1.0;
+    std::string frameRate = "25";
+    bool video = true;
+    bool audio = true;
+    std::string extraOutputOptions;  // codec choices and the like, placed before the output
+};
+bool MakeClip(const std::string& path, const ClipSpec& spec);
+
+// The program folder of the build (build/bin).
+std::string BinDir();
+
+}  // namespace fixtures

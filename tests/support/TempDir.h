@@ -1,0 +1,23 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+// A fresh folder under the system temp folder, removed with everything in it on destruction.
+class TempDir {
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+
+    const std::filesystem::path& Path() const { return m_path; }
+    std::string Str() const { return m_path.string(); }
+    // The path of a file inside the folder.
+    std::string File(const std::string& name) const { return (m_path / name).string(); }
+    // Writes a file inside the folder and returns its path.
+    std::string Write(const std::string& name, const std::string& content) const;
+
+private:
+    std::filesystem::path m_path;
+};
