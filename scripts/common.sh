@@ -30,12 +30,11 @@ morvane_install_packages() {
     apt-get install -y -qq --no-install-recommends "${missing[@]}" || return 1
 }
 
-# Configures (once) and builds the program folder in build/.
+# Configures and builds the program folder in build/ (configuring again is cheap, and picks up
+# folders that joined the build since).
 morvane_build() {
     local root
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
-    if [ ! -f "$root/build/build.ninja" ]; then
-        cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo || return 1
-    fi
+    cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
     cmake --build "$root/build" -j "$(nproc)" || return 1
 }
