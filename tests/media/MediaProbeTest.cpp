@@ -17,13 +17,13 @@
 namespace {
 
 fixtures::ClipSpec Tiny(bool video, bool audio, const std::string& options) {
-    fixtures::ClipSpec spec;
-    spec.width = 160;
-    spec.height = 120;
-    spec.video = video;
-    spec.audio = audio;
-    spec.extraOutputOptions = options;
-    return spec;
+    fixtures::ClipSpec clip;
+    clip.width = 160;
+    clip.height = 120;
+    clip.video = video;
+    clip.audio = audio;
+    clip.extraOutputOptions = options;
+    return clip;
 }
 
 std::string ReadAll(const std::string& path) {
@@ -66,9 +66,9 @@ class MediaProbeTest : public ::testing::Test {
     // Matroska keeps no bit rate per stream.
     static std::string NtscVideoOnly() {
         return Fixture("ntsc.mkv", [](const std::string& path) {
-            fixtures::ClipSpec spec = Tiny(true, false, "-c:v mpeg4");
-            spec.frameRate = "30000/1001";
-            return fixtures::MakeClip(path, spec);
+            fixtures::ClipSpec clip = Tiny(true, false, "-c:v mpeg4");
+            clip.frameRate = "30000/1001";
+            return fixtures::MakeClip(path, clip);
         });
     }
     static std::string Anamorphic() {
