@@ -5,7 +5,8 @@
 class MediaInfo;
 
 // The process-wide support object of the media libraries, and the probe that reads a file's
-// container and stream facts without decoding it.
+// container and stream facts: one open and one run of the library's stream analysis, and the
+// file is closed before it returns.
 class MediaProbe {
   public:
     // Probe results besides 0 (success) and the library's own negative codes for a file that
