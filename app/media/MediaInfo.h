@@ -11,7 +11,7 @@
 // The probe's facts about one source file. MediaProbe::Probe fills it once; afterwards it is
 // only read. Text queries address a stream by its number among the streams of its kind.
 class MediaInfo : public SourceFacts {
-  public:
+public:
     // The duration reported when the container knows none and after every failed probe, so
     // that progress still has a scale.
     static constexpr double kFallbackDuration = 300.0;
@@ -53,7 +53,7 @@ class MediaInfo : public SourceFacts {
     void AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels);
     void SetFallbackDuration() { m_duration = kFallbackDuration; }
 
-  private:
+private:
     std::string m_path;
     int m_fileSize = 0;
     double m_duration = kFallbackDuration;

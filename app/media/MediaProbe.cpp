@@ -36,7 +36,7 @@ using FormatContext = std::unique_ptr<AVFormatContext, FormatContextCloser>;
 
 // Options for one open; the library hands back the ones it did not use.
 class OpenOptions {
-  public:
+public:
     OpenOptions() = default;
     ~OpenOptions() { av_dict_free(&m_dictionary); }
     OpenOptions(const OpenOptions&) = delete;
@@ -44,7 +44,7 @@ class OpenOptions {
 
     AVDictionary** Get() { return &m_dictionary; }
 
-  private:
+private:
     AVDictionary* m_dictionary = nullptr;
 };
 

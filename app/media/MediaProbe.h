@@ -8,7 +8,7 @@ class MediaInfo;
 // container and stream facts: one open and one run of the library's stream analysis, and the
 // file is closed before it returns.
 class MediaProbe {
-  public:
+public:
     // Probe results besides 0 (success) and the library's own negative codes for a file that
     // cannot be opened.
     static constexpr int kReadFault = -1;
@@ -32,6 +32,6 @@ class MediaProbe {
     MediaProbe(const MediaProbe&) = delete;
     MediaProbe& operator=(const MediaProbe&) = delete;
 
-  private:
+private:
     MediaProbe() = default;
 };

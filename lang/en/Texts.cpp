@@ -29,8 +29,7 @@ const std::map<unsigned, const char*>& Texts() {
         {10028, "Update available"},
         {10029, "A newer version of Morvane may be available. Open the download page?"},
         {10030, "Please choose a video file that Morvane can convert."},
-        {10031,
-         "Morvane cannot read this type of file. Search the web for a way to convert it?"},
+        {10031, "Morvane cannot read this type of file. Search the web for a way to convert it?"},
         {10032,
          "The conversion could not be completed. Search the web for help with this file "
          "type?"},

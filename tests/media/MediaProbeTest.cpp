@@ -38,7 +38,7 @@ std::string ReadAll(const std::string& path) {
 // Clips are made on first use and shared by the rest of the suite, so a test run on its own
 // makes only the clips it needs.
 class MediaProbeTest : public ::testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() { s_dir = std::make_unique<TempDir>(); }
     static void TearDownTestSuite() {
         s_made.clear();
