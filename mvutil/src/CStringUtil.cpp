@@ -54,8 +54,7 @@ int CStringUtil::ToBOOL(const std::string& text, int defaultValue) {
     return EqualsIgnoreCase(text, "true") ? 1 : 0;
 }
 
-bool CStringUtil::IsStartWith(const std::string& text, const std::string& prefix,
-                              bool ignoreCase) {
+bool CStringUtil::IsStartWith(const std::string& text, const std::string& prefix, bool ignoreCase) {
     const std::string head = text.substr(0, prefix.size());
     return ignoreCase ? ToLower(head) == ToLower(prefix) : head == prefix;
 }
@@ -83,4 +82,24 @@ bool CStringUtil::EqualsIgnoreCase(const std::string& a, const std::string& b) {
         }
     }
     return true;
+}
+
+int CStringUtil::Split(const std::string& text, const std::string& separator,
+                       std::vector<std::string>& list, int limit, const std::string& emptyValue) {
+    if (limit == 1 || separator.empty()) {
+        list.push_back(limit == 1 || !text.empty() ? text : emptyValue);
+        return 0;
+    }
+    std::size_t start = 0;
+    int count = 1;
+    for (auto found = text.find(separator); found != std::string::npos;
+         found = text.find(separator, start)) {
+        list.push_back(found == start ? emptyValue : text.substr(start, found - start));
+        start = found + separator.size();
+        if (limit != 0 && ++count == limit) {
+            break;
+        }
+    }
+    list.push_back(start == text.size() ? emptyValue : text.substr(start));
+    return 0;
 }

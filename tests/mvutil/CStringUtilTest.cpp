@@ -64,3 +64,35 @@ TEST(CStringBuilderTest, PieceStopsAtNul) {
     builder.Append(std::string("ab\0cd", 5))->Append("e");
     EXPECT_EQ(builder.ToCString(), "abe");
 }
+
+TEST(CStringUtilTest, SplitTable) {
+    struct Case {
+        const char* text;
+        const char* separator;
+        int limit;
+        std::vector<std::string> pieces;
+    };
+    const Case cases[] = {
+        {"a,,b", ",", 0, {"a", "x", "b"}},
+        {"a,b,c", ",", 2, {"a", "b,c"}},
+        {"a,b,c", ",", 3, {"a", "b", "c"}},
+        {"a,b,c", ",", 9, {"a", "b", "c"}},
+        {"", ",", 0, {"x"}},
+        {",", ",", 0, {"x", "x"}},
+        {",a,", ",", 0, {"x", "a", "x"}},
+        {"a,b", ",", 1, {"a,b"}},
+        {"", ",", 1, {""}},
+        {"one", ",", 0, {"one"}},
+        {"a::b:c", "::", 0, {"a", "b:c"}},
+        {"aXbxc", "x", 0, {"aXb", "c"}},
+        {"a,b", "", 0, {"a,b"}},
+        {"", "", 0, {"x"}},
+    };
+    for (const Case& c : cases) {
+        std::vector<std::string> pieces = {"before"};
+        EXPECT_EQ(CStringUtil::Split(c.text, c.separator, pieces, c.limit, "x"), 0);
+        pieces.erase(pieces.begin());
+        EXPECT_EQ(pieces, c.pieces)
+            << '"' << c.text << "\" at \"" << c.separator << "\" limit " << c.limit;
+    }
+}

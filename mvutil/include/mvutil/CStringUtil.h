@@ -1,13 +1,14 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "mvutil/Export.h"
 
-// Tolerant conversions of settings text and prefix/suffix tests. Strings are UTF-8 bytes;
-// lengths and comparisons count bytes.
+// Tolerant conversions of settings text, prefix/suffix tests, splitting and small codecs.
+// Strings are UTF-8 bytes; lengths and comparisons count bytes.
 class MVUTIL_API CStringUtil {
-public:
+  public:
     // Empty or blank text gives the default; otherwise the decimal prefix (atoi rules),
     // so non-numeric text gives 0.
     static int ToInt(const std::string& text, int defaultValue);
@@ -20,4 +21,11 @@ public:
     // ASCII lower case; other bytes are left as they are.
     static std::string ToLower(std::string text);
     static bool EqualsIgnoreCase(const std::string& a, const std::string& b);
+
+    // Appends the pieces of text between occurrences of separator (matched whole, case-sensitive)
+    // to list. limit is the largest number of pieces, the last holding the rest (0: no limit);
+    // every empty piece is appended as emptyValue. An empty separator gives the whole text as
+    // one piece. Returns 0.
+    static int Split(const std::string& text, const std::string& separator,
+                     std::vector<std::string>& list, int limit, const std::string& emptyValue);
 };
