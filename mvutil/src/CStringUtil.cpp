@@ -1,9 +1,10 @@
 #include "mvutil/CStringUtil.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+#include <string_view>
 
 namespace {
 
@@ -29,9 +30,14 @@ constexpr char kBase64Alphabet[] =
     "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::size_t kBase64GroupsPerLine = 19;
 
+// Unlike strchr, never matches a NUL byte of the text against the set's terminator.
+bool IsOneOf(char c, std::string_view set) {
+    return set.find(c) != std::string_view::npos;
+}
+
 int Base64Value(char c) {
-    const char* found = c == '\0' ? nullptr : std::strchr(kBase64Alphabet, c);
-    return found == nullptr ? -1 : static_cast<int>(found - kBase64Alphabet);
+    const auto found = std::string_view(kBase64Alphabet).find(c);
+    return found == std::string_view::npos ? -1 : static_cast<int>(found);
 }
 
 // Length of the digit run at pos, at most four digits long; npos when it is longer.
@@ -61,7 +67,7 @@ std::string FormatNumbers(const std::string& format, const unsigned long long* n
             continue;
         }
         std::size_t j = i + 1;
-        while (j < format.size() && std::strchr("-+ #0", format[j]) != nullptr) {
+        while (j < format.size() && IsOneOf(format[j], "-+ #0")) {
             ++j;
         }
         const std::string flags = format.substr(i + 1, j - i - 1);
@@ -76,29 +82,26 @@ std::string FormatNumbers(const std::string& format, const unsigned long long* n
             precision = usable ? format.substr(j, run + 1) : std::string();
             j += precision.size();
         }
-        while (usable && j < format.size() && std::strchr("hlLqjzt", format[j]) != nullptr) {
+        while (usable && j < format.size() && IsOneOf(format[j], "hlLqjzt")) {
             ++j;
         }
         const char conversion = j < format.size() ? format[j] : '\0';
-        if (!usable || next == count || conversion == '\0' ||
-            std::strchr("diuoxX", conversion) == nullptr) {
+        if (!usable || next == count || conversion == '\0' || !IsOneOf(conversion, "diuoxX")) {
             const std::size_t end = conversion == '\0' ? format.size() : j + 1;
             out.append(format, i, end - i);
             i = end;
             continue;
         }
-        const std::string spec = "%" + flags + width + precision + "ll" + conversion;
+        const std::string conversionText = "%" + flags + width + precision + "ll" + conversion;
         const unsigned long long number = numbers[next++];
         const bool isSigned = conversion == 'd' || conversion == 'i';
-        const int length =
-            isSigned ? std::snprintf(nullptr, 0, spec.c_str(), static_cast<long long>(number))
-                     : std::snprintf(nullptr, 0, spec.c_str(), number);
-        std::string piece(static_cast<std::size_t>(length) + 1, '\0');
-        if (isSigned) {
-            std::snprintf(piece.data(), piece.size(), spec.c_str(), static_cast<long long>(number));
-        } else {
-            std::snprintf(piece.data(), piece.size(), spec.c_str(), number);
-        }
+        const auto print = [&](char* buffer, std::size_t size) {
+            return isSigned ? std::snprintf(buffer, size, conversionText.c_str(),
+                                            static_cast<long long>(number))
+                            : std::snprintf(buffer, size, conversionText.c_str(), number);
+        };
+        std::string piece(static_cast<std::size_t>(std::max(print(nullptr, 0), 0)) + 1, '\0');
+        print(piece.data(), piece.size());
         piece.pop_back();
         out += piece;
         i = j + 1;
