@@ -1,5 +1,6 @@
 #include "profiles/XmlDocument.h"
 
+#include "mvutil/CEncodeProxy.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -27,6 +28,16 @@ bool XmlDocument::OpenFile(const std::string& path) {
     m_path = path;
     m_document = std::make_unique<pugi::xml_document>();
     return Accept(m_document->load_file(path.c_str(), PARSE_OPTIONS));
+}
+
+bool XmlDocument::OpenScrambled(const std::string& path) {
+    Close();
+    m_path = path;
+    std::string text;
+    if (CEncodeProxy().Decode(path, text) != CEncodeProxy::kOk) {
+        return false;
+    }
+    return OpenText(text, path);
 }
 
 bool XmlDocument::OpenText(const std::string& text, const std::string& path) {
@@ -99,10 +110,4 @@ XmlNode XmlDocument::FindChild(XmlNode node, const std::string& name) const {
 void XmlDocument::Close() {
     m_root = XmlNode();
     m_document.reset();
-}
-
-bool XmlDocument::OpenScrambled(const std::string& path) {
-    Close();
-    m_path = path;
-    return false;
 }

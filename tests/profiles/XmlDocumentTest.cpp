@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "mvutil/CEncodeProxy.h"
 #include "profiles/XmlDocument.h"
 #include "support/TempDir.h"
 
@@ -113,5 +114,26 @@ TEST(XmlDocumentTest, ValuesArriveAsUtf8WhateverTheFileEncoding) {
         XmlDocument document;
         ASSERT_TRUE(document.OpenFile(dir.Write("a.xml", c.content)));
         EXPECT_EQ(document.GetAttribute(document.FirstChild(XmlNode()), "n"), utf8Name);
+    }
+}
+
+TEST(XmlDocumentTest, ScrambledFilesAreDescrambledBeforeParsing) {
+    TempDir dir;
+    const auto scramble = [&](const std::string& name, const std::string& xml) {
+        const std::string path = dir.File(name);
+        EXPECT_EQ(CEncodeProxy().Encode(dir.Write(name + ".xml", xml), path), 0);
+        return path;
+    };
+    XmlDocument document(scramble("good.cf", "<config><pfile/></config>"), XmlDocument::SCRAMBLED);
+    ASSERT_TRUE(document.IsLoaded());
+    EXPECT_EQ(document.NodeName(document.FirstChild(XmlNode())), "config");
+
+    // Not scrambled, not there, or scrambled but not well-formed: nothing is loaded.
+    for (const std::string& path :
+         {dir.Write("plain.cf", "<config><pfile/></config>"), dir.File("missing.cf"),
+          scramble("broken.cf", "<config><pfile></config>")}) {
+        SCOPED_TRACE(path);
+        EXPECT_FALSE(document.OpenScrambled(path));
+        EXPECT_FALSE(document.IsLoaded());
     }
 }
