@@ -133,6 +133,20 @@ bool MakeDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0;
 }
 
+bool MakeDirectories(const std::string& path, unsigned mode) {
+    if (IsDirectory(path)) {
+        return true;
+    }
+    // Each ancestor in turn; one that exists, or that another process makes at the same
+    // moment, is as good as one made here.
+    for (auto slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), static_cast<mode_t>(mode));
+    }
+    mkdir(path.c_str(), static_cast<mode_t>(mode));
+    return IsDirectory(path);
+}
+
 std::string ExecutablePath() {
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
