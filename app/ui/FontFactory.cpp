@@ -6,15 +6,18 @@
 QFont FontFactory::Create(const Spec& spec) {
     QFont font(QStringLiteral("Arial"));
     font.setStyleHint(QFont::SansSerif);
-    // Qt sizes the em square; the height asked for is the whole cell, ascent plus descent.
-    const int height = std::max(1, spec.height);
-    font.setPixelSize(height);
-    const int cell = QFontMetrics(font).height();
-    if (cell > height) {
-        font.setPixelSize(std::max(1, (height * height + cell / 2) / cell));
-    }
     font.setWeight(QFont::Weight(std::clamp(spec.weight, 1, 1000)));
     font.setUnderline(spec.underline);
+    // Qt sizes the em square; the height asked for is the whole cell, ascent plus descent,
+    // so the em shrinks until the cell fits.
+    const int height = std::max(1, spec.height);
+    int pixels = height;
+    font.setPixelSize(pixels);
+    for (int cell = QFontMetrics(font).height(); cell > height && pixels > 1;
+         cell = QFontMetrics(font).height()) {
+        pixels = std::min(pixels - 1, std::max(1, height * pixels / cell));
+        font.setPixelSize(pixels);
+    }
     if (spec.width > 0) {
         // A fixed average character width: stretch the face from its natural width.
         const int natural = QFontMetrics(font).averageCharWidth();
