@@ -8,20 +8,20 @@
 TEST(FontFactoryTest, HeightIsTheWholeCellAndWidthTheAverageCharacter) {
     struct Case {
         const char* use;
-        FontFactory::Spec spec;
+        FontFactory::Request request;
     };
     for (const Case& c :
          {Case{"home link", FontFactory::kHomeLink}, Case{"message", FontFactory::kMessage},
           Case{"Convert button", FontFactory::kConvertButton}}) {
-        const QFont font = FontFactory::Create(c.spec);
+        const QFont font = FontFactory::Create(c.request);
         const QFontMetrics metrics(font);
         EXPECT_EQ(font.family(), "Arial") << c.use;
-        EXPECT_LE(metrics.height(), c.spec.height) << c.use;
-        EXPECT_GE(metrics.height(), c.spec.height - 2) << c.use;
-        EXPECT_EQ(font.weight(), QFont::Weight(c.spec.weight)) << c.use;
-        EXPECT_EQ(font.underline(), c.spec.underline) << c.use;
-        if (c.spec.width > 0) {
-            EXPECT_NEAR(metrics.averageCharWidth(), c.spec.width, 1) << c.use;
+        EXPECT_LE(metrics.height(), c.request.height) << c.use;
+        EXPECT_GE(metrics.height(), c.request.height - 2) << c.use;
+        EXPECT_EQ(font.weight(), QFont::Weight(c.request.weight)) << c.use;
+        EXPECT_EQ(font.underline(), c.request.underline) << c.use;
+        if (c.request.width > 0) {
+            EXPECT_NEAR(metrics.averageCharWidth(), c.request.width, 1) << c.use;
         }
     }
 }
