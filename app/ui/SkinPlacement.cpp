@@ -104,25 +104,24 @@ bool SkinPlacement::PlaceAlignedText(QWidget* label, const ItemLayout* item) {
 
 int SkinPlacement::CaptureWindowImage(QWidget* window, const SkinLayout& layout) {
     const QRect frame = window->frameGeometry();
-    int width = layout.GetDialogWidth(kMainDialog);
-    int height = layout.GetDialogHeight(kMainDialog);
-    if (width <= 0 || height <= 0) {
-        width = frame.width();
-        height = frame.height();
+    // Only an X11 screen holds the window frame where it can be read back; elsewhere (Wayland,
+    // the offscreen platform) the window paints its client area itself.
+    const bool readScreen = QGuiApplication::platformName() == QLatin1String("xcb") &&
+                            frame != window->geometry() && window->screen() != nullptr;
+    QSize size(layout.GetDialogWidth(kMainDialog), layout.GetDialogHeight(kMainDialog));
+    if (size.width() <= 0 || size.height() <= 0) {
+        size = readScreen ? frame.size() : window->size();
     }
     // Bring the window's pixels up to date before reading them.
     window->repaint();
     QPixmap shot;
-    // Only an X11 screen holds the window frame where it can be read back; elsewhere (Wayland,
-    // the offscreen platform) the window paints its client area itself.
-    if (QGuiApplication::platformName() == QLatin1String("xcb") && frame != window->geometry() &&
-        window->screen() != nullptr) {
-        shot = window->screen()->grabWindow(0, frame.x(), frame.y(), width, height);
+    if (readScreen) {
+        shot = window->screen()->grabWindow(0, frame.x(), frame.y(), size.width(), size.height());
     }
     if (shot.isNull()) {
         shot = window->grab();
     }
-    QImage image(width, height, QImage::Format_RGB32);
+    QImage image(size, QImage::Format_RGB32);
     image.fill(window->palette().color(QPalette::Window));
     QPainter painter(&image);
     painter.drawPixmap(0, 0, shot);

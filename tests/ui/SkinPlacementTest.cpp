@@ -152,7 +152,7 @@ TEST_F(SkinPlacementTest, CaptureWithoutLayoutSizeTakesTheWindowAndUnknownFormat
     ASSERT_EQ(SkinPlacement::CaptureWindowImage(
                   &m_window, *Load("<config/>", "[before-handle]\nscreen-file=" + shot)),
               0);
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), m_window.frameGeometry().size());
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), m_window.size());
 
     const std::string unknown = m_dir.File("window.unknown");
     EXPECT_NE(SkinPlacement::CaptureWindowImage(
