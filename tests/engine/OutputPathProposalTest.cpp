@@ -1,0 +1,97 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <string>
+
+#include "engine/OutputPathProposal.h"
+#include "mvutil/CAppUtil.h"
+#include "mvutil/CFileUtil.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The tests run as any user, root included, for whom every existing folder is writable: a
+// folder that does not exist stands for one that cannot be written.
+class OutputPathProposalTest : public testing::Test {
+protected:
+    void SetUp() override {
+        fs::create_directories(m_temp.Path() / "src");
+        fs::create_directories(m_temp.Path() / "out");
+        fs::create_directories(m_temp.Path() / "default");
+    }
+    // The existence test matches only canonical spellings, and the temp folder may be a link.
+    std::string Dir(const std::string& rest) const {
+        return fs::canonical(m_temp.Path()).string() + "/" + rest;
+    }
+    std::string Touch(const std::string& rest) const {
+        m_temp.Write(rest, "x");
+        return Dir(rest);
+    }
+    std::string Propose(const std::string& output, const std::string& defaultFolder,
+                        const std::string& extension = "mp4") const {
+        return OutputPathProposal::MakeOutputPath(Dir("src/clip.avi"), output, extension, "_c",
+                                                  defaultFolder);
+    }
+
+    TempDir m_temp;
+};
+
+TEST_F(OutputPathProposalTest, FolderFollowsTheRule) {
+    const std::string fallback = Dir("default");
+    const std::string documents = CAppUtil::GetMyDocumentFolder();
+    ASSERT_FALSE(documents.empty());
+    struct Case {
+        std::string output;
+        std::string defaultFolder;
+        std::string expected;
+    } cases[] = {
+        // An empty output field: the source's folder.
+        {"", fallback, Dir("src/clip.mp4")},
+        // A typed output: its folder, never its name or extension.
+        {Dir("out/other.mkv"), fallback, Dir("out/clip.mp4")},
+        {Dir("out/"), fallback, Dir("out/clip.mp4")},
+        // A folder that cannot be written: the default output folder.
+        {Dir("missing/other.mkv"), fallback, Dir("default/clip.mp4")},
+        {Dir("missing/other.mkv"), fallback + "/", Dir("default/clip.mp4")},
+        // No usable default: the documents folder, never the root.
+        {Dir("missing/other.mkv"), "", documents + "/clip.mp4"},
+        {Dir("missing/other.mkv"), Dir("no-such-default"), documents + "/clip.mp4"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(Propose(c.output, c.defaultFolder), c.expected)
+            << "output '" << c.output << "', default '" << c.defaultFolder << "'";
+    }
+}
+
+TEST_F(OutputPathProposalTest, SourceFolderThatCannotBeWrittenUsesTheDefault) {
+    EXPECT_EQ(
+        OutputPathProposal::MakeOutputPath(Dir("gone/clip.avi"), "", "mp4", "_c", Dir("default")),
+        Dir("default/clip.mp4"));
+}
+
+TEST_F(OutputPathProposalTest, TakenNamesGainThePostfixThenACounter) {
+    Touch("src/clip.mp4");
+    EXPECT_EQ(Propose("", ""), Dir("src/clip_c.mp4"));
+    Touch("src/clip_c.mp4");
+    Touch("src/clip_c(1).mp4");
+    EXPECT_EQ(Propose("", ""), Dir("src/clip_c(2).mp4"));
+    // The source itself counts as taken when the extensions agree.
+    EXPECT_EQ(OutputPathProposal::MakeOutputPath(Touch("out/a.b.mkv"), "", "mkv", "_c", ""),
+              Dir("out/a.b_c.mkv"));
+}
+
+TEST_F(OutputPathProposalTest, EmptyExtensionEndsInADot) {
+    EXPECT_EQ(Propose("", "", ""), Dir("src/clip."));
+}
+
+TEST(OutputPathProposal, SourceInTheRootIsJudgedByTheRoot) {
+    // Not the working folder: the root is the source's folder, and it decides.
+    const std::string proposal =
+        OutputPathProposal::MakeOutputPath("/clip.avi", "", "mp4", "_c", "/tmp");
+    const bool rootWritable = CFileUtil::GetIsDirectoryCanWrite("/") == 1;
+    EXPECT_EQ(proposal, rootWritable ? "/clip.mp4" : "/tmp/clip.mp4");
+}
+
+}  // namespace
