@@ -68,6 +68,21 @@ std::string CFileUtil::GetFileExtension(const std::string& path) {
     return path.substr(cut + 1);
 }
 
+std::string CFileUtil::GetFullPath(const std::string& path) {
+    if (path.empty()) {
+        return path;
+    }
+    const auto slash = path.rfind('/');
+    const std::string folder =
+        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
+    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
+    const std::string resolved = fs::RealPath(folder);
+    if (resolved.empty()) {
+        return path.front() == '/' ? path : fs::RealPath(".") + "/" + path;
+    }
+    return resolved == "/" ? resolved + name : resolved + "/" + name;
+}
+
 int CFileUtil::CreateDirectorys(const std::string& path) {
     const bool network = CStringUtil::IsStartWith(path, "//", false);
     std::vector<std::string> pieces;

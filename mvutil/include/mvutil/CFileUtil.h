@@ -22,6 +22,10 @@ class MVUTIL_API CFileUtil {
     static std::string GetFileName(const std::string& path);
     static std::string GetFileTitle(const std::string& path);
     static std::string GetFileExtension(const std::string& path);
+    // The absolute spelling the file tests match: a relative path is taken from the working
+    // folder, and an existing folder part is put in canonical form (the name is kept, even when
+    // it is a link). A path whose folder does not exist is only made absolute.
+    static std::string GetFullPath(const std::string& path);
 
     // Creates every missing directory of the path, one level at a time; 1 when the directory
     // exists afterwards, else 0.

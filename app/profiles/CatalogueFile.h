@@ -1,0 +1,32 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// The two forms of a profile catalogue: the plain XML that authors edit and the scrambled file
+// the program reads. Encoding checks the catalogue as the program would read it first, so a
+// broken file is never scrambled.
+class CatalogueFile {
+public:
+    // Results.
+    enum {
+        OK = 0,
+        NOT_XML = -1,        // missing, unreadable or not well-formed
+        WRONG_ROOT = -2,     // the program would read it as an empty catalogue
+        CANNOT_WRITE = -3,   // the scrambled file could not be written
+        NOT_SCRAMBLED = -4,  // missing, unreadable, or not a scrambled file
+    };
+
+    // How many profiles the plain catalogue holds; each profile without an output extension
+    // adds a warning (it is kept).
+    static int Check(const std::string& xmlPath, int& profileCount,
+                     std::vector<std::string>& warnings);
+    // Check, then scramble; the destination is replaced as a whole or left alone.
+    static int Encode(const std::string& xmlPath, const std::string& scrambledPath,
+                      int& profileCount, std::vector<std::string>& warnings);
+    // The plain XML of a scrambled catalogue.
+    static int Decode(const std::string& scrambledPath, std::string& xml);
+
+    // One line that says what went wrong, for a result other than OK.
+    static std::string DescribeResult(int result);
+};
