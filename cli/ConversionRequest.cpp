@@ -1,0 +1,66 @@
+#include "cli/ConversionRequest.h"
+
+#include "cli/TitleMatcher.h"
+#include "engine/EncoderCommand.h"
+#include "engine/EncoderProcess.h"
+#include "engine/OutputPathProposal.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
+#include "mvutil/CFileUtil.h"
+#include "profiles/ProfileCatalogue.h"
+
+ConversionRequest::ConversionRequest(const ProfileCatalogue& catalogue) : m_catalogue(catalogue) {}
+
+int ConversionRequest::Prepare(const std::string& profileTitle, const std::string& sourcePath,
+                               const std::string& outputPath) {
+    m_profileTitle = profileTitle;
+    m_sourcePath = CFileUtil::GetFullPath(sourcePath);
+    m_outputPath = CFileUtil::GetFullPath(outputPath);
+    if (CFileUtil::GetIsFileExist(m_sourcePath) != 1) {
+        return NO_SOURCE;
+    }
+    if (m_catalogue.FindItem(profileTitle) == nullptr) {
+        return UNKNOWN_PROFILE;
+    }
+    const bool folderOnly = !m_outputPath.empty() && CFileUtil::GetIsDirectoryExist(m_outputPath);
+    if (m_outputPath.empty() || folderOnly) {
+        // The proposal takes the folder of the output text, so a folder is given with a slash.
+        m_outputPath = OutputPathProposal::MakeOutputPath(
+            m_sourcePath, folderOnly ? m_outputPath + "/" : std::string(),
+            m_catalogue.GetItemParameter(profileTitle, "extension"), m_catalogue.GetRenamePostfix(),
+            m_catalogue.GetDefaultOutputFolder());
+    }
+    return OK;
+}
+
+ProfileParameters ConversionRequest::MakeParameters() const {
+    ProfileParameters parameters;
+    m_catalogue.FillParameters(m_profileTitle, parameters);
+    parameters.renameIfExists = 1;
+    parameters.renamePostfix = m_catalogue.GetRenamePostfix();
+    return parameters;
+}
+
+int ConversionRequest::BuildCommandLine(std::string& commandLine) {
+    const ProfileParameters parameters = MakeParameters();
+    MediaInfo info;
+    const int probed = MediaProbe::Probe(m_sourcePath, info);
+    if (probed != 0) {
+        return probed;
+    }
+    // The same refusals as the encoder runner's start.
+    if (parameters.itemType == PROFILE_ITEM_AUDIO && info.HasAudioDecoder(0) != 1) {
+        return EncoderProcess::START_NO_AUDIO;
+    }
+    if (parameters.itemType == PROFILE_ITEM_VIDEO && info.HasVideoDecoder(0) != 1) {
+        return EncoderProcess::START_NO_VIDEO;
+    }
+    commandLine = EncoderCommand::BuildCommandLine(info, m_outputPath, parameters);
+    return 0;
+}
+
+std::vector<std::string> ConversionRequest::SuggestTitles(std::size_t count) const {
+    std::vector<std::string> titles;
+    m_catalogue.GetTitles(titles);
+    return TitleMatcher::FindNearest(m_profileTitle, titles, count);
+}

@@ -1,0 +1,39 @@
+#include "cli/ProbeReport.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+#include "media/MediaInfo.h"
+
+std::string ProbeReport::ToJson(const MediaInfo& info) {
+    using Json = nlohmann::ordered_json;
+    Json video = Json::array();
+    for (const auto& [number, stream] : info.GetVideoStreams()) {
+        video.push_back({{"number", number},
+                         {"decoder", stream.decoderPresent == 1},
+                         {"bit_rate", static_cast<std::int64_t>(stream.bitRate)},
+                         {"frame_rate", {stream.frameRateNum, stream.frameRateDen}}});
+    }
+    Json audio = Json::array();
+    for (const auto& [number, stream] : info.GetAudioStreams()) {
+        audio.push_back({{"number", number},
+                         {"decoder", stream.decoderPresent == 1},
+                         {"bit_rate", static_cast<std::int64_t>(stream.bitRate)},
+                         {"sample_rate", stream.sampleRate},
+                         {"channels", stream.channels}});
+    }
+    const Json report = {
+        {"path", info.GetPath()},
+        {"file_size_kib", info.GetFileSize()},
+        {"duration", info.GetDuration()},
+        {"bit_rate", info.GetBitRate()},
+        {"width", info.GetWidth()},
+        {"height", info.GetHeight()},
+        {"sample_aspect", {info.GetPixelAspectNum(), info.GetPixelAspectDen()}},
+        {"video_streams", video},
+        {"audio_streams", audio},
+    };
+    // Paths are bytes: a name that is not valid UTF-8 is shown with replacement characters
+    // instead of ending the program.
+    return report.dump(2, ' ', false, Json::error_handler_t::replace);
+}

@@ -1,0 +1,15 @@
+#pragma once
+
+#include <string>
+
+class MediaInfo;
+
+// The probe's facts about one source as a JSON object, for scripts.
+class ProbeReport {
+public:
+    // Keys in this order: path, file_size_kib, duration, bit_rate, width, height, sample_aspect
+    // ([num, den]), video_streams (number, decoder, bit_rate, frame_rate [num, den]) and
+    // audio_streams (number, decoder, bit_rate, sample_rate, channels). Bit rates are whole bits
+    // per second; decoder is true when the stream can be decoded.
+    static std::string ToJson(const MediaInfo& info);
+};

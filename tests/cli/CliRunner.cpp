@@ -1,0 +1,50 @@
+#include "cli/CliRunner.h"
+
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace {
+
+// Single quotes keep every byte but the quote itself, which is closed, escaped and reopened.
+std::string ShellQuote(const std::string& text) {
+    std::string quoted = "'";
+    for (const char c : text) {
+        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    }
+    return quoted + "'";
+}
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+}  // namespace
+
+std::string BuiltCli() {
+    return fixtures::BinDir() + "/morvane-cli";
+}
+
+CliRun RunCli(const std::vector<std::string>& arguments, const std::string& workingFolder,
+              const std::string& program) {
+    TempDir captured;
+    std::string command = workingFolder.empty() ? "" : "cd " + ShellQuote(workingFolder) + " && ";
+    command += ShellQuote(program.empty() ? BuiltCli() : program);
+    for (const std::string& argument : arguments) {
+        command += " " + ShellQuote(argument);
+    }
+    command += " </dev/null >" + ShellQuote(captured.File("out")) + " 2>" +
+               ShellQuote(captured.File("err"));
+    const int raw = std::system(command.c_str());
+    CliRun run;
+    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.out = ReadAll(captured.File("out"));
+    run.err = ReadAll(captured.File("err"));
+    return run;
+}

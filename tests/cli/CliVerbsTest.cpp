@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "cli/CliRunner.h"
+#include "engine/EncoderCommand.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
+#include "mvutil/CCommandLineUtil.h"
+#include "profiles/ProfileCatalogue.h"
+#include "support/Fixtures.h"
+#include "support/ProgramFolder.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kVideoProfile = "MP4 H.264/AAC - 720p (1280x720)";
+const std::string kAudioProfile = "MP3 - 192 kbit/s";
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) {
+        lines.push_back(line);
+    }
+    return lines;
+}
+
+std::vector<std::string> Split(const std::string& commandLine) {
+    std::vector<std::string> arguments;
+    CCommandLineUtil::SplitArguments(commandLine, arguments);
+    return arguments;
+}
+
+// The build's program folder: its catalogue, and tiny clips made once for the whole suite.
+class CliVerbsTest : public testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>();
+        s_root = fs::canonical(s_dir->Path()).string();
+        fixtures::ClipSpec clip;
+        clip.width = 160;
+        clip.height = 120;
+        ASSERT_TRUE(fixtures::MakeClip(Clip("both.mp4"), clip));
+        clip.audio = false;
+        ASSERT_TRUE(fixtures::MakeClip(Clip("video.mp4"), clip));
+        clip.audio = true;
+        clip.video = false;
+        ASSERT_TRUE(fixtures::MakeClip(Clip("audio.wav"), clip));
+        s_catalogue = std::make_unique<ProfileCatalogue>();
+        ASSERT_EQ(s_catalogue->Load(fixtures::BinDir() + "/config/pfile.cf"),
+                  ProfileCatalogue::LOAD_OK);
+    }
+    static void TearDownTestSuite() {
+        s_catalogue.reset();
+        s_dir.reset();
+    }
+    static std::string Clip(const std::string& name) { return s_root + "/" + name; }
+
+    // The command line the engine builds for these facts, from the first option on (the
+    // encoder's own path differs between this test program and the command line's folder).
+    static std::string ExpectedTail(const std::string& source, std::string& output,
+                                    const std::string& title) {
+        MediaInfo info;
+        EXPECT_EQ(MediaProbe::Probe(source, info), 0);
+        ProfileParameters parameters;
+        s_catalogue->FillParameters(title, parameters);
+        parameters.renameIfExists = 1;
+        parameters.renamePostfix = s_catalogue->GetRenamePostfix();
+        const std::string line = EncoderCommand::BuildCommandLine(info, output, parameters);
+        return line.substr(line.find(" -i "));
+    }
+
+    static std::unique_ptr<TempDir> s_dir;
+    static std::string s_root;
+    static std::unique_ptr<ProfileCatalogue> s_catalogue;
+};
+
+std::unique_ptr<TempDir> CliVerbsTest::s_dir;
+std::string CliVerbsTest::s_root;
+std::unique_ptr<ProfileCatalogue> CliVerbsTest::s_catalogue;
+
+}  // namespace
+
+TEST_F(CliVerbsTest, ProfilesListsTheCatalogueInItsOrder) {
+    const CliRun run = RunCli({"profiles"});
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.err, "");
+    std::vector<std::string> titles;
+    s_catalogue->GetTitles(titles);
+    ASSERT_FALSE(titles.empty());
+    EXPECT_EQ(Lines(run.out), titles);
+}
+
+TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
+    const struct {
+        std::string clip;
+        size_t videoStreams;
+        size_t audioStreams;
+    } cases[] = {{"both.mp4", 1, 1}, {"audio.wav", 0, 1}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.clip);
+        const CliRun run = RunCli({"probe", Clip(c.clip)});
+        ASSERT_EQ(run.status, 0) << run.err;
+        MediaInfo info;
+        ASSERT_EQ(MediaProbe::Probe(Clip(c.clip), info), 0);
+        const nlohmann::json json = nlohmann::json::parse(run.out);
+        EXPECT_EQ(json["path"], Clip(c.clip));
+        EXPECT_EQ(json["file_size_kib"], info.GetFileSize());
+        EXPECT_DOUBLE_EQ(json["duration"].get<double>(), info.GetDuration());
+        EXPECT_EQ(json["bit_rate"], info.GetBitRate());
+        EXPECT_EQ(json["width"], info.GetWidth());
+        EXPECT_EQ(json["height"], info.GetHeight());
+        EXPECT_EQ(json["sample_aspect"],
+                  nlohmann::json({info.GetPixelAspectNum(), info.GetPixelAspectDen()}));
+        ASSERT_EQ(json["video_streams"].size(), c.videoStreams);
+        ASSERT_EQ(json["audio_streams"].size(), c.audioStreams);
+        for (const auto& [number, stream] : info.GetVideoStreams()) {
+            const nlohmann::json& v = json["video_streams"][number];
+            EXPECT_EQ(v["number"], number);
+            EXPECT_EQ(v["decoder"], true);
+            EXPECT_EQ(v["bit_rate"], static_cast<long long>(stream.bitRate));
+            EXPECT_EQ(v["frame_rate"], nlohmann::json({25, 1}));
+        }
+        const nlohmann::json& a = json["audio_streams"][0];
+        EXPECT_EQ(a["number"], 0);
+        EXPECT_EQ(a["decoder"], true);
+        EXPECT_EQ(a["bit_rate"], static_cast<long long>(info.GetAudioStreams().at(0).bitRate));
+        EXPECT_EQ(a["sample_rate"], 44100);
+        EXPECT_EQ(a["channels"], 1);
+    }
+    EXPECT_EQ(RunCli({"probe", Clip("both.mp4")}).out.find('\n'), 1u) << "an indented object";
+}
+
+TEST_F(CliVerbsTest, ProbeFailuresNameTheCode) {
+    const std::string text = s_dir->Write("notes.mp4", "not a media file");
+    const CliRun garbage = RunCli({"probe", text});
+    EXPECT_EQ(garbage.status, 1);
+    EXPECT_EQ(garbage.out, "");
+    MediaInfo info;
+    const int code = MediaProbe::Probe(text, info);
+    ASSERT_NE(code, 0);
+    EXPECT_NE(garbage.err.find("code " + std::to_string(code)), std::string::npos) << garbage.err;
+
+    const CliRun missing = RunCli({"probe", Clip("missing.mp4")});
+    EXPECT_EQ(missing.status, 2);
+    EXPECT_EQ(missing.out, "");
+    EXPECT_NE(missing.err.find(Clip("missing.mp4")), std::string::npos);
+}
+
+// Each source is a copy of the clip under a hostile name; the line must give every path back
+// as one argument, and match the engine's own line for the same request.
+TEST_F(CliVerbsTest, CommandIsTheEnginesLineForHostilePaths) {
+    const std::string names[] = {
+        "with space.mp4",       "double\"quote.mp4", "single'quote.mp4", "back\\slash\\\".mp4",
+        "trailing backslash\\", "vidéo ça 映像.mp4", "-i.mp4",           "$(echo no) `x` *.mp4",
+        "tab\there.mp4",
+    };
+    fs::create_directories(s_dir->Path() / "hostile dir \"x\"");
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string source = s_root + "/hostile dir \"x\"/" + name;
+        fs::copy_file(Clip("both.mp4"), source, fs::copy_options::overwrite_existing);
+        const CliRun run = RunCli({"command", "--profile", kVideoProfile, source});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(run.out.back(), '\n');
+        const std::string line = run.out.substr(0, run.out.size() - 1);
+        EXPECT_EQ(line.find('\n'), std::string::npos);
+
+        std::string expectedOutput =
+            s_root + "/hostile dir \"x\"/" +
+            name.substr(0, name.rfind('.') == std::string::npos ? name.size() : name.rfind('.')) +
+            ".mp4";
+        const std::vector<std::string> arguments = Split(line);
+        ASSERT_GE(arguments.size(), 4u);
+        EXPECT_EQ(arguments[0], fixtures::BinDir() + "/convert");
+        EXPECT_EQ(arguments[1], "-i");
+        EXPECT_EQ(arguments[2], source);
+        // The source takes the plain name when the extensions agree; the free name follows.
+        std::string output = expectedOutput;
+        EXPECT_EQ(line.substr(line.find(" -i ")), ExpectedTail(source, output, kVideoProfile));
+        EXPECT_EQ(arguments.back(), output);
+        EXPECT_FALSE(fs::exists(output)) << "nothing is run";
+    }
+}
+
+TEST_F(CliVerbsTest, CommandOutputDefaultsFollowTheWindow) {
+    TempDir work;
+    const std::string root = fs::canonical(work.Path()).string();
+    fs::create_directories(work.Path() / "out");
+    fs::copy_file(Clip("both.mp4"), work.Path() / "clip.avi");
+    work.Write("out/taken.mp4", "x");
+    work.Write("out/clip.mp4", "x");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+    } cases[] = {
+        // No output: the proposal beside the source.
+        {{"clip.avi"}, root + "/clip.mp4"},
+        // A relative output is taken from the working folder; a taken name gets the postfix.
+        {{"clip.avi", "out/taken.mp4"}, root + "/out/taken_converted.mp4"},
+        {{"clip.avi", "out/new.mkv"}, root + "/out/new.mkv"},
+        // A folder: the proposal inside it.
+        {{"clip.avi", "out"}, root + "/out/clip_converted.mp4"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"command", "-p", kVideoProfile};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CliRun run = RunCli(arguments, work.Str());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const std::vector<std::string> pieces = Split(run.out);
+        EXPECT_EQ(pieces[2], root + "/clip.avi");
+        EXPECT_EQ(pieces.back(), c.output) << c.arguments.back();
+    }
+}
+
+TEST_F(CliVerbsTest, ConversionVerbsRefuseBadInput) {
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"-p", kVideoProfile, Clip("missing.mp4")}, "no such file"},
+        {{"-p", kVideoProfile, s_root}, "no such file"},
+        {{"-p", "mp4 720", Clip("both.mp4")}, "  " + kVideoProfile + "\n"},
+        {{"-p", kAudioProfile, Clip("video.mp4")}, "sound"},
+        {{"-p", kVideoProfile, Clip("audio.wav")}, "picture"},
+        {{Clip("both.mp4")}, "--profile"},
+    };
+    for (const char* verb : {"command", "convert"}) {
+        for (const auto& c : cases) {
+            std::vector<std::string> arguments = {verb};
+            arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+            const CliRun run = RunCli(arguments);
+            SCOPED_TRACE(std::string(verb) + " " + c.arguments.back());
+            EXPECT_EQ(run.status, 2);
+            EXPECT_EQ(run.out, "");
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        }
+    }
+    // The nearest title comes first.
+    const CliRun typo = RunCli({"command", "-p", "mp4 h264 720", Clip("both.mp4")});
+    EXPECT_NE(typo.err.find(":\n  " + kVideoProfile + "\n"), std::string::npos) << typo.err;
+}
+
+TEST_F(CliVerbsTest, HelpOnEveryVerbAndVersion) {
+    for (const std::string verb : {"", "profiles", "probe", "command", "convert", "catalogue",
+                                   "catalogue decode", "catalogue encode"}) {
+        std::vector<std::string> arguments = Split(verb);
+        arguments.push_back("--help");
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 0) << verb;
+        const std::string usage = "Usage: morvane-cli " + (verb.empty() ? "" : verb + " ");
+        EXPECT_NE(run.out.find(usage), std::string::npos) << verb << "\n" << run.out;
+    }
+    const CliRun version = RunCli({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out.rfind("morvane-cli ", 0), 0u) << version.out;
+    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
+             {}, {"transcode"}, {"profiles", "extra"}, {"catalogue"}}) {
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 2) << (arguments.empty() ? "" : arguments[0]);
+        EXPECT_EQ(run.out, "");
+    }
+}
+
+TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
+    const CliRun shipped = RunCli({"catalogue", "decode"});
+    ASSERT_EQ(shipped.status, 0) << shipped.err;
+    EXPECT_EQ(shipped.out, ReadAll(PFILE_XML_PATH));
+
+    ProgramFolder folder;
+    folder.AddFromBuild("morvane-cli");
+    fs::create_directories(folder.Path() + "/config");
+    const std::string cli = folder.Path() + "/morvane-cli";
+    TempDir work;
+    const std::string xml =
+        work.Write("mine.xml", R"(<config><pfile><item title="Only mine" type="audio">
+        <parameter name="extension" value="mp3"/></item><item title="Bare"/></pfile></config>)");
+
+    const CliRun empty = RunCli({"profiles"}, "", cli);
+    EXPECT_EQ(empty.status, 1);
+    EXPECT_NE(empty.err.find("config/pfile.cf"), std::string::npos) << empty.err;
+
+    const CliRun encoded = RunCli({"catalogue", "encode", xml}, "", cli);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    EXPECT_EQ(encoded.out, "");
+    EXPECT_NE(encoded.err.find("\"Bare\" has no extension"), std::string::npos) << encoded.err;
+    EXPECT_EQ(RunCli({"profiles"}, "", cli).out, "Bare\nOnly mine\n");
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadAll(xml));
+
+    // A broken catalogue is refused and the written one stays.
+    const std::string broken = work.Write("broken.xml", "<config><pfile>");
+    const CliRun refused = RunCli({"catalogue", "encode", broken}, "", cli);
+    EXPECT_EQ(refused.status, 1);
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadAll(xml));
+    // Explicit files, and a file that is not scrambled.
+    const std::string other = work.File("other.cf");
+    ASSERT_EQ(RunCli({"catalogue", "encode", xml, other}, "", cli).status, 0);
+    EXPECT_EQ(RunCli({"catalogue", "decode", other}).out, ReadAll(xml));
+    const CliRun plain = RunCli({"catalogue", "decode", xml});
+    EXPECT_EQ(plain.status, 1);
+    EXPECT_EQ(plain.out, "");
+}
