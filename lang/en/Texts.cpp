@@ -21,6 +21,12 @@ const std::map<unsigned, const char*>& Texts() {
         {10011, "No, thanks"},
         {10012, "No source video"},
         {10014, "Ready."},
+        // Captions of the top buttons, named by the catalogue.
+        {10015, "Documentation"},
+        {10016, "Guides"},
+        {10017, "Formats"},
+        {10018, "Player"},
+        {10019, "Tips"},
         {10022, "Search the web:"},
         {10024, "Search"},
         {10025, "Converting... %d%%"},
@@ -29,8 +35,7 @@ const std::map<unsigned, const char*>& Texts() {
         {10028, "Update available"},
         {10029, "A newer version of Morvane may be available. Open the download page?"},
         {10030, "Please choose a video file that Morvane can convert."},
-        {10031,
-         "Morvane cannot read this type of file. Search the web for a way to convert it?"},
+        {10031, "Morvane cannot read this type of file. Search the web for a way to convert it?"},
         {10032,
          "The conversion could not be completed. Search the web for help with this file "
          "type?"},

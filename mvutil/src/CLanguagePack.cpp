@@ -45,8 +45,7 @@ void CLanguagePack::LoadLanguage() {
     // leaves every text empty.
     const mvutil::posix::DynamicLibrary library(CAppUtil::GetAppPath() + "/" + m_language +
                                                 "/MVLanguage.so");
-    const auto load =
-        reinterpret_cast<MVLoadStringFunction>(library.Symbol(MV_LOAD_STRING_SYMBOL));
+    const auto load = reinterpret_cast<MVLoadStringFunction>(library.Symbol(MV_LOAD_STRING_SYMBOL));
     for (int id = kFirstTextId; id <= kLastTextId; ++id) {
         char buffer[kTextBufferSize] = {};
         if (load != nullptr) {

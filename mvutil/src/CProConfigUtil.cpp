@@ -4,6 +4,7 @@
 
 #include "mvutil/CStringUtil.h"
 #include "posix/AtomicFile.h"
+#include "posix/FileSystem.h"
 
 namespace file = mvutil::posix;
 
@@ -175,7 +176,7 @@ void CProConfigUtil::SetConfigFile(const std::string& path) {
 std::string CProConfigUtil::GetPropertyValue(const std::string& section,
                                              const std::string& key) const {
     std::string content;
-    if (m_path.empty() || file::ReadWholeFile(m_path, content) != file::ReadResult::Read) {
+    if (m_path.empty() || !file::ReadWholeFile(m_path, content)) {
         return {};
     }
     const IniDocument document(content);

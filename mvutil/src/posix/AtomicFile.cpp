@@ -3,9 +3,7 @@
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
-#include <atomic>
 #include <cerrno>
 
 #include "posix/FileDescriptor.h"
@@ -27,7 +25,7 @@ std::string DirectoryOf(const std::string& path) {
 // the open file description, so two threads of one process exclude each other as two processes
 // do.
 class FolderLock {
-  public:
+public:
     explicit FolderLock(const std::string& folder)
         : m_fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {
         while (m_fd.IsOpen() && flock(m_fd.Get(), LOCK_EX) != 0) {
@@ -45,77 +43,12 @@ class FolderLock {
     FolderLock& operator=(const FolderLock&) = delete;
 
     bool IsHeld() const { return m_fd.IsOpen(); }
-    int Fd() const { return m_fd.Get(); }
 
-  private:
+private:
     FileDescriptor m_fd;
-};
-
-// A temp file that is removed unless it was renamed into place.
-class TempFile {
-  public:
-    explicit TempFile(const std::string& target) {
-        static std::atomic<unsigned> counter{0};
-        const std::string directory = DirectoryOf(target);
-        const std::string name = target.substr(target.rfind('/') + 1);
-        for (int attempt = 0; attempt < 100 && !m_fd.IsOpen(); ++attempt) {
-            m_path = directory + "/." + name + "." + std::to_string(getpid()) + "." +
-                     std::to_string(counter++) + ".tmp";
-            m_fd.Reset(open(m_path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666));
-            if (!m_fd.IsOpen() && errno != EEXIST) {
-                break;
-            }
-        }
-    }
-    ~TempFile() {
-        m_fd.Reset();
-        if (!m_committed && !m_path.empty()) {
-            unlink(m_path.c_str());
-        }
-    }
-    TempFile(const TempFile&) = delete;
-    TempFile& operator=(const TempFile&) = delete;
-
-    bool Write(const std::string& content, const struct stat* keepMode) {
-        return m_fd.IsOpen() && WriteAll(m_fd.Get(), content.data(), content.size()) &&
-               (keepMode == nullptr || fchmod(m_fd.Get(), keepMode->st_mode & 07777) == 0) &&
-               fsync(m_fd.Get()) == 0;
-    }
-    bool RenameOver(const std::string& target) {
-        m_fd.Reset();
-        m_committed = rename(m_path.c_str(), target.c_str()) == 0;
-        return m_committed;
-    }
-
-  private:
-    FileDescriptor m_fd;
-    std::string m_path;
-    bool m_committed = false;
 };
 
 }  // namespace
-
-ReadResult ReadWholeFile(const std::string& path, std::string& content) {
-    FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
-    if (!fd.IsOpen()) {
-        return errno == ENOENT ? ReadResult::Missing : ReadResult::Failed;
-    }
-    content.clear();
-    char chunk[65536];
-    for (;;) {
-        const ssize_t got = read(fd.Get(), chunk, sizeof chunk);
-        if (got == 0) {
-            return ReadResult::Read;
-        }
-        if (got < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return ReadResult::Failed;
-        }
-        content.append(chunk, static_cast<std::size_t>(got));
-    }
-}
 
 bool EditFileAtomically(const std::string& path, const std::function<bool(std::string&)>& edit) {
     const std::string resolved = RealPath(path);
@@ -125,18 +58,15 @@ bool EditFileAtomically(const std::string& path, const std::function<bool(std::s
         return false;
     }
     std::string content;
-    const ReadResult read = ReadWholeFile(target, content);
-    if (read == ReadResult::Failed || !edit(content)) {
+    struct stat info {};
+    const bool exists = lstat(target.c_str(), &info) == 0;
+    if (exists && !ReadWholeFile(target, content)) {
         return false;
     }
-    struct stat old {};
-    const bool exists = read == ReadResult::Read && stat(target.c_str(), &old) == 0;
-    TempFile temp(target);
-    if (!temp.Write(content, exists ? &old : nullptr) || !temp.RenameOver(target)) {
+    if (!exists && errno != ENOENT) {
         return false;
     }
-    // The rename itself lasts only once the folder's entry is on disk.
-    return fsync(lock.Fd()) == 0;
+    return edit(content) && WriteFileAtomically(target, content);
 }
 
 }  // namespace mvutil::posix

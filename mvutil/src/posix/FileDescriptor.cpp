@@ -21,6 +21,12 @@ void FileDescriptor::Reset(int fd) {
     m_fd = fd;
 }
 
+bool FileDescriptor::Close() {
+    const int fd = m_fd;
+    m_fd = -1;
+    return fd >= 0 && close(fd) == 0;
+}
+
 bool WriteAll(int fd, const char* data, unsigned long size) {
     while (size > 0) {
         const ssize_t written = write(fd, data, size);

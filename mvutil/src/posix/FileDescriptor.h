@@ -16,6 +16,8 @@ class FileDescriptor {
     int Get() const { return m_fd; }
     bool IsOpen() const { return m_fd >= 0; }
     void Reset(int fd = -1);
+    // Closing can report a delayed write error, so a writer closes explicitly and checks.
+    bool Close();
 
   private:
     int m_fd = -1;
