@@ -54,7 +54,8 @@ int CStringUtil::ToBOOL(const std::string& text, int defaultValue) {
     return EqualsIgnoreCase(text, "true") ? 1 : 0;
 }
 
-bool CStringUtil::IsStartWith(const std::string& text, const std::string& prefix, bool ignoreCase) {
+bool CStringUtil::IsStartWith(const std::string& text, const std::string& prefix,
+                              bool ignoreCase) {
     const std::string head = text.substr(0, prefix.size());
     return ignoreCase ? ToLower(head) == ToLower(prefix) : head == prefix;
 }
