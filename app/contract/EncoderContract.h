@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -26,12 +25,13 @@ inline constexpr char kLineEnd = '\r';
 // after kBitrateKey ("851.2kbits/s", or "N/A" before the encoder knows it).
 inline std::string FormatProgressLine(long long frame, long long sizeKiB, double seconds,
                                       const std::string& bitrate) {
-    const char* format = "frame=%lld size=%lldkB time=%.2f bitrate=";
-    const int length = std::snprintf(nullptr, 0, format, frame, sizeKiB, seconds);
-    std::string line(static_cast<std::size_t>(length) + 1, '\0');
-    std::snprintf(line.data(), line.size(), format, frame, sizeKiB, seconds);
-    line.resize(static_cast<std::size_t>(length));
-    return line + bitrate + kLineEnd;
+    // Past 10^15 s (no real position) the value is held there rather than overflow.
+    const double held = seconds < 1e15 ? seconds : 1e15;
+    const long long hundredths = held > 0 ? static_cast<long long>(held * 100 + 0.5) : 0;
+    const long long fraction = hundredths % 100;
+    return "frame=" + std::to_string(frame) + " size=" + std::to_string(sizeKiB) +
+           "kB time=" + std::to_string(hundredths / 100) + (fraction < 10 ? ".0" : ".") +
+           std::to_string(fraction) + " bitrate=" + bitrate + kLineEnd;
 }
 
 // Exit statuses of `convert`. Only kExitComplete means the output file is complete; after

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+class StopSource;
+
+// The run of `convert`: translates its words, runs ffmpeg on them and prints what the engine
+// reads (progress lines and ffmpeg's own lines, each ending in "\r"). It stops ffmpeg cleanly
+// when the stop source says so, when its own starter has gone or when it is sent a termination
+// signal: "q" on ffmpeg's input first, SIGTERM and SIGKILL only after bounded waits.
+class EncoderRunner {
+  public:
+    // How long ffmpeg gets to finish its file after "q", and then after SIGTERM.
+    static constexpr int kQuitGraceMs = 5000;
+    static constexpr int kTerminateGraceMs = 3000;
+    // The environment variable that names the ffmpeg to run instead of the one on PATH.
+    static constexpr const char* kFfmpegVariable = "MORVANE_FFMPEG";
+
+    // stopSource may be null.
+    explicit EncoderRunner(StopSource* stopSource) : m_stopSource(stopSource) {}
+    // Returns an exit status of the encoder contract.
+    int Run(const std::vector<std::string>& words);
+
+  private:
+    StopSource* m_stopSource;
+};
