@@ -197,6 +197,9 @@ std::string Side(bool known, int value, const char* name, int delta) {
     if (known) {
         return std::to_string(value + delta);
     }
+    if (delta == 0) {
+        return name;
+    }
     return std::string(name) + (delta < 0 ? "" : "+") + std::to_string(delta);
 }
 
