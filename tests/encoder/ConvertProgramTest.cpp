@@ -32,15 +32,20 @@ struct ConvertRun {
     std::string output;
 };
 
+// Reads the rest of the output and reaps the program.
+void FinishRun(CChildProcess& child, std::string& output) {
+    std::string ignored;
+    while (child.Read(output, ignored, 60000) != CChildProcess::kEndOfOutput) {
+    }
+    EXPECT_EQ(child.Wait(10000), CChildProcess::kOk);
+}
+
 // Runs convert as the engine does: standard input a pipe held open, both outputs on one pipe.
 ConvertRun RunConvert(const std::string& words) {
     CChildProcess child;
     ConvertRun run;
     EXPECT_EQ(child.Start(ConvertCommand(words)), CChildProcess::kOk);
-    std::string ignored;
-    while (child.Read(run.output, ignored, 60000) != CChildProcess::kEndOfOutput) {
-    }
-    EXPECT_EQ(child.Wait(10000), CChildProcess::kOk);
+    FinishRun(child, run.output);
     run.status = child.GetExitCode();
     return run;
 }
@@ -143,6 +148,16 @@ class ConvertProgramTest : public testing::Test {
     void TearDown() override { unsetenv("MORVANE_FFMPEG"); }
 
     static std::string Source() { return s_dir->File("source.mp4"); }
+    // Starts an H.264 encode held to the clip's own pace by the realtime filter, so that it is
+    // mid-way when stopped, and reads until it has passed half a second.
+    static void StartPacedRun(CChildProcess& convert, const std::string& name,
+                              std::string& output) {
+        ASSERT_EQ(
+            convert.Start(ConvertCommand("-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" +
+                                         Out(name) + "\"")),
+            CChildProcess::kOk);
+        ReadUntilTime(convert, output, 0.5);
+    }
     static std::string Out(const std::string& name) { return s_dir->File(name); }
 
     static std::unique_ptr<TempDir> s_dir;
@@ -193,19 +208,11 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
 
 TEST_F(ConvertProgramTest, EndOfInputStopsCleanlyWithinTwoSeconds) {
     CChildProcess convert;
-    // The realtime filter holds the encode to the clip's own pace, so it is mid-way when stopped.
-    ASSERT_EQ(
-        convert.Start(ConvertCommand("-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" +
-                                     Out("stopped.mp4") + "\"")),
-        CChildProcess::kOk);
     std::string output;
-    ReadUntilTime(convert, output, 0.5);
+    StartPacedRun(convert, "stopped.mp4", output);
     const Clock::time_point closed = Clock::now();
     convert.CloseInput();
-    std::string ignored;
-    while (convert.Read(output, ignored, 10000) != CChildProcess::kEndOfOutput) {
-    }
-    ASSERT_EQ(convert.Wait(10000), CChildProcess::kOk);
+    FinishRun(convert, output);
     EXPECT_LT(Clock::now() - closed, std::chrono::seconds(2));
     EXPECT_EQ(convert.GetExitCode(), EncoderContract::kExitStopped);
     EXPECT_EQ(LastLine(output), "convert: stopped");
@@ -222,12 +229,8 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     setenv("MORVANE_FFMPEG", wrapper.c_str(), 1);
     CChildProcess convert;
-    ASSERT_EQ(
-        convert.Start(ConvertCommand("-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" +
-                                     Out("killed.mp4") + "\"")),
-        CChildProcess::kOk);
     std::string output;
-    ReadUntilTime(convert, output, 0.2);
+    StartPacedRun(convert, "killed.mp4", output);
     int ffmpegPid = 0;
     std::ifstream(pidFile) >> ffmpegPid;
     ASSERT_GT(ffmpegPid, 0);
