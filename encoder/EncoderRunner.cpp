@@ -14,7 +14,6 @@
 #include "encoder/ProgressReport.h"
 #include "encoder/StopSource.h"
 #include "mvutil/CChildProcess.h"
-#include "mvutil/CStopRequests.h"
 #include "mvutil/CStringUtil.h"
 #include "mvutil/CTempDirectory.h"
 
@@ -69,7 +68,6 @@ bool OutputMissing(const std::string& path) {
 
 int EncoderRunner::Run(const std::vector<std::string>& words) {
     using namespace EncoderContract;
-    CStopRequests outside;
     std::unique_ptr<CTempDirectory> passFolder;
     std::string passLogPrefix;
     if (OptionTranslator::UsesPassLog(words)) {
@@ -92,24 +90,66 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             kFfmpegVariable + ")");
         return kExitNoEncoder;
     }
-    std::vector<std::string> arguments = {ffmpeg};
-    arguments.insert(arguments.end(), translation.arguments.begin(), translation.arguments.end());
+
+    std::vector<std::vector<std::string>> runs;
+    if (!translation.firstPass.empty()) {
+        runs.push_back(translation.firstPass);
+    }
+    runs.push_back(translation.arguments);
+    // With two passes each covers half of the progress span.
+    const double scale = 1.0 / runs.size();
+    Pass pass;
+    for (std::vector<std::string>& arguments : runs) {
+        arguments.insert(arguments.begin(), ffmpeg);
+        if (RunFfmpeg(arguments, pass.shownSeconds, scale, pass) != 0) {
+            PrintLine("convert: cannot start ffmpeg (" + ffmpeg + ")");
+            return kExitNoEncoder;
+        }
+        if (!pass.refusedOption.empty()) {
+            PrintLine("convert: unknown option " + pass.refusedOption);
+            return kExitUsage;
+        }
+        if (pass.stopped || IsStopAsked()) {
+            PrintLine("convert: stopped");
+            return kExitStopped;
+        }
+        if (pass.exitCode != 0) {
+            break;
+        }
+    }
+    if (pass.exitCode == 0 && !OutputMissing(translation.outputPath)) {
+        return kExitComplete;
+    }
+    const std::string how = pass.termSignal != 0
+                                ? "killed by signal " + std::to_string(pass.termSignal)
+                                : "exit " + std::to_string(pass.exitCode);
+    PrintLine("convert: encoding failed (ffmpeg " + how + ")" +
+              (pass.lastMessage.empty() ? std::string() : ": " + pass.lastMessage));
+    return kExitEncoderFailed;
+}
+
+bool EncoderRunner::IsStopAsked() {
+    return m_outside.GetTerminationSignal() != 0 || m_outside.IsStarterGone() ||
+           (m_stopSource != nullptr && m_stopSource->IsStopRequested());
+}
+
+int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double offsetSeconds,
+                             double scale, Pass& pass) {
+    pass = Pass();
+    pass.shownSeconds = offsetSeconds;
     CChildProcess child;
     if (child.Start(arguments, CChildProcess::kSeparateError | CChildProcess::kEndWithStarter) !=
         CChildProcess::kOk) {
-        PrintLine("convert: cannot start ffmpeg (" + ffmpeg + ")");
-        return kExitNoEncoder;
+        return -1;
     }
-
-    ProgressReport progress;
+    ProgressReport progress(offsetSeconds, scale);
     LineSplitter progressLines;
     LineSplitter messageLines;
-    std::string lastMessage;
-    std::string refused;
     const auto onProgress = [&](const std::string& line) {
         const std::string report = progress.TakeLine(line);
         if (!report.empty()) {
             Print(report);
+            pass.shownSeconds = progress.GetShownSeconds();
         }
     };
     const auto onMessage = [&](const std::string& line) {
@@ -119,30 +159,25 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             return;
         }
         PrintLine(line);
-        lastMessage = line;
-        if (refused.empty()) {
-            refused = RefusedOption(line);
+        pass.lastMessage = line;
+        if (pass.refusedOption.empty()) {
+            pass.refusedOption = RefusedOption(line);
         }
     };
-    const auto stopAsked = [&] {
-        return outside.GetTerminationSignal() != 0 || outside.IsStarterGone() ||
-               (m_stopSource != nullptr && m_stopSource->IsStopRequested());
-    };
 
-    const auto pollInterval = std::chrono::milliseconds(kStopPollIntervalMs);
+    const auto pollInterval = std::chrono::milliseconds(EncoderContract::kStopPollIntervalMs);
     Clock::time_point nextPoll = Clock::now();
     Clock::time_point nextStep = Clock::time_point::max();
-    bool stopping = false;
     int signalsSent = 0;
     bool outputOpen = true;
     while (outputOpen || child.IsRunning()) {
         const Clock::time_point now = Clock::now();
         if (now >= nextPoll) {
             nextPoll = now + pollInterval;
-            if (!stopping && stopAsked()) {
+            if (!pass.stopped && IsStopAsked()) {
                 // "q" lets ffmpeg finish the file; signals are for an ffmpeg that does not.
-                stopping = true;
-                child.WriteInput(std::string(kOptCodeStop));
+                pass.stopped = true;
+                child.WriteInput(std::string(EncoderContract::kOptCodeStop));
                 nextStep = now + std::chrono::milliseconds(kQuitGraceMs);
             }
         }
@@ -165,22 +200,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     }
     progressLines.Finish(onProgress);
     messageLines.Finish(onMessage);
-
-    if (!refused.empty()) {
-        PrintLine("convert: unknown option " + refused);
-        return kExitUsage;
-    }
-    if (stopping || stopAsked()) {
-        PrintLine("convert: stopped");
-        return kExitStopped;
-    }
-    if (child.GetExitCode() == 0 && !OutputMissing(translation.outputPath)) {
-        return kExitComplete;
-    }
-    const std::string how = child.GetTermSignal() != 0
-                                ? "killed by signal " + std::to_string(child.GetTermSignal())
-                                : "exit " + std::to_string(child.GetExitCode());
-    PrintLine("convert: encoding failed (ffmpeg " + how + ")" +
-              (lastMessage.empty() ? std::string() : ": " + lastMessage));
-    return kExitEncoderFailed;
+    pass.exitCode = child.GetExitCode();
+    pass.termSignal = child.GetTermSignal();
+    return 0;
 }

@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "mvutil/CStopRequests.h"
+
 class StopSource;
 
 // The run of `convert`: translates its words, runs ffmpeg on them and prints what the engine
@@ -23,5 +25,21 @@ class EncoderRunner {
     int Run(const std::vector<std::string>& words);
 
   private:
+    // How one run of ffmpeg ended.
+    struct Pass {
+        int exitCode = -1;
+        int termSignal = 0;
+        bool stopped = false;
+        std::string refusedOption;  // an option word ffmpeg did not know
+        std::string lastMessage;
+        double shownSeconds = 0;  // the last position printed
+    };
+    // Runs ffmpeg once, printing what the engine reads; positions are shown as
+    // offsetSeconds + scale * position. Returns 0, or -1 when ffmpeg cannot be started.
+    int RunFfmpeg(const std::vector<std::string>& arguments, double offsetSeconds, double scale,
+                  Pass& pass);
+    bool IsStopAsked();
+
     StopSource* m_stopSource;
+    CStopRequests m_outside;
 };

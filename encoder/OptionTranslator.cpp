@@ -320,6 +320,7 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     }
 
     std::vector<std::string>& out = result.arguments;
+    constexpr std::size_t kOverwriteIndex = 4;
     out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
     for (const std::string& input : request.inputs) {
@@ -406,6 +407,16 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         }
     }
     out.insert(out.end(), request.extras.begin(), request.extras.end());
+    if (request.pass == "2" && !request.noVideo) {
+        // The second pass needs the first one's log, and the log folder is new with each run.
+        result.firstPass = out;
+        const auto pass = std::find(result.firstPass.begin(), result.firstPass.end(), "-pass");
+        *(pass + 1) = "1";
+        // Its output is the null device, which always exists.
+        std::replace(result.firstPass.begin(), result.firstPass.begin() + kOverwriteIndex + 1,
+                     std::string("-n"), std::string("-y"));
+        result.firstPass.insert(result.firstPass.end(), {"-an", "-f", "null", "file:/dev/null"});
+    }
     AddPair(out, "-f", request.format);
     out.push_back("file:" + result.outputPath);
     return kOk;

@@ -10,8 +10,11 @@ class OptionTranslator {
   public:
     struct Result {
         std::vector<std::string> arguments;  // ffmpeg's arguments after its program path
-        std::string outputPath;              // the output path as given
-        std::string error;                   // why the words were refused
+        // For "-pass 2": the first pass, to run before `arguments`, which writes the log the
+        // second pass reads and no output file. Empty otherwise.
+        std::vector<std::string> firstPass;
+        std::string outputPath;  // the output path as given
+        std::string error;       // why the words were refused
     };
     enum { kOk = 0, kBadUsage = -1 };
 

@@ -34,7 +34,7 @@ std::string ProgressReport::TakeLine(const std::string& line) {
         value.erase(0, value.find_first_not_of(' '));
         m_bitrate = value.empty() ? "N/A" : value;
     } else if (key == "progress") {
-        return EncoderContract::FormatProgressLine(m_frame, m_bytes / 1024, m_microseconds / 1e6,
+        return EncoderContract::FormatProgressLine(m_frame, m_bytes / 1024, GetShownSeconds(),
                                                    m_bitrate);
     }
     return {};

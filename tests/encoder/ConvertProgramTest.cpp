@@ -188,7 +188,9 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
         // The words today's ffmpeg refuses outright, translated.
         {"-acodec mp3 -vol 512 -sameq -vcodec mpeg4 -vtag xvid -ilme -deinterlace -s 320*240",
          "oldwords.avi", "mpeg4", 320, 240},
-        {"-an -vcodec h264 -pass 1 -level 30 -coder 1 -s 320*240", "pass.mp4", "h264", 320, 240},
+        {"-an -vcodec h264 -pass 1 -level 30 -coder 1 -s 320*240", "pass1.mp4", "h264", 320, 240},
+        // Two passes in one run; progress rises across both to the clip's end.
+        {"-an -b 300000 -vcodec mpeg4 -pass 2 -s 320*240 -f avi", "pass2.avi", "mpeg4", 320, 240},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);

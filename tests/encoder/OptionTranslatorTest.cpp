@@ -160,6 +160,41 @@ TEST(OptionTranslatorTest, PathsStayLocalFilesAndOverwriteIsExplicit) {
     EXPECT_FALSE(OptionTranslator::UsesPassLog(Words("-i a -passlogfile x b")));
 }
 
+TEST(OptionTranslatorTest, SecondPassRunsTheFirstOneBefore) {
+    OptionTranslator::Result result;
+    ASSERT_EQ(OptionTranslator::Translate(Words("-i in.avi -vcodec mpeg4 -pass 2 -f avi out.avi"),
+                                          kPassLog, result),
+              OptionTranslator::kOk);
+    const std::vector<std::string> second = {
+        "-hide_banner", "-nostats", "-progress", "pipe:1",      "-n", "-i",
+        "file:in.avi",  "-c:v",     "mpeg4",     "-pass",       "2",  "-passlogfile",
+        kPassLog,       "-f",       "avi",       "file:out.avi"};
+    EXPECT_EQ(result.arguments, second);
+    // The first pass only writes the log: no audio, no file, and the null device "exists".
+    const std::vector<std::string> first = {"-hide_banner",
+                                            "-nostats",
+                                            "-progress",
+                                            "pipe:1",
+                                            "-y",
+                                            "-i",
+                                            "file:in.avi",
+                                            "-c:v",
+                                            "mpeg4",
+                                            "-pass",
+                                            "1",
+                                            "-passlogfile",
+                                            kPassLog,
+                                            "-an",
+                                            "-f",
+                                            "null",
+                                            "file:/dev/null"};
+    EXPECT_EQ(result.firstPass, first);
+
+    ASSERT_EQ(OptionTranslator::Translate(Words("-i in.avi -pass 1 out.avi"), kPassLog, result),
+              OptionTranslator::kOk);
+    EXPECT_TRUE(result.firstPass.empty());
+}
+
 TEST(OptionTranslatorTest, RefusedWords) {
     struct Row {
         const char* words;
