@@ -48,8 +48,8 @@ std::string RefusedOption(const std::string& line) {
 
 bool IsProgressLike(const std::string& line) {
     const std::string lower = CStringUtil::ToLower(line);
-    return lower.rfind(EncoderContract::kFramePrefix, 0) == 0 ||
-           lower.rfind(EncoderContract::kSizePrefix, 0) == 0;
+    return lower.rfind(EncoderContract::FRAME_PREFIX, 0) == 0 ||
+           lower.rfind(EncoderContract::SIZE_PREFIX, 0) == 0;
 }
 
 int MillisecondsUntil(Clock::time_point when) {
@@ -67,28 +67,27 @@ bool OutputMissing(const std::string& path) {
 }  // namespace
 
 int EncoderRunner::Run(const std::vector<std::string>& words) {
-    using namespace EncoderContract;
     std::unique_ptr<CTempDirectory> passFolder;
     std::string passLogPrefix;
     if (OptionTranslator::UsesPassLog(words)) {
         passFolder = std::make_unique<CTempDirectory>("morvane-pass-");
         if (passFolder->GetPath().empty()) {
             PrintLine("convert: cannot make a private folder for the pass log");
-            return kExitEncoderFailed;
+            return EncoderContract::EXIT_ENCODER_FAILED;
         }
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
     if (OptionTranslator::Translate(words, passLogPrefix, translation) != OptionTranslator::kOk) {
         PrintLine(translation.error);
-        return kExitUsage;
+        return EncoderContract::EXIT_USAGE;
     }
     const std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
         PrintLine(
             std::string("convert: ffmpeg not found: install the ffmpeg package (or name it in ") +
             kFfmpegVariable + ")");
-        return kExitNoEncoder;
+        return EncoderContract::EXIT_NO_ENCODER;
     }
 
     std::vector<std::vector<std::string>> runs;
@@ -103,29 +102,29 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         arguments.insert(arguments.begin(), ffmpeg);
         if (RunFfmpeg(arguments, pass.shownSeconds, scale, pass) != 0) {
             PrintLine("convert: cannot start ffmpeg (" + ffmpeg + ")");
-            return kExitNoEncoder;
+            return EncoderContract::EXIT_NO_ENCODER;
         }
         if (!pass.refusedOption.empty()) {
             PrintLine("convert: unknown option " + pass.refusedOption);
-            return kExitUsage;
+            return EncoderContract::EXIT_USAGE;
         }
         if (pass.stopped || IsStopAsked()) {
             PrintLine("convert: stopped");
-            return kExitStopped;
+            return EncoderContract::EXIT_STOPPED;
         }
         if (pass.exitCode != 0) {
             break;
         }
     }
     if (pass.exitCode == 0 && !OutputMissing(translation.outputPath)) {
-        return kExitComplete;
+        return EncoderContract::EXIT_COMPLETE;
     }
     const std::string how = pass.termSignal != 0
                                 ? "killed by signal " + std::to_string(pass.termSignal)
                                 : "exit " + std::to_string(pass.exitCode);
     PrintLine("convert: encoding failed (ffmpeg " + how + ")" +
               (pass.lastMessage.empty() ? std::string() : ": " + pass.lastMessage));
-    return kExitEncoderFailed;
+    return EncoderContract::EXIT_ENCODER_FAILED;
 }
 
 bool EncoderRunner::IsStopAsked() {
@@ -165,7 +164,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         }
     };
 
-    const auto pollInterval = std::chrono::milliseconds(EncoderContract::kStopPollIntervalMs);
+    const auto pollInterval = std::chrono::milliseconds(EncoderContract::STOP_POLL_INTERVAL_MS);
     Clock::time_point nextPoll = Clock::now();
     Clock::time_point nextStep = Clock::time_point::max();
     int signalsSent = 0;
@@ -177,7 +176,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             if (!pass.stopped && IsStopAsked()) {
                 // "q" lets ffmpeg finish the file; signals are for an ffmpeg that does not.
                 pass.stopped = true;
-                child.WriteInput(std::string(EncoderContract::kOptCodeStop));
+                child.WriteInput(std::string(EncoderContract::OPTCODE_STOP));
                 nextStep = now + std::chrono::milliseconds(kQuitGraceMs);
             }
         }

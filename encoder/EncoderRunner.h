@@ -12,7 +12,7 @@ class StopSource;
 // when the stop source says so, when its own starter has gone or when it is sent a termination
 // signal: "q" on ffmpeg's input first, SIGTERM and SIGKILL only after bounded waits.
 class EncoderRunner {
-  public:
+public:
     // How long ffmpeg gets to finish its file after "q", and then after SIGTERM.
     static constexpr int kQuitGraceMs = 5000;
     static constexpr int kTerminateGraceMs = 3000;
@@ -24,7 +24,7 @@ class EncoderRunner {
     // Returns an exit status of the encoder contract.
     int Run(const std::vector<std::string>& words);
 
-  private:
+private:
     // How one run of ffmpeg ended.
     struct Pass {
         int exitCode = -1;

@@ -8,7 +8,7 @@
 // carrying an incomplete line over to the next chunk. A line longer than kMaxLine keeps its
 // first kMaxLine bytes: a flood without line ends cannot exhaust memory.
 class LineSplitter {
-  public:
+public:
     static constexpr std::size_t kMaxLine = 64 * 1024;
     using LineHandler = std::function<void(const std::string& line)>;
 
@@ -17,6 +17,6 @@ class LineSplitter {
     // Hands over the incomplete last line, if any, at the end of the stream.
     void Finish(const LineHandler& handler);
 
-  private:
+private:
     std::string m_line;
 };

@@ -7,7 +7,7 @@
 // extra words and the output path last) into the arguments of today's ffmpeg. Nothing here
 // touches a file or a process.
 class OptionTranslator {
-  public:
+public:
     struct Result {
         std::vector<std::string> arguments;  // ffmpeg's arguments after its program path
         // For "-pass 2": the first pass, to run before `arguments`, which writes the log the

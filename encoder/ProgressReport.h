@@ -5,7 +5,7 @@
 // Reads the "key=value" lines that ffmpeg writes with -progress and makes one progress line of
 // the engine contract for each block ("progress=continue" or "progress=end" closes a block).
 class ProgressReport {
-  public:
+public:
     ProgressReport() = default;
     // Positions shown as offsetSeconds + scale * position: two passes share the source's span.
     ProgressReport(double offsetSeconds, double scale)
@@ -17,7 +17,7 @@ class ProgressReport {
     // The last position shown, in seconds.
     double GetShownSeconds() const { return m_offsetSeconds + m_scale * m_microseconds / 1e6; }
 
-  private:
+private:
     double m_offsetSeconds = 0;
     double m_scale = 1;
     long long m_frame = 0;

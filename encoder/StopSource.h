@@ -2,7 +2,7 @@
 
 // Something `convert` asks, while it runs, whether it should stop.
 class StopSource {
-  public:
+public:
     virtual ~StopSource() = default;
     virtual bool IsStopRequested() = 0;
 };

@@ -19,8 +19,7 @@ SourceFilterType ToSourceFilter(const std::string& text) {
 
 }  // namespace
 
-std::string LookupProfileParameter(const ProfileParameterList& parameters,
-                                   const std::string& key) {
+std::string LookupProfileParameter(const ProfileParameterList& parameters, const std::string& key) {
     for (const ProfileParameter& parameter : parameters) {
         if (CStringUtil::EqualsIgnoreCase(parameter.name, key)) {
             return parameter.value;

@@ -1,7 +1,9 @@
 #include "mvutil/CFileUtil.h"
 
+#include <fstream>
 #include <vector>
 
+#include "mvutil/CStringUtil.h"
 #include "posix/FileSystem.h"
 
 namespace fs = mvutil::posix;
@@ -64,4 +66,46 @@ std::string CFileUtil::GetFileExtension(const std::string& path) {
         return {};
     }
     return path.substr(cut + 1);
+}
+
+int CFileUtil::CreateDirectorys(const std::string& path) {
+    const bool network = CStringUtil::IsStartWith(path, "//", false);
+    std::vector<std::string> pieces;
+    CStringUtil::Split(network ? path.substr(2) : path, "/", pieces, 0, "");
+    std::string prefix = network ? "//" : "";
+    for (std::size_t i = 0; i < pieces.size(); ++i) {
+        prefix += i == 0 ? pieces[i] : "/" + pieces[i];
+        // The root, the server of a network path and doubled separators fail harmlessly here.
+        if (!prefix.empty() && !GetIsDirectoryExist(prefix)) {
+            fs::MakeDirectory(prefix);
+        }
+    }
+    return GetIsDirectoryExist(path);
+}
+
+int CFileUtil::GetFileContent(const std::string& path, std::vector<std::string>& lines) {
+    std::ifstream in;
+    if (!fs::IsDirectory(path)) {
+        in.open(path, std::ios::binary);
+    }
+    if (!in.is_open()) {
+        return -1;
+    }
+    // One byte for the terminator; a longer line fails the read and ends the reading.
+    std::string buffer(kMaxLineLength + 1, '\0');
+    int count = 0;
+    while (in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
+        const std::size_t stored = static_cast<std::size_t>(in.gcount()) - (in.eof() ? 0 : 1);
+        std::string line = buffer.substr(0, stored);
+        if (!line.empty() && line.back() == '\r') {
+            line.pop_back();
+        }
+        lines.push_back(std::move(line));
+        ++count;
+    }
+    return count;
+}
+
+int CFileUtil::CreateTextFile(const std::string& path, const std::string& text) {
+    return fs::WriteFileAtomically(path, text + "\n") ? 0 : -1;
 }

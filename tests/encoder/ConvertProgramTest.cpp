@@ -54,7 +54,7 @@ ConvertRun RunConvert(const std::string& words) {
 void ReadUntilTime(CChildProcess& child, std::string& output, double seconds) {
     std::string ignored;
     while (true) {
-        const auto at = output.rfind(EncoderContract::kTimeKey);
+        const auto at = output.rfind(EncoderContract::TIME_KEY);
         if (at != std::string::npos && std::atof(output.c_str() + at + 5) > seconds) {
             return;
         }
@@ -105,15 +105,15 @@ std::vector<double> ProgressTimes(const std::string& output) {
     std::vector<double> times;
     std::size_t start = 0;
     while (start < output.size()) {
-        const std::size_t end = output.find(EncoderContract::kLineEnd, start);
+        const std::size_t end = output.find(EncoderContract::LINE_END, start);
         if (end == std::string::npos) {
             break;
         }
         const std::string line = output.substr(start, end - start);
-        if (line.rfind(EncoderContract::kFramePrefix, 0) == 0) {
-            const auto time = line.find(EncoderContract::kTimeKey);
+        if (line.rfind(EncoderContract::FRAME_PREFIX, 0) == 0) {
+            const auto time = line.find(EncoderContract::TIME_KEY);
             EXPECT_NE(time, std::string::npos) << line;
-            EXPECT_GT(line.find(EncoderContract::kBitrateKey), time) << line;
+            EXPECT_GT(line.find(EncoderContract::BITRATE_KEY), time) << line;
             times.push_back(std::atof(line.c_str() + time + 5));
         }
         start = end + 1;
@@ -134,7 +134,7 @@ std::string LastLine(const std::string& output) {
 }
 
 class ConvertProgramTest : public testing::Test {
-  protected:
+protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<TempDir>();
         fixtures::ClipSpec spec;
@@ -196,7 +196,7 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
         SCOPED_TRACE(row.words);
         const ConvertRun run =
             RunConvert("-i \"" + Source() + "\" " + row.words + " -y \"" + Out(row.output) + "\"");
-        EXPECT_EQ(run.status, EncoderContract::kExitComplete) << run.output;
+        EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
         const Probe probe = ProbeVideo(Out(row.output));
         EXPECT_EQ(probe.codec, row.codec);
         EXPECT_EQ(probe.width, row.width);
@@ -216,7 +216,7 @@ TEST_F(ConvertProgramTest, EndOfInputStopsCleanlyWithinTwoSeconds) {
     convert.CloseInput();
     FinishRun(convert, output);
     EXPECT_LT(Clock::now() - closed, std::chrono::seconds(2));
-    EXPECT_EQ(convert.GetExitCode(), EncoderContract::kExitStopped);
+    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_STOPPED);
     EXPECT_EQ(LastLine(output), "convert: stopped");
     const Probe probe = ProbeVideo(Out("stopped.mp4"));
     EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
@@ -259,13 +259,13 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
         const char* line;
     };
     const Row rows[] = {
-        {"/no/such/ffmpeg", "-vcodec mpeg4", EncoderContract::kExitNoEncoder,
+        {"/no/such/ffmpeg", "-vcodec mpeg4", EncoderContract::EXIT_NO_ENCODER,
          "convert: ffmpeg not found"},
-        {nullptr, "-vcodec mpeg4 -bogusword 1", EncoderContract::kExitUsage,
+        {nullptr, "-vcodec mpeg4 -bogusword 1", EncoderContract::EXIT_USAGE,
          "convert: unknown option -bogusword"},
-        {nullptr, "-vpre hq", EncoderContract::kExitUsage, "convert: unknown option -vpre"},
-        {nullptr, "-s 640/480", EncoderContract::kExitUsage, "convert: bad frame size"},
-        {nullptr, "-vcodec no_such_codec", EncoderContract::kExitEncoderFailed,
+        {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE, "convert: unknown option -vpre"},
+        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: bad frame size"},
+        {nullptr, "-vcodec no_such_codec", EncoderContract::EXIT_ENCODER_FAILED,
          "convert: encoding failed (ffmpeg exit 1)"},
     };
     for (const Row& row : rows) {
@@ -282,6 +282,6 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
     }
     const ConvertRun missingSource =
         RunConvert("-i /no/such/source.avi -y \"" + Out("none.avi") + "\"");
-    EXPECT_EQ(missingSource.status, EncoderContract::kExitEncoderFailed);
+    EXPECT_EQ(missingSource.status, EncoderContract::EXIT_ENCODER_FAILED);
     EXPECT_THAT(LastLine(missingSource.output), HasSubstr("No such file or directory"));
 }

@@ -1,6 +1,11 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <map>
+#include <set>
+#include <string_view>
+
+#include "contract/EncoderContract.h"
 #include "encoder/OptionTranslator.h"
 #include "mvutil/CCommandLineUtil.h"
 
@@ -37,6 +42,32 @@ TEST(OptionTranslatorTest, BuilderLineBecomesTodaysCommand) {
               " -hide_banner -nostats -progress pipe:1 -y -i file:/in/a b.dat -b:a 128000 -ac 2 "
               "-ar 44100 -c:a libmp3lame -b:v 1000000 -c:v mpeg4 -r 25 -aspect 4:3 "
               "-vf scale=640:480,setsar=1 -f avi file:/out/a b.avi ");
+}
+
+TEST(OptionTranslatorTest, EveryBuilderWordIsTakenAndTheRemovedOnesNeverReachFfmpeg) {
+    const std::map<std::string_view, const char*> values = {
+        {"-s", "320*240"},  {"-padcolor", "000000"}, {"-aspect", "4:3"}, {"-f", "mp4"},
+        {"-acodec", "aac"}, {"-vcodec", "libx264"},  {"-vtag", "avc1"}};
+    const std::set<std::string_view> flags = {"-an",          "-sameq", "-ilme",
+                                              "-deinterlace", "-vn",    "-y"};
+    // Words today's ffmpeg refuses or takes otherwise.
+    const std::set<std::string_view> removed = {
+        "-ab",        "-acodec",   "-vol",         "-vtag",       "-sameq",
+        "-b",         "-vcodec",   "-padtop",      "-padbottom",  "-padleft",
+        "-padright",  "-padcolor", "-croptop",     "-cropbottom", "-cropleft",
+        "-cropright", "-ilme",     "-deinterlace", "-s"};
+    for (const std::string_view word : EncoderContract::OPTION_WORDS) {
+        SCOPED_TRACE(word);
+        std::string line = "-i in.avi -vcodec libx264 " + std::string(word);
+        if (flags.count(word) == 0) {
+            const auto value = values.find(word);
+            line += std::string(" ") + (value != values.end() ? value->second : "1");
+        }
+        const std::string out = Translated(line + " out.mp4");
+        if (removed.count(word) != 0) {
+            EXPECT_THAT(out, Not(HasSubstr(" " + std::string(word) + " ")));
+        }
+    }
 }
 
 TEST(OptionTranslatorTest, EachWordTable) {

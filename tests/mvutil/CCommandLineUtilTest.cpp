@@ -25,7 +25,7 @@ TEST(CCommandLineUtilTest, SplitsByTheRuntimeQuotingRules) {
     EXPECT_EQ(Split("a\\b"), (V{"a\\b"}));
     EXPECT_EQ(Split("a\\\\\"b c\""), (V{"a\\b c"}));  // 2n backslashes: n, quote groups
     EXPECT_EQ(Split("a\\\"b"), (V{"a\"b"}));          // 2n+1: n and a literal quote
-    EXPECT_EQ(Split("\"a\"\"b\""), (V{"a\"b"}));       // doubled quote inside a group
+    EXPECT_EQ(Split("\"a\"\"b\""), (V{"a\"b"}));      // doubled quote inside a group
     EXPECT_EQ(Split("x\"y z\"w"), (V{"xy zw"}));
 }
 

@@ -14,10 +14,13 @@ ProfileParameters Fill(const std::string& typeName, ProfileItemType type,
 }  // namespace
 
 TEST(ProfileParametersTest, TextFieldsAreCopiedVerbatimAndMissingKeysAreEmpty) {
-    const ProfileParameters record =
-        Fill("video", PROFILE_ITEM_VIDEO,
-             {{"Extension", "mp4"}, {"VIDEOBITRATE", " Original "}, {"framesize", "640*480"},
-              {"additional", "-preset fast -crf 23"}, {"vtag", "xvid"}, {"avisynth_fps", "25"}});
+    const ProfileParameters record = Fill("video", PROFILE_ITEM_VIDEO,
+                                          {{"Extension", "mp4"},
+                                           {"VIDEOBITRATE", " Original "},
+                                           {"framesize", "640*480"},
+                                           {"additional", "-preset fast -crf 23"},
+                                           {"vtag", "xvid"},
+                                           {"avisynth_fps", "25"}});
     EXPECT_EQ(record.itemTypeName, "video");
     EXPECT_EQ(record.itemType, PROFILE_ITEM_VIDEO);
     EXPECT_EQ(record.extension, "mp4");
@@ -45,8 +48,10 @@ TEST(ProfileParametersTest, FlagsFollowTheBoolRule) {
     for (const Case& c : {Case{"TRUE", 1}, Case{"true", 1}, Case{"yes", 0}, Case{"1", 0},
                           Case{" true", 0}, Case{"false", 0}}) {
         const auto record = Fill("video", PROFILE_ITEM_VIDEO,
-                                 {{"isdisableaudio", c.value}, {"isameq", c.value},
-                                  {"avisynth_convertfps", c.value}, {"isdisablevideo", c.value}});
+                                 {{"isdisableaudio", c.value},
+                                  {"isameq", c.value},
+                                  {"avisynth_convertfps", c.value},
+                                  {"isdisablevideo", c.value}});
         SCOPED_TRACE(c.value);
         EXPECT_EQ(record.disableAudio, c.expected);
         EXPECT_EQ(record.sameQuality, c.expected);
@@ -60,8 +65,7 @@ TEST(ProfileParametersTest, FlagsFollowTheBoolRule) {
 
 TEST(ProfileParametersTest, AudioItemAlwaysDisablesVideo) {
     for (const char* typeName : {"audio", "AUDIO", "Audio"}) {
-        EXPECT_EQ(Fill(typeName, PROFILE_ITEM_AUDIO, {{"isdisablevideo", "false"}}).disableVideo,
-                  1)
+        EXPECT_EQ(Fill(typeName, PROFILE_ITEM_AUDIO, {{"isdisablevideo", "false"}}).disableVideo, 1)
             << typeName;
     }
     EXPECT_EQ(Fill("videoonly", PROFILE_ITEM_VIDEOONLY, {}).disableVideo, 0);
@@ -72,11 +76,10 @@ TEST(ProfileParametersTest, SourceFilterMapping) {
         const char* value;
         SourceFilterType expected;
     };
-    for (const Case& c :
-         {Case{"FFmpegSource", SOURCE_FILTER_FFMPEGSOURCE},
-          Case{"DIRECTSHOWSOURCE", SOURCE_FILTER_DIRECTSHOWSOURCE},
-          Case{"Default", SOURCE_FILTER_DEFAULT}, Case{"avisource", SOURCE_FILTER_OTHER},
-          Case{"", SOURCE_FILTER_OTHER}}) {
+    for (const Case& c : {Case{"FFmpegSource", SOURCE_FILTER_FFMPEGSOURCE},
+                          Case{"DIRECTSHOWSOURCE", SOURCE_FILTER_DIRECTSHOWSOURCE},
+                          Case{"Default", SOURCE_FILTER_DEFAULT},
+                          Case{"avisource", SOURCE_FILTER_OTHER}, Case{"", SOURCE_FILTER_OTHER}}) {
         EXPECT_EQ(Fill("video", PROFILE_ITEM_VIDEO, {{"useavisynth", c.value}}).sourceFilter,
                   c.expected)
             << c.value;

@@ -15,8 +15,7 @@ bool MakeClip(const std::string& path, const ClipSpec& spec) {
     const std::string duration = std::to_string(spec.seconds);
     if (spec.video) {
         inputs += " -f lavfi -i testsrc=size=" + std::to_string(spec.width) + "x" +
-                  std::to_string(spec.height) + ":rate=" + spec.frameRate +
-                  ":duration=" + duration;
+                  std::to_string(spec.height) + ":rate=" + spec.frameRate + ":duration=" + duration;
     }
     if (spec.audio) {
         inputs += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration;

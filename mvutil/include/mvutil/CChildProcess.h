@@ -14,7 +14,7 @@
 // waits for the end: a child that must end cleanly (say, finish a file) is asked to first, by
 // its own protocol, and waited for.
 class MVUTIL_API CChildProcess {
-  public:
+public:
     // Start flags.
     enum {
         kSeparateError = 1,  // standard error on a pipe of its own (read as `error` by Read)
@@ -75,7 +75,7 @@ class MVUTIL_API CChildProcess {
     // mean the current folder, are skipped). Empty when there is none.
     static std::string FindProgram(const std::string& name);
 
-  private:
+private:
     void CloseOutputs();
 
     int m_pid = -1;

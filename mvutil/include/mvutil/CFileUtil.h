@@ -1,13 +1,15 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
+#include <vector>
 
 #include "mvutil/Export.h"
 
-// File tests and path splitting. "/" is the only separator; a backslash is an ordinary
-// file-name character.
+// File tests, path splitting, directory chains and small text files. "/" is the only separator;
+// a backslash is an ordinary file-name character.
 class MVUTIL_API CFileUtil {
-public:
+  public:
     static int GetIsDirectoryExist(const std::string& path);
     static int GetIsDirectoryCanWrite(const std::string& path);
     static int GetIsFileCanRead(const std::string& path);
@@ -20,4 +22,17 @@ public:
     static std::string GetFileName(const std::string& path);
     static std::string GetFileTitle(const std::string& path);
     static std::string GetFileExtension(const std::string& path);
+
+    // Creates every missing directory of the path, one level at a time; 1 when the directory
+    // exists afterwards, else 0.
+    static int CreateDirectorys(const std::string& path);
+    // Appends the file's lines (without their LF, or CR LF) to lines and returns how many; -1
+    // with lines untouched when the file cannot be opened. A final LF adds no empty line. A line
+    // longer than kMaxLineLength ends the reading and is not appended.
+    static int GetFileContent(const std::string& path, std::vector<std::string>& lines);
+    // Replaces or creates the file with the text and one LF, as a whole or not at all; 0 when
+    // written, -1 when it cannot be.
+    static int CreateTextFile(const std::string& path, const std::string& text);
+
+    static constexpr std::size_t kMaxLineLength = 65534;
 };

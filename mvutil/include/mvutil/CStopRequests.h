@@ -9,7 +9,7 @@
 // instead of ending it, and SIGPIPE is ignored, so that writing to the pipe of a starter that has
 // gone fails instead of killing the program before it has cleaned up.
 class MVUTIL_API CStopRequests {
-  public:
+public:
     CStopRequests();
 
     // True once the program that started this one is gone: end of file on a standard input
@@ -20,7 +20,7 @@ class MVUTIL_API CStopRequests {
     // The last termination signal caught since the start, or 0.
     int GetTerminationSignal() const;
 
-  private:
+private:
     bool m_inputIsPipe = false;
     int m_parent = 0;
     bool m_gone = false;

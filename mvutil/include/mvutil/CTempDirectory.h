@@ -7,7 +7,7 @@
 // A fresh folder only this user can enter (mode 0700), under $TMPDIR or /tmp, removed with
 // everything in it when the object is destroyed.
 class MVUTIL_API CTempDirectory {
-  public:
+public:
     // The folder's name starts with the prefix.
     explicit CTempDirectory(const std::string& prefix);
     ~CTempDirectory();
@@ -17,6 +17,6 @@ class MVUTIL_API CTempDirectory {
     // The folder's path, or empty when it could not be made.
     const std::string& GetPath() const { return m_path; }
 
-  private:
+private:
     std::string m_path;
 };

@@ -1,12 +1,16 @@
 #include "posix/FileSystem.h"
 
 #include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cstdio>
 #include <cstdlib>
 #include <memory>
+#include <utility>
 
 namespace mvutil::posix {
 
@@ -15,6 +19,71 @@ namespace {
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
 };
+
+class UniqueFd {
+  public:
+    explicit UniqueFd(int fd) : m_fd(fd) {}
+    ~UniqueFd() {
+        if (m_fd >= 0) {
+            close(m_fd);
+        }
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+
+    explicit operator bool() const { return m_fd >= 0; }
+    int Get() const { return m_fd; }
+    // Closing can report a delayed write error, so a writer closes explicitly and checks.
+    bool Close() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return close(fd) == 0;
+    }
+
+  private:
+    int m_fd;
+};
+
+// Removes a temporary file unless it has been renamed into place.
+class TemporaryFile {
+  public:
+    explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
+    ~TemporaryFile() {
+        if (!m_path.empty()) {
+            unlink(m_path.c_str());
+        }
+    }
+    TemporaryFile(const TemporaryFile&) = delete;
+    TemporaryFile& operator=(const TemporaryFile&) = delete;
+
+    void Keep() { m_path.clear(); }
+
+  private:
+    std::string m_path;
+};
+
+bool WriteAll(int fd, const std::string& bytes) {
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
+        if (written < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        done += static_cast<std::size_t>(written);
+    }
+    return true;
+}
+
+// Makes a rename durable; a failure here loses nothing that is not already on its way to disk.
+void SyncDirectory(const std::string& directory) {
+    const UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd) {
+        fsync(fd.Get());
+    }
+}
 
 }  // namespace
 
@@ -50,9 +119,9 @@ bool ListRegularFiles(const std::string& directory, std::vector<std::string>& na
         }
         // A link to a regular file lists as that file; the kind is looked up only when
         // the listing does not tell it.
-        const bool regular = entry->d_type == DT_REG ||
-                             ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                              IsRegularFile(directory + "/" + name));
+        const bool regular =
+            entry->d_type == DT_REG || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
+                                        IsRegularFile(directory + "/" + name));
         if (regular) {
             names.push_back(name);
         }
@@ -72,6 +141,68 @@ std::string ExecutablePath() {
     }
     buffer.resize(static_cast<std::size_t>(length));
     return buffer;
+}
+
+bool ReadWholeFile(const std::string& path, std::string& bytes) {
+    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat info {};
+    if (!fd || fstat(fd.Get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+        return false;
+    }
+    std::string content;
+    if (S_ISREG(info.st_mode)) {
+        content.reserve(static_cast<std::size_t>(info.st_size));
+    }
+    std::string chunk(64 * 1024, '\0');
+    while (true) {
+        const ssize_t got = read(fd.Get(), chunk.data(), chunk.size());
+        if (got < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return false;
+        }
+        if (got == 0) {
+            break;
+        }
+        content.append(chunk.data(), static_cast<std::size_t>(got));
+    }
+    bytes.swap(content);
+    return true;
+}
+
+bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
+    std::string target = path;
+    mode_t mode = 0644;
+    struct stat info {};
+    if (stat(path.c_str(), &info) == 0) {
+        // A file the caller may not write is not replaced behind its back.
+        if (S_ISDIR(info.st_mode) || access(path.c_str(), W_OK) != 0) {
+            return false;
+        }
+        mode = info.st_mode & 07777;
+        target = RealPath(path);
+        if (target.empty()) {
+            return false;
+        }
+    }
+    const auto slash = target.rfind('/');
+    const std::string head =
+        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
+    const std::string name = target.substr(head.size());
+    std::string temporary = head + "." + name + ".XXXXXX";
+    UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd) {
+        return false;
+    }
+    TemporaryFile guard(temporary);
+    if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 ||
+        !fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        return false;
+    }
+    guard.Keep();
+    SyncDirectory(head.empty() ? std::string(".") : head);
+    return true;
 }
 
 }  // namespace mvutil::posix

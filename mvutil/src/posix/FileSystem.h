@@ -18,4 +18,13 @@ bool MakeDirectory(const std::string& path);
 // The full path of the running executable, or empty.
 std::string ExecutablePath();
 
+// Reads a whole file, opened for reading only; false (bytes untouched) when it cannot be opened
+// or read, or is a directory.
+bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Replaces or creates a file with the bytes through a temporary file beside it and a rename, so
+// readers and a crash see either the old or the new content. A link is followed to its file,
+// and a replaced file keeps its permission bits. False, with nothing changed, when the file is
+// not writable, is a directory, or the temporary file cannot be written or renamed.
+bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+
 }  // namespace mvutil::posix

@@ -1,0 +1,130 @@
+#include "media/MediaInfo.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+
+#include "mvutil/CStringBuilder.h"
+
+namespace {
+
+int ClampToInt(int64_t value) {
+    return static_cast<int>(std::clamp<int64_t>(value, INT_MIN, INT_MAX));
+}
+
+int AbsoluteSize(int value) {
+    return value == INT_MIN ? INT_MAX : std::abs(value);
+}
+
+// The whole part of a bit rate; a 64-bit rate from a damaged header would not fit "%d".
+std::string WholeNumberText(double value) {
+    return CStringBuilder().AppendEx("%.0f", std::trunc(value) + 0.0)->ToCString();
+}
+
+std::string IntText(int value) {
+    return CStringBuilder().AppendEx("%d", value)->ToCString();
+}
+
+template <typename Info>
+const Info* Find(const std::map<int, Info>& streams, int stream) {
+    const auto found = streams.find(stream);
+    return found == streams.end() ? nullptr : &found->second;
+}
+
+}  // namespace
+
+std::string MediaInfo::GetFrameSizeText() const {
+    if (m_width <= 0 || m_height <= 0) {
+        return {};
+    }
+    return CStringBuilder().AppendEx("%d*%d", m_width, m_height)->ToCString();
+}
+
+std::string MediaInfo::GetVideoBitRateText(int stream) const {
+    const VideoStreamInfo* info = Find(m_videoStreams, stream);
+    return info ? WholeNumberText(info->bitRate) : std::string();
+}
+
+std::string MediaInfo::GetFrameRateText(int stream) const {
+    const VideoStreamInfo* info = Find(m_videoStreams, stream);
+    if (!info || info->GetFrameRate() <= 0.0) {
+        return {};
+    }
+    return CStringBuilder().AppendEx("%.3f", info->GetFrameRate())->ToCString();
+}
+
+std::string MediaInfo::GetAudioBitRateText(int stream) const {
+    const AudioStreamInfo* info = Find(m_audioStreams, stream);
+    return info ? WholeNumberText(info->bitRate) : std::string();
+}
+
+std::string MediaInfo::GetChannelsText(int stream) const {
+    const AudioStreamInfo* info = Find(m_audioStreams, stream);
+    return info ? IntText(info->channels) : std::string();
+}
+
+std::string MediaInfo::GetSampleRateText(int stream) const {
+    const AudioStreamInfo* info = Find(m_audioStreams, stream);
+    return info ? IntText(info->sampleRate) : std::string();
+}
+
+int MediaInfo::HasVideoDecoder(int stream) const {
+    const VideoStreamInfo* info = Find(m_videoStreams, stream);
+    return info ? info->decoderPresent : 0;
+}
+
+int MediaInfo::HasAudioDecoder(int stream) const {
+    const AudioStreamInfo* info = Find(m_audioStreams, stream);
+    return info ? info->decoderPresent : 0;
+}
+
+void MediaInfo::Reset(const std::string& path) {
+    m_path = path;
+    m_fileSize = 0;
+    m_duration = kFallbackDuration;
+    m_bitRate = 0;
+    m_width = 0;
+    m_height = 0;
+    m_pixelAspectNum = 0;
+    m_pixelAspectDen = 0;
+    m_videoStreams.clear();
+    m_audioStreams.clear();
+}
+
+void MediaInfo::SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t durationMicroseconds) {
+    m_fileSize = fileSizeBytes > 0 ? ClampToInt(fileSizeBytes / 1024) : 0;
+    m_bitRate = ClampToInt(bitRate);
+    // An unknown duration arrives as the library's most negative timestamp.
+    m_duration = durationMicroseconds > 0 ? static_cast<double>(durationMicroseconds) * 1e-6
+                                          : kFallbackDuration;
+}
+
+void MediaInfo::AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum,
+                               int frameRateDen) {
+    VideoStreamInfo info;
+    info.streamNumber = GetVideoStreamCount();
+    info.decoderPresent = decoderPresent;
+    info.bitRate = bitRate > 1 ? static_cast<double>(bitRate)
+                               : static_cast<double>(static_cast<uint32_t>(m_bitRate));
+    info.frameRateNum = frameRateNum;
+    info.frameRateDen = frameRateDen;
+    m_videoStreams.emplace(info.streamNumber, info);
+}
+
+void MediaInfo::SetPicture(int width, int height, int pixelAspectNum, int pixelAspectDen) {
+    m_width = AbsoluteSize(width);
+    m_height = AbsoluteSize(height);
+    m_pixelAspectNum = pixelAspectNum;
+    m_pixelAspectDen = pixelAspectDen;
+}
+
+void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels) {
+    AudioStreamInfo info;
+    info.streamNumber = GetAudioStreamCount();
+    info.decoderPresent = decoderPresent;
+    info.bitRate = static_cast<double>(bitRate);
+    info.sampleRate = sampleRate;
+    info.channels = channels;
+    m_audioStreams.emplace(info.streamNumber, info);
+}

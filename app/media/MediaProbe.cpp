@@ -1,0 +1,128 @@
+#include "media/MediaProbe.h"
+
+#include <exception>
+#include <memory>
+#include <mutex>
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/dict.h>
+#include <libavutil/log.h>
+}
+
+#include "media/MediaInfo.h"
+
+namespace {
+
+std::mutex g_instanceLock;
+std::unique_ptr<MediaProbe> g_instance;
+
+// Process-wide; it outlives the support object, so a second start-up prepares nothing.
+std::once_flag g_libraryPrepared;
+
+// Formats and codecs register themselves in this generation of the libraries; what is left to
+// prepare is their log. Every outcome a caller acts on is in the probe's result code, and the
+// library's notes about damaged or unknown files would otherwise land on the standard error of
+// a desktop program, once per probe.
+void PrepareLibrary() {
+    std::call_once(g_libraryPrepared, [] { av_log_set_level(AV_LOG_QUIET); });
+}
+
+struct FormatContextCloser {
+    void operator()(AVFormatContext* context) const { avformat_close_input(&context); }
+};
+using FormatContext = std::unique_ptr<AVFormatContext, FormatContextCloser>;
+
+// Options for one open; the library hands back the ones it did not use.
+class OpenOptions {
+public:
+    OpenOptions() = default;
+    ~OpenOptions() { av_dict_free(&m_dictionary); }
+    OpenOptions(const OpenOptions&) = delete;
+    OpenOptions& operator=(const OpenOptions&) = delete;
+
+    AVDictionary** Get() { return &m_dictionary; }
+
+private:
+    AVDictionary* m_dictionary = nullptr;
+};
+
+// The path is always a local file: a name with a colon is no protocol, and neither the
+// file nor a playlist inside it can lead the library to the network or another protocol.
+int OpenLocalFile(const std::string& path, FormatContext& context) {
+    OpenOptions options;
+    av_dict_set(options.Get(), "protocol_whitelist", "file", 0);
+    const std::string url = "file:" + path;
+    AVFormatContext* opened = nullptr;
+    const int result = avformat_open_input(&opened, url.c_str(), nullptr, options.Get());
+    context.reset(opened);  // the library leaves it null when the open fails
+    return result;
+}
+
+int DecoderPresent(const AVCodecParameters& codec) {
+    return avcodec_find_decoder(codec.codec_id) != nullptr ? 1 : 0;
+}
+
+int ReadFacts(const AVFormatContext& context, MediaInfo& info) {
+    info.SetContainer(context.pb ? avio_size(context.pb) : 0, context.bit_rate, context.duration);
+    for (unsigned i = 0; i < context.nb_streams; ++i) {
+        const AVStream* stream = context.streams[i];
+        if (!stream || !stream->codecpar) {
+            return MediaProbe::kReadFault;
+        }
+        const AVCodecParameters& codec = *stream->codecpar;
+        if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
+            info.AddVideoStream(DecoderPresent(codec), codec.bit_rate, stream->r_frame_rate.num,
+                                stream->r_frame_rate.den);
+            info.SetPicture(codec.width, codec.height, codec.sample_aspect_ratio.num,
+                            codec.sample_aspect_ratio.den);
+        } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
+            info.AddAudioStream(DecoderPresent(codec), codec.bit_rate, codec.sample_rate,
+                                codec.ch_layout.nb_channels);
+        }
+    }
+    return 0;
+}
+
+}  // namespace
+
+MediaProbe* MediaProbe::GetInstance() {
+    const std::lock_guard<std::mutex> lock(g_instanceLock);
+    if (!g_instance) {
+        g_instance.reset(new MediaProbe());
+    }
+    return g_instance.get();
+}
+
+void MediaProbe::Release() {
+    const std::lock_guard<std::mutex> lock(g_instanceLock);
+    g_instance.reset();
+}
+
+void MediaProbe::Initialise() {
+    PrepareLibrary();
+}
+
+int MediaProbe::Probe(const std::string& path, MediaInfo& info) {
+    try {
+        PrepareLibrary();
+        info.Reset(path);
+        FormatContext context;
+        const int opened = OpenLocalFile(path, context);
+        if (opened < 0) {
+            return opened;
+        }
+        if (avformat_find_stream_info(context.get(), nullptr) < 0) {
+            return kNoStreamInfo;
+        }
+        if (ReadFacts(*context, info) != 0) {
+            info.SetFallbackDuration();
+            return kReadFault;
+        }
+        return 0;
+    } catch (const std::exception&) {
+        info.SetFallbackDuration();
+        return kReadFault;
+    }
+}

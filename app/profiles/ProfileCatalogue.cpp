@@ -1,0 +1,171 @@
+#include "profiles/ProfileCatalogue.h"
+
+#include "mvutil/CAppUtil.h"
+#include "mvutil/CStringUtil.h"
+
+namespace {
+
+std::unique_ptr<ProfileCatalogue>& Instance() {
+    static std::unique_ptr<ProfileCatalogue> instance;
+    return instance;
+}
+
+// Unknown and empty type names fall back to a video item.
+void ApplyTypeRule(const std::string& attribute, ProfileItem& item) {
+    const std::string type = CStringUtil::ToLower(attribute);
+    if (type == "audio") {
+        item.type = PROFILE_ITEM_AUDIO;
+    } else if (type == "picture") {
+        item.type = PROFILE_ITEM_PICTURE;
+    } else if (type == "videoonly") {
+        item.type = PROFILE_ITEM_VIDEOONLY;
+    } else {
+        item.typeName = "video";
+        item.type = PROFILE_ITEM_VIDEO;
+        return;
+    }
+    item.typeName = type;
+}
+
+// Calls visit for each child of the section whose name matches: exactly, or ignoring case.
+template <typename Visit>
+void ForEachChild(const XmlDocument& document, XmlNode section, const char* name, bool ignoreCase,
+                  Visit visit) {
+    if (section.empty()) {
+        return;
+    }
+    for (XmlNode child = document.FirstChild(section); child; child = document.NextSibling(child)) {
+        const std::string childName = document.NodeName(child);
+        if (ignoreCase ? CStringUtil::EqualsIgnoreCase(childName, name) : childName == name) {
+            visit(child);
+        }
+    }
+}
+
+ProfileParameter ReadParameter(const XmlDocument& document, XmlNode element) {
+    return {document.GetAttribute(element, "name"), document.GetAttribute(element, "value")};
+}
+
+}  // namespace
+
+ProfileCatalogue* ProfileCatalogue::GetInstance() {
+    std::unique_ptr<ProfileCatalogue>& instance = Instance();
+    if (!instance) {
+        instance = std::make_unique<ProfileCatalogue>();
+        instance->Load(GetDefaultPath());
+    }
+    return instance.get();
+}
+
+void ProfileCatalogue::Release() {
+    Instance().reset();
+}
+
+std::string ProfileCatalogue::GetDefaultPath() {
+    return CAppUtil::GetAppPath() + "/config/pfile.cf";
+}
+
+ProfileCatalogue::ProfileCatalogue() = default;
+
+int ProfileCatalogue::Load(const std::string& path) {
+    const XmlDocument document(path, XmlDocument::SCRAMBLED);
+    return Load(document);
+}
+
+int ProfileCatalogue::Load(const XmlDocument& document) {
+    Clear();
+    if (!document.IsLoaded()) {
+        return LOAD_NO_DOCUMENT;
+    }
+    const XmlNode root = document.FirstChild(XmlNode());
+    if (root.empty()) {
+        return LOAD_NO_ROOT;
+    }
+    if (document.NodeName(root) != "config") {
+        return LOAD_WRONG_ROOT;
+    }
+
+    ForEachChild(
+        document, document.FindChild(root, "product"), "parameter", true,
+        [&](XmlNode element) { m_productParameters.push_back(ReadParameter(document, element)); });
+    ForEachChild(document, document.FindChild(root, "pfile"), "item", false,
+                 [&](XmlNode element) { ReadItem(document, element); });
+    ForEachChild(
+        document, document.FindChild(root, "top-button"), "item", false, [&](XmlNode element) {
+            m_topButtons.push_back({CStringUtil::ToInt(document.GetAttribute(element, "index"), 0),
+                                    CStringUtil::ToInt(document.GetAttribute(element, "name"), 0),
+                                    document.GetAttribute(element, "url")});
+        });
+    ForEachChild(document, document.FindChild(root, "accessories"), "item", false,
+                 [&](XmlNode element) {
+                     const int serial = static_cast<int>(m_accessories.size()) + 1;
+                     m_accessories.push_back({serial, document.GetAttribute(element, "archor"),
+                                              document.GetAttribute(element, "url")});
+                 });
+    return LOAD_OK;
+}
+
+void ProfileCatalogue::ReadItem(const XmlDocument& document, XmlNode element) {
+    ProfileItem item;
+    item.title = document.GetAttribute(element, "title");
+    if (m_items.count(item.title) != 0) {
+        // The first item with a title wins.
+        return;
+    }
+    item.name = document.GetAttribute(element, "name");
+    item.index = CStringUtil::ToInt(document.GetAttribute(element, "index"), 0);
+    item.metadata = document.GetAttribute(element, "metadata");
+    item.description = document.GetAttribute(element, "description");
+    ApplyTypeRule(document.GetAttribute(element, "type"), item);
+    item.show = CStringUtil::ToBOOL(document.GetAttribute(element, "show"), 1);
+    ForEachChild(document, element, "parameter", false, [&](XmlNode parameter) {
+        item.parameters.push_back(ReadParameter(document, parameter));
+    });
+    const std::string title = item.title;
+    m_items.emplace(title, std::move(item));
+}
+
+void ProfileCatalogue::Clear() {
+    m_items.clear();
+    m_productParameters.clear();
+    m_accessories.clear();
+    m_topButtons.clear();
+}
+
+int ProfileCatalogue::GetTitles(std::vector<std::string>& titles) const {
+    for (const auto& entry : m_items) {
+        titles.push_back(entry.first);
+    }
+    return 0;
+}
+
+const ProfileItem* ProfileCatalogue::FindItem(const std::string& title) const {
+    const auto found = m_items.find(title);
+    return found == m_items.end() ? nullptr : &found->second;
+}
+
+const TopButton* ProfileCatalogue::FindTopButton(int index) const {
+    for (const TopButton& button : m_topButtons) {
+        if (button.index == index) {
+            return &button;
+        }
+    }
+    return nullptr;
+}
+
+std::string ProfileCatalogue::GetProductValue(const std::string& key) const {
+    return LookupProfileParameter(m_productParameters, key);
+}
+
+int ProfileCatalogue::FillParameters(const std::string& title, ProfileParameters& record) const {
+    if (const ProfileItem* item = FindItem(title)) {
+        FillProfileParameters(item->typeName, item->type, item->parameters, record);
+    }
+    return 0;
+}
+
+std::string ProfileCatalogue::GetItemParameter(const std::string& title,
+                                               const std::string& key) const {
+    const ProfileItem* item = FindItem(title);
+    return item == nullptr ? std::string() : LookupProfileParameter(item->parameters, key);
+}

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+
+#include "mvutil/Export.h"
+
+// The user-interface texts of one language, read once from
+// <program folder>/<language>/MVLanguage.so and then served from memory by id.
+class MVUTIL_API CLanguagePack {
+public:
+    static CLanguagePack* GetInstance();
+    static void Release();
+    // Takes effect for an instance built afterwards.
+    static void SetLanguage(const std::string& language);
+
+    // The text of the id, or empty when the id is outside the table or has no text.
+    std::string GetValueString(int id) const;
+
+    static CLanguagePack* m_instance;
+    static std::string m_language;
+
+private:
+    CLanguagePack();
+    ~CLanguagePack();
+    CLanguagePack(const CLanguagePack&) = delete;
+    CLanguagePack& operator=(const CLanguagePack&) = delete;
+
+    void LoadLanguage();
+
+    std::unique_ptr<std::map<int, std::string>> m_table;
+};

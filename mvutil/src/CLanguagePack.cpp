@@ -1,0 +1,62 @@
+#include "mvutil/CLanguagePack.h"
+
+#include "mvutil/CAppUtil.h"
+#include "mvutil/LanguageLibrary.h"
+#include "posix/DynamicLibrary.h"
+
+namespace {
+
+constexpr int kFirstTextId = 10000;
+constexpr int kLastTextId = 10999;
+constexpr int kTextBufferSize = 1024;
+
+}  // namespace
+
+CLanguagePack* CLanguagePack::m_instance = nullptr;
+std::string CLanguagePack::m_language;
+
+CLanguagePack* CLanguagePack::GetInstance() {
+    if (m_instance == nullptr) {
+        m_instance = new CLanguagePack();
+    }
+    return m_instance;
+}
+
+void CLanguagePack::Release() {
+    delete m_instance;
+    m_instance = nullptr;
+}
+
+void CLanguagePack::SetLanguage(const std::string& language) {
+    m_language = language;
+}
+
+CLanguagePack::CLanguagePack() : m_table(std::make_unique<std::map<int, std::string>>()) {
+    if (m_language.empty()) {
+        m_language = "en";
+    }
+    LoadLanguage();
+}
+
+CLanguagePack::~CLanguagePack() = default;
+
+void CLanguagePack::LoadLanguage() {
+    // The library stays loaded only while the table is filled; a missing or foreign library
+    // leaves every text empty.
+    const mvutil::posix::DynamicLibrary library(CAppUtil::GetAppPath() + "/" + m_language +
+                                                "/MVLanguage.so");
+    const auto load = reinterpret_cast<MVLoadStringFunction>(library.Symbol(MV_LOAD_STRING_SYMBOL));
+    for (int id = kFirstTextId; id <= kLastTextId; ++id) {
+        char buffer[kTextBufferSize] = {};
+        if (load != nullptr) {
+            load(static_cast<unsigned>(id), buffer, kTextBufferSize);
+            buffer[kTextBufferSize - 1] = '\0';
+        }
+        m_table->emplace(id, buffer);
+    }
+}
+
+std::string CLanguagePack::GetValueString(int id) const {
+    const auto found = m_table->find(id);
+    return found != m_table->end() ? found->second : std::string();
+}
