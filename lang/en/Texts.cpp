@@ -21,6 +21,12 @@ const std::map<unsigned, const char*>& Texts() {
         {10011, "No, thanks"},
         {10012, "No source video"},
         {10014, "Ready."},
+        // Captions of the top buttons, named by the catalogue.
+        {10015, "Documentation"},
+        {10016, "Guides"},
+        {10017, "Formats"},
+        {10018, "Player"},
+        {10019, "Tips"},
         {10022, "Search the web:"},
         {10024, "Search"},
         {10025, "Converting... %d%%"},

@@ -12,36 +12,14 @@
 #include <memory>
 #include <utility>
 
+#include "posix/FileDescriptor.h"
+
 namespace mvutil::posix {
 
 namespace {
 
 struct DirCloser {
     void operator()(DIR* dir) const { closedir(dir); }
-};
-
-class UniqueFd {
-  public:
-    explicit UniqueFd(int fd) : m_fd(fd) {}
-    ~UniqueFd() {
-        if (m_fd >= 0) {
-            close(m_fd);
-        }
-    }
-    UniqueFd(const UniqueFd&) = delete;
-    UniqueFd& operator=(const UniqueFd&) = delete;
-
-    explicit operator bool() const { return m_fd >= 0; }
-    int Get() const { return m_fd; }
-    // Closing can report a delayed write error, so a writer closes explicitly and checks.
-    bool Close() {
-        const int fd = m_fd;
-        m_fd = -1;
-        return close(fd) == 0;
-    }
-
-  private:
-    int m_fd;
 };
 
 // Removes a temporary file unless it has been renamed into place.
@@ -62,25 +40,10 @@ class TemporaryFile {
     std::string m_path;
 };
 
-bool WriteAll(int fd, const std::string& bytes) {
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t written = write(fd, bytes.data() + done, bytes.size() - done);
-        if (written < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return false;
-        }
-        done += static_cast<std::size_t>(written);
-    }
-    return true;
-}
-
 // Makes a rename durable; a failure here loses nothing that is not already on its way to disk.
 void SyncDirectory(const std::string& directory) {
-    const UniqueFd fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    if (fd) {
+    const FileDescriptor fd(open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (fd.IsOpen()) {
         fsync(fd.Get());
     }
 }
@@ -133,6 +96,20 @@ bool MakeDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0;
 }
 
+bool MakeDirectories(const std::string& path, unsigned mode) {
+    if (IsDirectory(path)) {
+        return true;
+    }
+    // Each ancestor in turn; one that exists, or that another process makes at the same
+    // moment, is as good as one made here.
+    for (auto slash = path.find('/', 1); slash != std::string::npos;
+         slash = path.find('/', slash + 1)) {
+        mkdir(path.substr(0, slash).c_str(), static_cast<mode_t>(mode));
+    }
+    mkdir(path.c_str(), static_cast<mode_t>(mode));
+    return IsDirectory(path);
+}
+
 std::string ExecutablePath() {
     std::string buffer(PATH_MAX, '\0');
     const ssize_t length = readlink("/proc/self/exe", buffer.data(), buffer.size());
@@ -144,9 +121,9 @@ std::string ExecutablePath() {
 }
 
 bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const UniqueFd fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
     struct stat info {};
-    if (!fd || fstat(fd.Get(), &info) != 0 || S_ISDIR(info.st_mode)) {
+    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || S_ISDIR(info.st_mode)) {
         return false;
     }
     std::string content;
@@ -191,13 +168,13 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
     const std::string name = target.substr(head.size());
     std::string temporary = head + "." + name + ".XXXXXX";
-    UniqueFd fd(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd) {
+    FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
+    if (!fd.IsOpen()) {
         return false;
     }
     TemporaryFile guard(temporary);
-    if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes) || fsync(fd.Get()) != 0 ||
-        !fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes.data(), bytes.size()) ||
+        fsync(fd.Get()) != 0 || !fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
         return false;
     }
     guard.Keep();

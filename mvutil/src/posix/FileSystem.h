@@ -15,6 +15,8 @@ std::string RealPath(const std::string& path);
 // the directory cannot be listed.
 bool ListRegularFiles(const std::string& directory, std::vector<std::string>& names);
 bool MakeDirectory(const std::string& path);
+// Creates the folder and its missing parents with the given mode; true when it exists afterwards.
+bool MakeDirectories(const std::string& path, unsigned mode);
 // The full path of the running executable, or empty.
 std::string ExecutablePath();
 

@@ -1,0 +1,223 @@
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <thread>
+
+#include "mvutil/CProConfigUtil.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+class CProConfigUtilTest : public testing::Test {
+  protected:
+    CProConfigUtilTest() { m_ini.SetConfigFile(m_path); }
+
+    TempDir m_dir;
+    std::string m_path = m_dir.File("config.ini");
+    CProConfigUtil m_ini;
+};
+
+}  // namespace
+
+TEST_F(CProConfigUtilTest, MissingFileReadsEmptyAndTheFirstWriteCreatesIt) {
+    EXPECT_EQ(m_ini.GetPropertyValue("convert", "RegPath"), "");
+    EXPECT_EQ(m_ini.SavePropertyValue("convert", "RegPath", "Software\\Morvane"), 1);
+    EXPECT_EQ(ReadAll(m_path), "[convert]\nRegPath=Software\\Morvane\n");
+    EXPECT_EQ(m_ini.GetPropertyValue("CONVERT", "regpath"), "Software\\Morvane");
+}
+
+TEST_F(CProConfigUtilTest, ReadsAsTheProfileReaderDoes) {
+    m_dir.Write("config.ini",
+                "\xEF\xBB\xBF"
+                "orphan=before any section\r\n"
+                "; comment=not a key\r\n"
+                "[ Convert ]\r\n"
+                "  LastProfileItem =  MP4 Video  \r\n"
+                "Quoted=\"  spaced  \"\r\n"
+                "Single='x'\r\n"
+                "Half=\"open\r\n"
+                "NoEquals\r\n"
+                "Equation=a=b\r\n"
+                "lastprofileitem=second key of the same name\r\n"
+                "\r\n"
+                "[convert]\r\n"
+                "Later=in a second section of the same name\r\n"
+                "[other]\r\n"
+                "Last=no newline at the end");
+    const struct {
+        const char* section;
+        const char* key;
+        const char* expected;
+    } rows[] = {
+        {"convert", "LastProfileItem", "MP4 Video"},
+        {"CONVERT", "lastprofileitem", "MP4 Video"},
+        {"convert", "Quoted", "  spaced  "},
+        {"convert", "Single", "x"},
+        {"convert", "Half", "\"open"},
+        {"convert", "NoEquals", ""},
+        {"convert", "Equation", "a=b"},
+        {"convert", "Later", ""},
+        {"convert", "orphan", ""},
+        {"convert", "; comment", ""},
+        {"other", "Last", "no newline at the end"},
+        {"missing", "Last", ""},
+        {"other", "missing", ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.section) + "." + row.key);
+        EXPECT_EQ(m_ini.GetPropertyValue(row.section, row.key), row.expected);
+    }
+}
+
+TEST_F(CProConfigUtilTest, WritesChangeOneLineAndKeepTheRest) {
+    const struct {
+        const char* before;
+        const char* section;
+        const char* key;
+        const char* value;
+        const char* after;
+    } rows[] = {
+        // The key keeps its spelling; comments, blank lines and line breaks stay.
+        {"; c\r\n[convert]\r\nA=1\r\nB = 2\r\n\r\n", "CONVERT", "b", "3",
+         "; c\r\n[convert]\r\nA=1\r\nB=3\r\n\r\n"},
+        {"[a]\nx=1\n\n[b]\ny=2\n", "a", "z", "3", "[a]\nx=1\nz=3\n\n[b]\ny=2\n"},
+        {"[a]\nx=1", "b", "k", "v", "[a]\nx=1\n[b]\nk=v\n"},
+        {"[a]", "a", "k", "v", "[a]\nk=v\n"},
+        {"[a]\nx=1\n[A]\nx=2\n", "a", "x", "9", "[a]\nx=9\n[A]\nx=2\n"},
+        {"[a]\nx=1\nX=2\n", "a", "x", "", "[a]\nx=\nX=2\n"},
+        {"\xEF\xBB\xBF[a]\r\nk=1\r\n", "a", "k", "2", "\xEF\xBB\xBF[a]\r\nk=2\r\n"},
+        {"", "s", "k", "v", "[s]\nk=v\n"},
+        {"[s]\n; only a comment\n", "s", "k", "v", "[s]\n; only a comment\nk=v\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.before);
+        m_dir.Write("config.ini", row.before);
+        EXPECT_EQ(m_ini.SavePropertyValue(row.section, row.key, row.value), 1);
+        EXPECT_EQ(ReadAll(m_path), row.after);
+        EXPECT_EQ(m_ini.GetPropertyValue(row.section, row.key), row.value);
+    }
+}
+
+TEST_F(CProConfigUtilTest, LongLinesAreKeptWholeAndValuesReadBackCut) {
+    const std::string huge(1 << 20, 'h');
+    m_dir.Write("config.ini", "[s]\nHuge=" + huge + "\nOther=1\n");
+    EXPECT_EQ(m_ini.SavePropertyValue("s", "Long", std::string(5000, 'l')), 1);
+    EXPECT_EQ(m_ini.GetPropertyValue("s", "Long"), std::string(1023, 'l'));
+    EXPECT_EQ(m_ini.GetPropertyValue("s", "Other"), "1");
+    EXPECT_EQ(ReadAll(m_path),
+              "[s]\nHuge=" + huge + "\nOther=1\nLong=" + std::string(5000, 'l') + "\n");
+}
+
+TEST_F(CProConfigUtilTest, RefusedWritesLeaveEverythingAsItWas) {
+    const std::string before = "[s]\nk=1\n";
+    m_dir.Write("config.ini", before);
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } rows[] = {
+        {"s", "k", "two\nlines"}, {"s", "k", "cr\r"}, {"s\n[t]", "k", "v"}, {"s]x", "k", "v"},
+        {"s", "a=b", "v"},        {"s", "", "v"},     {"s", "[t]", "v"},    {"s", "k\nx", "v"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::string(row.section) + "." + row.key + "=" + row.value);
+        EXPECT_EQ(m_ini.SavePropertyValue(row.section, row.key, row.value), 0);
+    }
+    EXPECT_EQ(ReadAll(m_path), before);
+
+    CProConfigUtil unset;
+    EXPECT_EQ(unset.SavePropertyValue("s", "k", "v"), 0);
+    EXPECT_EQ(unset.GetPropertyValue("s", "k"), "");
+
+    CProConfigUtil inMissingFolder;
+    inMissingFolder.SetConfigFile(m_dir.File("missing/config.ini"));
+    EXPECT_EQ(inMissingFolder.SavePropertyValue("s", "k", "v"), 0);
+    EXPECT_EQ(inMissingFolder.GetPropertyValue("s", "k"), "");
+    EXPECT_FALSE(fs::exists(m_dir.File("missing")));
+
+    CProConfigUtil onAFolder;
+    onAFolder.SetConfigFile(m_dir.Str());
+    EXPECT_EQ(onAFolder.SavePropertyValue("s", "k", "v"), 0);
+    EXPECT_EQ(onAFolder.GetPropertyValue("s", "k"), "");
+
+    EXPECT_EQ(fs::directory_iterator(m_dir.Path())->path().filename(), "config.ini")
+        << "no temp file is left behind";
+}
+
+TEST_F(CProConfigUtilTest, WriteKeepsTheModeAndWritesThroughALink) {
+    const std::string target = m_dir.Write("real/settings.ini", "[s]\nk=1\n");
+    fs::permissions(target, fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    fs::create_symlink(target, m_path);
+    EXPECT_EQ(m_ini.SavePropertyValue("s", "k", "2"), 1);
+    EXPECT_TRUE(fs::is_symlink(m_path));
+    EXPECT_EQ(ReadAll(target), "[s]\nk=2\n");
+    EXPECT_EQ(fs::status(target).permissions() & fs::perms::all,
+              fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+}
+
+TEST_F(CProConfigUtilTest, WritersInTwoProcessesLoseNothing) {
+    constexpr int kKeys = 25;
+    const auto writer = [&](const std::string& prefix) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0; i < kKeys; ++i) {
+                if (m_ini.SavePropertyValue("s", prefix + std::to_string(i), "v") != 1) {
+                    _exit(1);
+                }
+            }
+            _exit(0);
+        }
+        return pid;
+    };
+    const pid_t writers[] = {writer("a"), writer("b")};
+    for (pid_t pid : writers) {
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    for (const char* prefix : {"a", "b"}) {
+        for (int i = 0; i < kKeys; ++i) {
+            EXPECT_EQ(m_ini.GetPropertyValue("s", prefix + std::to_string(i)), "v") << prefix << i;
+        }
+    }
+}
+
+TEST_F(CProConfigUtilTest, AWriterKilledMidWayLeavesTheOldOrTheNewFileWhole) {
+    const std::string old = "[s]\nk=old\n";
+    const std::string value(16 << 20, 'n');
+    const std::string fresh = "[s]\nk=" + value + "\n";
+    // Kills land across the whole length of one write, however fast this machine is.
+    m_dir.Write("config.ini", old);
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_ini.SavePropertyValue("s", "k", value), 1);
+    const auto length = std::chrono::steady_clock::now() - start;
+    int interrupted = 0;
+    for (int tenth = 0; tenth <= 10; ++tenth) {
+        SCOPED_TRACE(tenth);
+        m_dir.Write("config.ini", old);
+        const pid_t pid = fork();
+        if (pid == 0) {
+            _exit(m_ini.SavePropertyValue("s", "k", value) == 1 ? 0 : 1);
+        }
+        std::this_thread::sleep_for(length * tenth / 10);
+        kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        interrupted += WIFSIGNALED(status) ? 1 : 0;
+        const std::string now = ReadAll(m_path);
+        EXPECT_TRUE(now == old || now == fresh) << "a file of " << now.size() << " bytes";
+    }
+    EXPECT_GT(interrupted, 0);
+}
