@@ -95,7 +95,7 @@ int CChildProcess::WriteInput(const std::string& text) {
     if (m_input < 0) {
         return kFailed;
     }
-    return posix::WriteAll(m_input, text) == 0 ? kOk : kFailed;
+    return posix::WriteToPipe(m_input, text) == 0 ? kOk : kFailed;
 }
 
 void CChildProcess::CloseInput() {

@@ -1,5 +1,8 @@
 #include "posix/Process.h"
 
+#include "posix/Environment.h"
+#include "posix/FileDescriptor.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <spawn.h>
@@ -10,7 +13,6 @@
 
 #include <cerrno>
 #include <csignal>
-#include <cstdlib>
 #include <ctime>
 #include <initializer_list>
 
@@ -203,7 +205,7 @@ long ReadSome(int descriptor, std::string& text) {
     return got < 0 ? -1 : static_cast<long>(got);
 }
 
-int WriteAll(int descriptor, const std::string& text) {
+int WriteToPipe(int descriptor, const std::string& text) {
     // SIGPIPE is held back while writing and a SIGPIPE this write raised is taken away again,
     // so a reader that has gone turns into a failed write, not a dead process.
     sigset_t pipeSignal;
@@ -214,25 +216,13 @@ int WriteAll(int descriptor, const std::string& text) {
     sigpending(&pending);
     const bool wasPending = sigismember(&pending, SIGPIPE) == 1;
     pthread_sigmask(SIG_BLOCK, &pipeSignal, &previousMask);
-    std::size_t done = 0;
-    bool failed = false;
-    while (done < text.size()) {
-        const ssize_t put = write(descriptor, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) {
-            continue;
-        }
-        if (put <= 0) {
-            failed = true;
-            break;
-        }
-        done += static_cast<std::size_t>(put);
-    }
-    if (failed && errno == EPIPE && !wasPending) {
+    const bool written = WriteAll(descriptor, text.data(), text.size());
+    if (!written && errno == EPIPE && !wasPending) {
         const timespec noWait{0, 0};
         sigtimedwait(&pipeSignal, nullptr, &noWait);
     }
     pthread_sigmask(SIG_SETMASK, &previousMask, nullptr);
-    return failed ? -1 : 0;
+    return written ? 0 : -1;
 }
 
 void CloseDescriptor(int& descriptor) {
@@ -281,8 +271,8 @@ std::string FindProgram(const std::string& name) {
     if (name.find('/') != std::string::npos) {
         return runnable(name) ? name : std::string();
     }
-    const char* path = std::getenv("PATH");
-    const std::string folders = path != nullptr ? path : "/usr/local/bin:/usr/bin:/bin";
+    const std::string path = GetVariable("PATH");
+    const std::string folders = path.empty() ? "/usr/local/bin:/usr/bin:/bin" : path;
     std::size_t start = 0;
     while (start <= folders.size()) {
         std::size_t end = folders.find(':', start);

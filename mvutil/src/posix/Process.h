@@ -30,7 +30,7 @@ int WaitReadable(const int* descriptors, bool* ready, int count, int timeoutMs);
 // failure.
 long ReadSome(int descriptor, std::string& text);
 // Writes all of the text, without dying of SIGPIPE when the reader is gone; 0 or -1.
-int WriteAll(int descriptor, const std::string& text);
+int WriteToPipe(int descriptor, const std::string& text);
 void CloseDescriptor(int& descriptor);
 
 int SendSignal(int pid, int signalNumber);

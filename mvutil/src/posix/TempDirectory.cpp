@@ -1,12 +1,14 @@
 #include "posix/TempDirectory.h"
 
+#include "posix/Environment.h"
+
 #include <cstdlib>
 
 namespace mvutil::posix {
 
 std::string MakePrivateTempDirectory(const std::string& prefix) {
-    const char* base = std::getenv("TMPDIR");
-    std::string pattern = (base != nullptr && *base != '\0') ? base : "/tmp";
+    const std::string base = GetVariable("TMPDIR");
+    std::string pattern = base.empty() ? "/tmp" : base;
     pattern += "/" + prefix + "XXXXXX";
     return mkdtemp(pattern.data()) != nullptr ? pattern : std::string();
 }
