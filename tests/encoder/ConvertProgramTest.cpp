@@ -13,7 +13,9 @@
 #include "contract/EncoderContract.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
+#include "mvutil/CRegUtil.h"
 #include "support/Fixtures.h"
+#include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 
 using testing::HasSubstr;
@@ -21,8 +23,13 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-std::vector<std::string> ConvertCommand(const std::string& words) {
-    std::vector<std::string> arguments = {fixtures::BinDir() + "/convert"};
+std::string BuiltConvert() {
+    return fixtures::BinDir() + "/convert";
+}
+
+std::vector<std::string> ConvertCommand(const std::string& words,
+                                        const std::string& program = BuiltConvert()) {
+    std::vector<std::string> arguments = {program};
     CCommandLineUtil::SplitArguments(words, arguments);
     return arguments;
 }
@@ -150,12 +157,11 @@ protected:
     static std::string Source() { return s_dir->File("source.mp4"); }
     // Starts an H.264 encode held to the clip's own pace by the realtime filter, so that it is
     // mid-way when stopped, and reads until it has passed half a second.
-    static void StartPacedRun(CChildProcess& convert, const std::string& name,
-                              std::string& output) {
-        ASSERT_EQ(
-            convert.Start(ConvertCommand("-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" +
-                                         Out(name) + "\"")),
-            CChildProcess::kOk);
+    static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
+                              const std::string& program = BuiltConvert()) {
+        const std::string words =
+            "-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" + Out(name) + "\"";
+        ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
         ReadUntilTime(convert, output, 0.5);
     }
     static std::string Out(const std::string& name) { return s_dir->File(name); }
@@ -221,6 +227,32 @@ TEST_F(ConvertProgramTest, EndOfInputStopsCleanlyWithinTwoSeconds) {
     const Probe probe = ProbeVideo(Out("stopped.mp4"));
     EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
     EXPECT_GT(probe.duration, 0.3);
+    EXPECT_LT(probe.duration, 2.9);
+}
+
+TEST_F(ConvertProgramTest, OptCodeQStopsCleanlyWithinOneSecond) {
+    // A program folder of its own, whose config file names the registry path.
+    const std::string regPath = "Software\\Morvane Test\\Convert";
+    ProgramFolder folder;
+    folder.AddFromBuild("convert");
+    folder.Write("config/config.ini", "[Convert]\r\nregpath=" + regPath + "\r\n");
+    const CRegUtil registry;
+    const std::string optCode(EncoderContract::OPTCODE_VALUE_NAME);
+    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode, "c"), 0);
+
+    CChildProcess convert;
+    std::string output;
+    StartPacedRun(convert, "optcode.mp4", output, folder.Path() + "/convert");
+    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode,
+                                             std::string(EncoderContract::OPTCODE_STOP)),
+              0);
+    const Clock::time_point written = Clock::now();
+    FinishRun(convert, output);
+    EXPECT_LT(Clock::now() - written, std::chrono::seconds(1));
+    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_STOPPED);
+    EXPECT_EQ(LastLine(output), "convert: stopped");
+    const Probe probe = ProbeVideo(Out("optcode.mp4"));
+    EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
     EXPECT_LT(probe.duration, 2.9);
 }
 
