@@ -165,6 +165,20 @@ protected:
         ReadUntilTime(convert, output, 0.5);
     }
     static std::string Out(const std::string& name) { return s_dir->File(name); }
+    // After a stop asked at `asked`: convert ends within the limit, says it stopped, and has
+    // finalised a shortened output.
+    static void ExpectStoppedCleanly(CChildProcess& convert, std::string& output,
+                                     const std::string& name, Clock::time_point asked,
+                                     Clock::duration limit) {
+        FinishRun(convert, output);
+        EXPECT_LT(Clock::now() - asked, limit);
+        EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_STOPPED);
+        EXPECT_EQ(LastLine(output), "convert: stopped");
+        const Probe probe = ProbeVideo(Out(name));
+        EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
+        EXPECT_GT(probe.duration, 0.3);
+        EXPECT_LT(probe.duration, 2.9);
+    }
 
     static std::unique_ptr<TempDir> s_dir;
 };
@@ -220,14 +234,7 @@ TEST_F(ConvertProgramTest, EndOfInputStopsCleanlyWithinTwoSeconds) {
     StartPacedRun(convert, "stopped.mp4", output);
     const Clock::time_point closed = Clock::now();
     convert.CloseInput();
-    FinishRun(convert, output);
-    EXPECT_LT(Clock::now() - closed, std::chrono::seconds(2));
-    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_STOPPED);
-    EXPECT_EQ(LastLine(output), "convert: stopped");
-    const Probe probe = ProbeVideo(Out("stopped.mp4"));
-    EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
-    EXPECT_GT(probe.duration, 0.3);
-    EXPECT_LT(probe.duration, 2.9);
+    ExpectStoppedCleanly(convert, output, "stopped.mp4", closed, std::chrono::seconds(2));
 }
 
 TEST_F(ConvertProgramTest, OptCodeQStopsCleanlyWithinOneSecond) {
@@ -246,14 +253,7 @@ TEST_F(ConvertProgramTest, OptCodeQStopsCleanlyWithinOneSecond) {
     ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode,
                                              std::string(EncoderContract::OPTCODE_STOP)),
               0);
-    const Clock::time_point written = Clock::now();
-    FinishRun(convert, output);
-    EXPECT_LT(Clock::now() - written, std::chrono::seconds(1));
-    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_STOPPED);
-    EXPECT_EQ(LastLine(output), "convert: stopped");
-    const Probe probe = ProbeVideo(Out("optcode.mp4"));
-    EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
-    EXPECT_LT(probe.duration, 2.9);
+    ExpectStoppedCleanly(convert, output, "optcode.mp4", Clock::now(), std::chrono::seconds(1));
 }
 
 TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
