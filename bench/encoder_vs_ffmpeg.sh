@@ -46,23 +46,22 @@ convert_times=()
 ffmpeg_times=()
 convert_cpu=0
 ffmpeg_cpu=0
-run_convert() {
+# timed WALL_TIMES CPU_TOTAL COMMAND...: runs the command, adds its wall time to the array and
+# its processor time to the total.
+timed() {
+    local -n walls=$1 total=$2
+    shift 2
     local start before after
     children_cpu before
     start=$(now)
-    "$bin/convert" "${convert_words[@]}" <&3 >/dev/null
-    convert_times+=($(($(now) - start)))
+    "$@"
+    walls+=($(($(now) - start)))
     children_cpu after
-    convert_cpu=$((convert_cpu + after - before))
+    total=$((total + after - before))
 }
+run_convert() { timed convert_times convert_cpu "$bin/convert" "${convert_words[@]}" <&3 >/dev/null; }
 run_ffmpeg() {
-    local start before after
-    children_cpu before
-    start=$(now)
-    ffmpeg "${ffmpeg_words[@]}" </dev/null >/dev/null 2>&1
-    ffmpeg_times+=($(($(now) - start)))
-    children_cpu after
-    ffmpeg_cpu=$((ffmpeg_cpu + after - before))
+    timed ffmpeg_times ffmpeg_cpu ffmpeg "${ffmpeg_words[@]}" </dev/null >/dev/null 2>&1
 }
 # Alternate the two, and which goes first, so that a busy moment of the machine or a warm cache
 # falls on both alike.
