@@ -68,8 +68,10 @@ TEST(CChildProcessTest, ChildSeesOnlyItsThreeStandardHandles) {
          {0, int(CChildProcess::kSeparateError), int(CChildProcess::kEndWithStarter)}) {
         SCOPED_TRACE(flags);
         CChildProcess child;
-        ASSERT_EQ(child.Start(Shell("ls /proc/$$/fd | tr '\\n' ' '"), flags), CChildProcess::kOk);
-        EXPECT_EQ(ReadAll(child).output, "0 1 2 ");
+        // The shell lists its own descriptors; ": " keeps it from becoming ls by exec, and no
+        // pipeline, whose ends the shell would hold for a moment.
+        ASSERT_EQ(child.Start(Shell("ls /proc/$$/fd; :"), flags), CChildProcess::kOk);
+        EXPECT_EQ(ReadAll(child).output, "0\n1\n2\n");
     }
     std::fclose(leaky);
 }
