@@ -1,0 +1,29 @@
+#pragma once
+
+#include <string>
+
+#include "mvutil/CProConfigUtil.h"
+
+// The values the program remembers between runs, in section "convert" of
+// <program folder>/config/config.ini (or the per-user copy when the program folder is not
+// writable). Every call goes to the file.
+class AppSettings {
+public:
+    AppSettings();
+    // For tests and tools: a settings file of one's own.
+    explicit AppSettings(const std::string& settingsFile);
+
+    std::string GetLastSourceDirectory() const;
+    std::string GetLastDestDirectory() const;
+    std::string GetLastProfileItem() const;
+    std::string GetRegPath() const;
+    int SetLastSourceDirectory(const std::string& value);
+    int SetLastDestDirectory(const std::string& value);
+    int SetLastProfileItem(const std::string& value);
+
+    const std::string& GetSettingsFile() const { return m_settingsFile; }
+
+private:
+    std::string m_settingsFile;
+    CProConfigUtil m_config;
+};

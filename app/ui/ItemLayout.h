@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "ui/ItemAlign.h"
+
+// Where one control of a dialog goes: position and size in pixels of the dialog's client area,
+// whether it shows, and how its text lines up.
+struct ItemLayout {
+    std::string name;  // for the main window, the control id in decimal
+    int x = 0;
+    int y = 0;
+    int width = 0;
+    int height = 0;
+    int autoWrapped = 1;  // read and kept; nothing depends on it
+    int visible = 1;
+    ItemAlign align = ItemAlign::Left;
+};

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QFont>
+#include <QListWidget>
+#include <memory>
+#include <vector>
+
+#include "ui/LinkItem.h"
+
+// A list of web links: unvisited links are drawn blue, visited ones purple, both in the
+// list's font underlined, with a hand cursor over the rows. A click on a row opens its link
+// through UrlOpener::Current() and marks it visited.
+class LinkListCtrl : public QListWidget {
+    Q_OBJECT
+
+public:
+    static constexpr QRgb kLinkColour = qRgb(0, 0, 255);
+    static constexpr QRgb kVisitedColour = qRgb(128, 0, 128);
+
+    explicit LinkListCtrl(QWidget* parent = nullptr);
+
+    // Appends the link and inserts its row at position index, which the list clamps to the
+    // end, so rows follow insertion order.
+    void AddLink(std::unique_ptr<LinkItem> link);
+    // Called once after the links are added: the underlined link font and the hand cursor.
+    void Prepare();
+    // Rows flow top to bottom and wrap into further columns, one text per row.
+    void SetListMode();
+
+    // The link whose index is row + 1, or nullptr.
+    LinkItem* FindLinkOfRow(int row) const;
+
+protected:
+    void mouseMoveEvent(QMouseEvent* event) override;
+
+private:
+    void OnClick(const QModelIndex& index);
+    // Each row takes the colour of its link's state, and the link font once it exists.
+    void PaintRows();
+
+    std::vector<std::unique_ptr<LinkItem>> m_links;
+    QFont m_linkFont;
+    bool m_hasLinkFont = false;
+};

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QIcon>
+
+// The program's icon, built into the program.
+class ProgramIcon {
+public:
+    static QIcon Get();
+};

@@ -1,0 +1,20 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "ui/UrlOpener.h"
+
+// Takes the desktop opener's place while it lives and records every target instead of
+// opening it.
+class RecordingUrlOpener : public UrlOpener {
+public:
+    RecordingUrlOpener() { UrlOpener::Replace(this); }
+    ~RecordingUrlOpener() override { UrlOpener::Replace(nullptr); }
+    RecordingUrlOpener(const RecordingUrlOpener&) = delete;
+    RecordingUrlOpener& operator=(const RecordingUrlOpener&) = delete;
+
+    void Open(const std::string& target) override { opened.push_back(target); }
+
+    std::vector<std::string> opened;
+};
