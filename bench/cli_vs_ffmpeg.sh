@@ -1,0 +1,66 @@
+#!/usr/bin/env bash
+# Times `morvane-cli convert` with the catalogue's 720p H.264/AAC MP4 profile against the same
+# encode run by ffmpeg directly, on one generated 20-second 720p clip, and prints the wall-time
+# ratio morvane-cli/ffmpeg (goal: at most 1.03).
+#   bench/cli_vs_ffmpeg.sh [rounds]      (default 3; the program folder is build/bin, or
+#                                         $MORVANE_BIN_DIR)
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+bin="${MORVANE_BIN_DIR:-$root/build/bin}"
+rounds="${1:-3}"
+[ -x "$bin/morvane-cli" ] && [ -x "$bin/convert" ] || { echo "no $bin/morvane-cli or convert: build first" >&2; exit 1; }
+
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+# The run writes its stop value to the registry store: a private one, not the user's.
+export XDG_CONFIG_HOME="$work/config"
+
+ffmpeg -nostdin -hide_banner -loglevel error -y \
+    -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
+    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
+    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "$work/source.mp4"
+
+profile="MP4 H.264/AAC - 720p (1280x720)"
+# What the encoder program makes of that profile's command line for this source.
+ffmpeg_words=(-hide_banner -nostats -y -i "file:$work/source.mp4" -b:a 160000 -ac 2 -ar 48000
+    -c:a aac -c:v libx264 -aspect 16:9 -vf scale=1280:720,setsar=1
+    -preset veryfast -crf 23 -pix_fmt yuv420p -movflags +faststart -f mp4 "file:$work/direct.mp4")
+
+now() { date +%s%N; }
+cli_times=()
+ffmpeg_times=()
+run_cli() {
+    rm -f "$work/cli.mp4"
+    local start=$(now)
+    "$bin/morvane-cli" convert --profile "$profile" "$work/source.mp4" "$work/cli.mp4" \
+        </dev/null >/dev/null 2>"$work/cli.err" || { cat "$work/cli.err" >&2; exit 1; }
+    cli_times+=($(($(now) - start)))
+}
+run_ffmpeg() {
+    local start=$(now)
+    ffmpeg "${ffmpeg_words[@]}" </dev/null >/dev/null 2>&1
+    ffmpeg_times+=($(($(now) - start)))
+}
+# Alternate the two, and which goes first, so that a busy moment of the machine or a warm cache
+# falls on both alike.
+for ((i = 0; i < rounds; i++)); do
+    if ((i % 2 == 0)); then
+        run_cli
+        run_ffmpeg
+    else
+        run_ffmpeg
+        run_cli
+    fi
+done
+
+# The fastest run of each is the one least disturbed by other work on the machine; the median
+# is shown beside it.
+summary() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[1], t[int((NR + 1) / 2)] }'; }
+read -r cli_best cli_median <<<"$(summary "${cli_times[@]}")"
+read -r ffmpeg_best ffmpeg_median <<<"$(summary "${ffmpeg_times[@]}")"
+awk -v cb="$cli_best" -v cm="$cli_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \
+    -v n="$rounds" 'BEGIN {
+    printf "morvane-cli: best %.3f s, median %.3f s   ffmpeg: best %.3f s, median %.3f s   (%d runs each)\n",
+        cb / 1e9, cm / 1e9, fb / 1e9, fm / 1e9, n
+    printf "wall-time ratio morvane-cli/ffmpeg: %.3f best, %.3f median (goal <= 1.03)\n", cb / fb, cm / fm
+}'

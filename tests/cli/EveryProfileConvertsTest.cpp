@@ -1,0 +1,204 @@
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "cli/CliRunner.h"
+#include "engine/EncoderCommand.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
+#include "mvutil/CCommandLineUtil.h"
+#include "mvutil/CStringUtil.h"
+#include "profiles/ProfileCatalogue.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+// The proof that the shipped catalogue works: every profile converts a tiny clip with picture
+// and sound through morvane-cli convert, and the output is what the profile says.
+
+namespace {
+
+std::string ShippedCatalogue() {
+    return fixtures::BinDir() + "/config/pfile.cf";
+}
+
+std::vector<std::string> ShippedTitles() {
+    ProfileCatalogue catalogue;
+    catalogue.Load(ShippedCatalogue());
+    std::vector<std::string> titles;
+    catalogue.GetTitles(titles);
+    return titles;
+}
+
+// The codec name the media libraries report for what an encoder writes.
+const std::map<std::string, std::string> kCodecOfEncoder = {
+    {"libx264", "h264"},
+    {"libx265", "hevc"},
+    {"libvpx-vp9", "vp9"},
+    {"mpeg4", "mpeg4"},
+    {"mpeg2video", "mpeg2video"},
+    {"gif", "gif"},
+    {"mjpeg", "mjpeg"},
+    {"png", "png"},
+    {"aac", "aac"},
+    {"libopus", "opus"},
+    {"libmp3lame", "mp3"},
+    {"ac3", "ac3"},
+    {"libvorbis", "vorbis"},
+    {"flac", "flac"},
+    {"pcm_s16le", "pcm_s16le"},
+};
+
+// The container names the media libraries report for what a muxer writes.
+const std::map<std::string, std::set<std::string>> kContainersOfMuxer = {
+    {"mp4", {"mp4"}},           {"mov", {"mov"}},
+    {"matroska", {"matroska"}}, {"webm", {"webm"}},
+    {"avi", {"avi"}},           {"dvd", {"mpeg"}},
+    {"gif", {"gif"}},           {"image2", {"image2", "png_pipe", "jpeg_pipe"}},
+    {"mp3", {"mp3"}},           {"opus", {"ogg"}},
+    {"ogg", {"ogg"}},           {"flac", {"flac"}},
+    {"wav", {"wav"}},
+};
+
+struct Frame {
+    int width = 0;
+    int height = 0;
+};
+
+// The final frame by the command builder's rules: the -s size, grown by the pad bands or cut
+// by the crop bands; the source's own size when the line gives no size.
+Frame ExpectedFrame(const MediaInfo& source, const ProfileParameters& parameters) {
+    std::string output = "/nonexistent/out";
+    std::vector<std::string> arguments;
+    CCommandLineUtil::SplitArguments(EncoderCommand::BuildCommandLine(source, output, parameters),
+                                     arguments);
+    std::map<std::string, int> numbers;
+    Frame frame{source.GetWidth(), source.GetHeight()};
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-s") {
+            EXPECT_TRUE(
+                EncoderCommand::ParseFrameSize(arguments[i + 1], frame.width, frame.height));
+        } else if (CStringUtil::IsStartWith(arguments[i], "-pad", false) ||
+                   CStringUtil::IsStartWith(arguments[i], "-crop", false)) {
+            numbers[arguments[i]] = CStringUtil::ToInt(arguments[i + 1], 0);
+        }
+    }
+    frame.width +=
+        numbers["-padleft"] + numbers["-padright"] - numbers["-cropleft"] - numbers["-cropright"];
+    frame.height +=
+        numbers["-padtop"] + numbers["-padbottom"] - numbers["-croptop"] - numbers["-cropbottom"];
+    return frame;
+}
+
+// Container and codec names, which the probe's facts do not carry, from ffprobe.
+nlohmann::json ProbeNames(const std::string& path) {
+    const std::string command =
+        "ffprobe -v error -show_entries "
+        "format=format_name:stream=codec_type,codec_name -of json '" +
+        path + "'";
+    std::string text;
+    if (FILE* pipe = popen(command.c_str(), "r")) {
+        char buffer[4096];
+        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
+            text.append(buffer, n);
+        }
+        pclose(pipe);
+    }
+    return nlohmann::json::parse(text, nullptr, false);
+}
+
+class EveryProfileConvertsTest : public testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>();
+        fixtures::ClipSpec clip;
+        clip.width = 160;
+        clip.height = 120;
+        ASSERT_TRUE(fixtures::MakeClip(Source(), clip));
+        s_catalogue = std::make_unique<ProfileCatalogue>();
+        ASSERT_EQ(s_catalogue->Load(ShippedCatalogue()), ProfileCatalogue::LOAD_OK);
+    }
+    static void TearDownTestSuite() {
+        s_catalogue.reset();
+        s_dir.reset();
+    }
+    static std::string Source() { return s_dir->File("source.mp4"); }
+
+    static std::unique_ptr<TempDir> s_dir;
+    static std::unique_ptr<ProfileCatalogue> s_catalogue;
+};
+
+std::unique_ptr<TempDir> EveryProfileConvertsTest::s_dir;
+std::unique_ptr<ProfileCatalogue> EveryProfileConvertsTest::s_catalogue;
+
+// gtest names allow letters, digits and underscores only.
+std::string TestName(const testing::TestParamInfo<std::string>& info) {
+    std::string name = std::to_string(info.index) + "_";
+    for (const char c : info.param) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+}  // namespace
+
+TEST(ShippedProfilesTest, CatalogueIsThere) {
+    EXPECT_GE(ShippedTitles().size(), 25u);
+}
+
+TEST_P(EveryProfileConvertsTest, OutputIsWhatTheProfileSays) {
+    const std::string& title = GetParam();
+    ProfileParameters parameters;
+    s_catalogue->FillParameters(title, parameters);
+    parameters.renameIfExists = 1;
+    parameters.renamePostfix = s_catalogue->GetRenamePostfix();
+    MediaInfo source;
+    ASSERT_EQ(MediaProbe::Probe(Source(), source), 0);
+
+    TempDir outputs;
+    const std::string output = outputs.File("out." + parameters.extension);
+    const CliRun run = RunCli({"convert", "--profile", title, Source(), output});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, output + "\n");
+
+    MediaInfo result;
+    ASSERT_EQ(MediaProbe::Probe(output, result), 0);
+    const bool audioOnly = parameters.itemType == PROFILE_ITEM_AUDIO;
+    const bool withSound =
+        parameters.itemType == PROFILE_ITEM_AUDIO || parameters.itemType == PROFILE_ITEM_VIDEO;
+    EXPECT_EQ(result.GetVideoStreamCount(), audioOnly ? 0 : 1);
+    EXPECT_EQ(result.GetAudioStreamCount(), withSound ? 1 : 0);
+    if (!audioOnly) {
+        const Frame frame = ExpectedFrame(source, parameters);
+        EXPECT_EQ(result.GetWidth(), frame.width);
+        EXPECT_EQ(result.GetHeight(), frame.height);
+        EXPECT_EQ(result.HasVideoDecoder(0), 1);
+    }
+
+    const nlohmann::json names = ProbeNames(output);
+    ASSERT_TRUE(names.is_object()) << "ffprobe could not read " << output;
+    ASSERT_TRUE(kContainersOfMuxer.count(parameters.format)) << parameters.format;
+    std::vector<std::string> containers;
+    CStringUtil::Split(names["format"]["format_name"].get<std::string>(), ",", containers, 0, "");
+    bool knownContainer = false;
+    for (const std::string& container : containers) {
+        knownContainer =
+            knownContainer || kContainersOfMuxer.at(parameters.format).count(container);
+    }
+    EXPECT_TRUE(knownContainer) << names["format"]["format_name"];
+    for (const nlohmann::json& stream : names["streams"]) {
+        const std::string type = stream["codec_type"];
+        const std::string& encoder =
+            type == "audio" ? parameters.audioFormat : parameters.videoCompression;
+        ASSERT_TRUE(kCodecOfEncoder.count(encoder)) << "no codec name for " << encoder;
+        EXPECT_EQ(stream["codec_name"], kCodecOfEncoder.at(encoder)) << type;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, EveryProfileConvertsTest, testing::ValuesIn(ShippedTitles()),
+                         TestName);
