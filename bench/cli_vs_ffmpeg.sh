@@ -9,6 +9,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${MORVANE_BIN_DIR:-$root/build/bin}"
 rounds="${1:-3}"
 [ -x "$bin/morvane-cli" ] && [ -x "$bin/convert" ] || { echo "no $bin/morvane-cli or convert: build first" >&2; exit 1; }
+. "$root/bench/wall_time.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
@@ -41,21 +42,8 @@ run_ffmpeg() {
     ffmpeg "${ffmpeg_words[@]}" </dev/null >/dev/null 2>&1
     ffmpeg_times+=($(($(now) - start)))
 }
-# Alternate the two, and which goes first, so that a busy moment of the machine or a warm cache
-# falls on both alike.
-for ((i = 0; i < rounds; i++)); do
-    if ((i % 2 == 0)); then
-        run_cli
-        run_ffmpeg
-    else
-        run_ffmpeg
-        run_cli
-    fi
-done
+alternate "$rounds" run_cli run_ffmpeg
 
-# The fastest run of each is the one least disturbed by other work on the machine; the median
-# is shown beside it.
-summary() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[1], t[int((NR + 1) / 2)] }'; }
 read -r cli_best cli_median <<<"$(summary "${cli_times[@]}")"
 read -r ffmpeg_best ffmpeg_median <<<"$(summary "${ffmpeg_times[@]}")"
 awk -v cb="$cli_best" -v cm="$cli_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \

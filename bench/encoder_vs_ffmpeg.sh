@@ -8,6 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${MORVANE_BIN_DIR:-$root/build/bin}"
 rounds="${1:-4}"
 [ -x "$bin/convert" ] || { echo "no $bin/convert: build first" >&2; exit 1; }
+. "$root/bench/wall_time.sh"
 
 work="$(mktemp -d)"
 # convert reads end of file on its input as "the starter is gone": hold a pipe open, as the
@@ -63,21 +64,10 @@ run_convert() { timed convert_times convert_cpu "$bin/convert" "${convert_words[
 run_ffmpeg() {
     timed ffmpeg_times ffmpeg_cpu ffmpeg "${ffmpeg_words[@]}" </dev/null >/dev/null 2>&1
 }
-# Alternate the two, and which goes first, so that a busy moment of the machine or a warm cache
-# falls on both alike.
-for ((i = 0; i < rounds; i++)); do
-    if ((i % 2 == 0)); then
-        run_convert
-        run_ffmpeg
-    else
-        run_ffmpeg
-        run_convert
-    fi
-done
+alternate "$rounds" run_convert run_ffmpeg
 
-# The fastest run of each is the one least disturbed by other work on the machine; the median
-# is shown beside it, and the processor time, which other work disturbs least of all.
-summary() { printf '%s\n' "$@" | sort -n | awk '{ t[NR] = $1 } END { print t[1], t[int((NR + 1) / 2)] }'; }
+# The median is shown beside the fastest run, and the processor time, which other work disturbs
+# least of all.
 read -r convert_best convert_median <<<"$(summary "${convert_times[@]}")"
 read -r ffmpeg_best ffmpeg_median <<<"$(summary "${ffmpeg_times[@]}")"
 awk -v cb="$convert_best" -v cm="$convert_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \

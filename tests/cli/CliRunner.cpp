@@ -1,13 +1,9 @@
 #include "cli/CliRunner.h"
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
-
-namespace {
 
 // Single quotes keep every byte but the quote itself, which is closed, escaped and reopened.
 std::string ShellQuote(const std::string& text) {
@@ -17,15 +13,6 @@ std::string ShellQuote(const std::string& text) {
     }
     return quoted + "'";
 }
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
-}  // namespace
 
 std::string BuiltCli() {
     return fixtures::BinDir() + "/morvane-cli";
@@ -44,7 +31,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& work
     const int raw = std::system(command.c_str());
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadAll(captured.File("out"));
-    run.err = ReadAll(captured.File("err"));
+    run.out = ReadFileBytes(captured.File("out"));
+    run.err = ReadFileBytes(captured.File("err"));
     return run;
 }

@@ -17,3 +17,6 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& work
 
 // The build's morvane-cli.
 std::string BuiltCli();
+
+// The text as one word for the shell, whatever it holds.
+std::string ShellQuote(const std::string& text);

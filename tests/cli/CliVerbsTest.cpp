@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <sstream>
@@ -24,13 +23,6 @@ namespace {
 
 const std::string kVideoProfile = "MP4 H.264/AAC - 720p (1280x720)";
 const std::string kAudioProfile = "MP3 - 192 kbit/s";
-
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
 
 std::vector<std::string> Lines(const std::string& text) {
     std::vector<std::string> lines;
@@ -281,7 +273,7 @@ TEST_F(CliVerbsTest, HelpOnEveryVerbAndVersion) {
 TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     const CliRun shipped = RunCli({"catalogue", "decode"});
     ASSERT_EQ(shipped.status, 0) << shipped.err;
-    EXPECT_EQ(shipped.out, ReadAll(PFILE_XML_PATH));
+    EXPECT_EQ(shipped.out, ReadFileBytes(PFILE_XML_PATH));
 
     ProgramFolder folder;
     folder.AddFromBuild("morvane-cli");
@@ -301,17 +293,17 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     EXPECT_EQ(encoded.out, "");
     EXPECT_NE(encoded.err.find("\"Bare\" has no extension"), std::string::npos) << encoded.err;
     EXPECT_EQ(RunCli({"profiles"}, "", cli).out, "Bare\nOnly mine\n");
-    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadAll(xml));
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFileBytes(xml));
 
     // A broken catalogue is refused and the written one stays.
     const std::string broken = work.Write("broken.xml", "<config><pfile>");
     const CliRun refused = RunCli({"catalogue", "encode", broken}, "", cli);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadAll(xml));
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFileBytes(xml));
     // Explicit files, and a file that is not scrambled.
     const std::string other = work.File("other.cf");
     ASSERT_EQ(RunCli({"catalogue", "encode", xml, other}, "", cli).status, 0);
-    EXPECT_EQ(RunCli({"catalogue", "decode", other}).out, ReadAll(xml));
+    EXPECT_EQ(RunCli({"catalogue", "decode", other}).out, ReadFileBytes(xml));
     const CliRun plain = RunCli({"catalogue", "decode", xml});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.out, "");

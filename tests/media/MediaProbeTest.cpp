@@ -26,13 +26,6 @@ fixtures::ClipSpec Tiny(bool video, bool audio, const std::string& options) {
     return clip;
 }
 
-std::string ReadAll(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream content;
-    content << in.rdbuf();
-    return content.str();
-}
-
 }  // namespace
 
 // Clips are made on first use and shared by the rest of the suite, so a test run on its own
@@ -100,7 +93,7 @@ protected:
             if (!fixtures::MakeClip(whole, Tiny(true, false, "-c:v mpeg4"))) {
                 return false;
             }
-            const std::string content = ReadAll(whole);
+            const std::string content = ReadFileBytes(whole);
             s_dir->Write(std::filesystem::path(path).filename().string(),
                          content.substr(0, content.size() / 2));
             return true;

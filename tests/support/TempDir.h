@@ -21,3 +21,6 @@ public:
 private:
     std::filesystem::path m_path;
 };
+
+// The whole content of a file, as bytes; empty when it cannot be read.
+std::string ReadFileBytes(const std::string& path);

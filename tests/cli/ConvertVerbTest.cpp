@@ -1,0 +1,114 @@
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "cli/CliRunner.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
+#include "mvutil/CChildProcess.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kProfile = "MP4 H.264/AAC - Same size as source";
+
+class ConvertVerbTest : public testing::Test {
+protected:
+    void SetUp() override {
+        m_root = fs::canonical(m_dir.Path()).string();
+        fixtures::ClipSpec clip;
+        clip.width = 160;
+        clip.height = 120;
+        ASSERT_TRUE(fixtures::MakeClip(Path("clip.mp4"), clip));
+    }
+    std::string Path(const std::string& name) const { return m_root + "/" + name; }
+
+    TempDir m_dir;
+    std::string m_root;
+};
+
+}  // namespace
+
+TEST_F(ConvertVerbTest, PrintsTheFreeOutputNameAndPlainProgress) {
+    // The proposal beside the source: its own name is taken, so the postfix; then a counter.
+    for (const std::string expected : {"clip_converted.mp4", "clip_converted(1).mp4"}) {
+        const CliRun run = RunCli({"convert", "-p", kProfile, Path("clip.mp4")});
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(run.out, Path(expected) + "\n");
+        MediaInfo info;
+        EXPECT_EQ(MediaProbe::Probe(Path(expected), info), 0);
+        // Without a terminal: whole lines, no carriage returns or escape sequences.
+        EXPECT_NE(run.err.find("100%  speed "), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find_first_of("\r\033"), std::string::npos) << run.err;
+    }
+    // An explicit output that exists is not overwritten either.
+    const CliRun again = RunCli({"convert", "-p", kProfile, Path("clip.mp4"), Path("clip.mp4")});
+    ASSERT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(again.out, Path("clip_converted(2).mp4") + "\n");
+}
+
+TEST_F(ConvertVerbTest, OnATerminalTheBarIsRedrawnInPlace) {
+    if (CChildProcess::FindProgram("script").empty()) {
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    }
+    const std::string inner = ShellQuote(BuiltCli()) + " convert -p " + ShellQuote(kProfile) + " " +
+                              ShellQuote(Path("clip.mp4")) + " " + ShellQuote(Path("out.mp4"));
+    const CliRun run = RunCli({"-qec", inner, "/dev/null"}, "", "script");
+    ASSERT_EQ(run.status, 0) << run.out;
+    EXPECT_NE(run.out.find("\r["), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("100%  speed"), std::string::npos) << run.out;
+    EXPECT_NE(run.out.find("\033[K"), std::string::npos) << run.out;
+    // The bar's line is ended before the result.
+    EXPECT_NE(run.out.find("\n" + Path("out.mp4")), std::string::npos) << run.out;
+}
+
+TEST_F(ConvertVerbTest, AFailedRunGivesTheEncodersReason) {
+    const CliRun run =
+        RunCli({"convert", "-p", kProfile, Path("clip.mp4"), Path("no-such-folder/out.mp4")});
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    const std::string marker = "morvane-cli: the conversion failed: ";
+    const size_t at = run.err.find(marker);
+    ASSERT_NE(at, std::string::npos) << run.err;
+    EXPECT_GT(run.err.size(), at + marker.size() + 1) << "no reason given";
+}
+
+TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
+    fixtures::ClipSpec clip;
+    clip.width = 640;
+    clip.height = 360;
+    clip.seconds = 30;
+    clip.extraOutputOptions = "-c:v libx264 -preset ultrafast";
+    ASSERT_TRUE(fixtures::MakeClip(Path("long.mp4"), clip));
+
+    CChildProcess cli;
+    ASSERT_EQ(cli.Start({BuiltCli(), "convert", "-p", "MP4 HEVC (H.265)/AAC - 1080p (1920x1080)",
+                         Path("long.mp4"), Path("stopped.mp4")},
+                        CChildProcess::kSeparateError),
+              CChildProcess::kOk);
+    // The first progress line says the encoder runs.
+    std::string out;
+    std::string err;
+    while (err.find("speed") == std::string::npos &&
+           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    }
+    ASSERT_NE(err.find("speed"), std::string::npos) << err;
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+    while (cli.Read(out, err, 15000) > CChildProcess::kTimeout) {
+    }
+    ASSERT_EQ(cli.Wait(15000), CChildProcess::kOk);
+    EXPECT_EQ(cli.GetExitCode(), 130) << err;
+    EXPECT_NE(err.find("stopping"), std::string::npos) << err;
+    // The encoder finished the file before the program ended.
+    EXPECT_EQ(out, Path("stopped.mp4") + "\n");
+    MediaInfo info;
+    ASSERT_EQ(MediaProbe::Probe(Path("stopped.mp4"), info), 0);
+    EXPECT_LT(info.GetDuration(), 29.0);
+    EXPECT_EQ(info.GetWidth(), 1920);
+}
