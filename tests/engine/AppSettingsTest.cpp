@@ -4,22 +4,9 @@
 
 #include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 
 #include "mvutil/CAppUtil.h"
 #include "support/TempDir.h"
-
-namespace {
-
-std::string ReadFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream content;
-    content << file.rdbuf();
-    return content.str();
-}
-
-}  // namespace
 
 TEST(AppSettingsTest, NoFileReadsEmptyAndTheFirstWriteCreatesIt) {
     TempDir dir;

@@ -4,10 +4,9 @@
 
 #include <string>
 
+#include "engine/TestCatalogue.h"
 #include "mvutil/CRegUtil.h"
 #include "mvutil/TimeBean.h"
-#include "profiles/ProfileCatalogue.h"
-#include "profiles/XmlDocument.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
 
@@ -24,17 +23,6 @@ constexpr const char* kCatalogue = R"(<config>
   </pfile>
 </config>)";
 
-// The process-wide catalogue holds the test catalogue for the life of the object.
-class TestCatalogue {
-public:
-    TestCatalogue() {
-        XmlDocument document;
-        document.OpenText(kCatalogue);
-        ProfileCatalogue::GetInstance()->Load(document);
-    }
-    ~TestCatalogue() { ProfileCatalogue::Release(); }
-};
-
 std::string ReadValue(const std::string& key, const std::string& name) {
     return CRegUtil().GetCStringRegSZValue(HKEY_CURRENT_USER, key, name);
 }
@@ -42,7 +30,7 @@ std::string ReadValue(const std::string& key, const std::string& name) {
 }  // namespace
 
 TEST(ConversionControllerTest, OffersTheUpdateAgainOnlyOnAnotherDay) {
-    TestCatalogue catalogue;
+    TestCatalogue catalogue(kCatalogue);
     std::string today = "2024-05-01";
     ConversionController controller;
     controller.SetRegistryPath("Software\\MorvaneTest\\Update");
@@ -100,7 +88,7 @@ TEST(ConversionControllerTest, StopWhileIdleThenConvertSetsOptCodeBack) {
 
 TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {
     TempDir dir;
-    TestCatalogue catalogue;
+    TestCatalogue catalogue(kCatalogue);
     const std::string pictureOnly = dir.File("picture.mkv");
     const std::string soundOnly = dir.File("sound.wav");
     fixtures::ClipSpec picture;

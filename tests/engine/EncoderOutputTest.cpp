@@ -1,9 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -37,10 +35,7 @@ protected:
         CSimpleLogger::Release();
         std::string text;
         for (const auto& entry : std::filesystem::directory_iterator(m_logs.Path())) {
-            std::ifstream file(entry.path(), std::ios::binary);
-            std::ostringstream content;
-            content << file.rdbuf();
-            text += content.str();
+            text += ReadFile(entry.path().string());
         }
         return text;
     }

@@ -14,12 +14,13 @@
 #include "contract/EncoderContract.h"
 #include "engine/ConversionController.h"
 #include "engine/EncoderProcess.h"
+#include "engine/ReferenceProfile.h"
+#include "engine/TestCatalogue.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CRegUtil.h"
 #include "profiles/ProfileCatalogue.h"
-#include "profiles/XmlDocument.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -61,17 +62,6 @@ void RunInsideProgramFolder() {
     folder.Write("config/config.ini", std::string("[convert]\nRegPath=") + kRegPath + "\n");
     EXPECT_EQ(folder.RunCurrentTest(), 0);
 }
-
-// The process-wide catalogue holds the test items for the life of the object.
-class TestCatalogue {
-public:
-    TestCatalogue() {
-        XmlDocument document;
-        document.OpenText(kCatalogue);
-        ProfileCatalogue::GetInstance()->Load(document);
-    }
-    ~TestCatalogue() { ProfileCatalogue::Release(); }
-};
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const Clock::time_point end = Clock::now() + limit;
@@ -137,10 +127,7 @@ std::vector<std::string> ProcessesNaming(const std::string& path) {
         if (name.find_first_not_of("0123456789") != std::string::npos) {
             continue;
         }
-        std::ifstream file(entry.path() / "cmdline", std::ios::binary);
-        const std::string commandLine((std::istreambuf_iterator<char>(file)),
-                                      std::istreambuf_iterator<char>());
-        if (commandLine.find(path) != std::string::npos) {
+        if (ReadFile((entry.path() / "cmdline").string()).find(path) != std::string::npos) {
             found.push_back(name);
         }
     }
@@ -149,8 +136,7 @@ std::vector<std::string> ProcessesNaming(const std::string& path) {
 
 // Gone, or a zombie that no longer runs.
 bool HasEnded(const std::string& pid) {
-    std::ifstream file("/proc/" + pid + "/stat");
-    std::string stat((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    const std::string stat = ReadFile("/proc/" + pid + "/stat");
     const auto close = stat.rfind(')');
     return close == std::string::npos || stat.compare(close, 3, ") Z") == 0;
 }
@@ -158,6 +144,27 @@ bool HasEnded(const std::string& pid) {
 std::string OptCode() {
     return CRegUtil().GetCStringRegSZValue(HKEY_CURRENT_USER, kRegPath, "OptCode");
 }
+
+// A run of the slow item on a 4-second 320*240 clip, for the tests that end runs early.
+struct SlowRun {
+    TempDir dir;
+    TestCatalogue catalogue{kCatalogue};
+    std::string source = MakeSource(dir, 320, 240, 4.0);
+    std::string output = dir.File("slow.mp4");
+    ConversionController controller;
+
+    SlowRun() { controller.SetRegistryPath(kRegPath); }
+    // Starts the run and waits until its percentage has reached the value.
+    void Start(int percent) {
+        std::string path = output;
+        ASSERT_EQ(controller.Convert(source, path, "Slow", 1), 0);
+        std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
+        ASSERT_TRUE(
+            WaitUntil([&] { return progress->GetPercent() >= percent; }, std::chrono::seconds(30)))
+            << "progress rises";
+        ASSERT_FALSE(progress->IsFinished());
+    }
+};
 
 struct FitCase {
     const char* resizeMethod;
@@ -180,13 +187,8 @@ TEST(RealConversionTest, FitsThePictureIntoTheTargetFrame) {
         {"1", "-s 160*120 "},
     };
     for (const FitCase& c : cases) {
-        ProfileParameters parameters;
-        parameters.itemTypeName = "video";
-        parameters.format = "avi";
-        parameters.videoCompression = "mpeg4";
-        parameters.audioFormat = "mp3";
+        ProfileParameters parameters = ReferenceProfile();
         parameters.frameSize = "160*120";
-        parameters.aspect = "4:3";
         parameters.resizeMethod = c.resizeMethod;
         std::string output = dir.File(std::string("fit") + c.resizeMethod + ".avi");
         auto progress = std::make_shared<ConversionProgress>();
@@ -250,28 +252,19 @@ TEST(RealConversionTest, OptCodeStopEndsARunWithinASecond) {
         RunInsideProgramFolder();
         return;
     }
-    TempDir dir;
-    TestCatalogue catalogue;
-    const std::string source = MakeSource(dir, 320, 240, 4.0);
-    ConversionController controller;
-    controller.SetRegistryPath(kRegPath);
-    std::string output = dir.File("stopped.mp4");
-    ASSERT_EQ(controller.Convert(source, output, "Slow", 1), 0);
+    SlowRun run;
+    run.Start(10);
     EXPECT_EQ(OptCode(), "c");
-    std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
-    ASSERT_TRUE(
-        WaitUntil([&progress] { return progress->GetPercent() >= 10; }, std::chrono::seconds(30)))
-        << "progress rises";
-    ASSERT_FALSE(progress->IsFinished());
+    std::shared_ptr<ConversionProgress> progress = run.controller.GetProgress();
 
     const Clock::time_point stop = Clock::now();
-    EXPECT_EQ(controller.RequestStop(), 0);
+    EXPECT_EQ(run.controller.RequestStop(), 0);
     ASSERT_TRUE(WaitForEnd(*progress));
     EXPECT_LT(Clock::now() - stop, std::chrono::seconds(1));
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
     EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
     EXPECT_LT(progress->GetPercent(), 100);
-    ExpectProbes(output, 320, 240);
+    ExpectProbes(run.output, 320, 240);
 }
 
 TEST(RealConversionTest, StopThenAnImmediateConvertEndsTheFirstEncoder) {
@@ -279,27 +272,21 @@ TEST(RealConversionTest, StopThenAnImmediateConvertEndsTheFirstEncoder) {
         RunInsideProgramFolder();
         return;
     }
-    TempDir dir;
-    TestCatalogue catalogue;
-    const std::string source = MakeSource(dir, 320, 240, 4.0);
-    ConversionController controller;
-    controller.SetRegistryPath(kRegPath);
-    std::string firstOutput = dir.File("first.mp4");
-    ASSERT_EQ(controller.Convert(source, firstOutput, "Slow", 1), 0);
-    std::shared_ptr<ConversionProgress> first = controller.GetProgress();
-    ASSERT_TRUE(WaitUntil([&first] { return first->GetPercent() > 0; }, std::chrono::seconds(30)));
+    SlowRun run;
+    run.Start(1);
+    std::shared_ptr<ConversionProgress> first = run.controller.GetProgress();
 
-    controller.RequestStop();
-    std::string secondOutput = dir.File("second.avi");
-    ASSERT_EQ(controller.Convert(source, secondOutput, "Quick", 1), 0);
+    run.controller.RequestStop();
+    std::string secondOutput = run.dir.File("second.avi");
+    ASSERT_EQ(run.controller.Convert(run.source, secondOutput, "Quick", 1), 0);
     // The first encoder saw its "q" and ended before OptCode went back to "c".
     EXPECT_TRUE(first->IsFinished());
     EXPECT_EQ(first->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_TRUE(ProcessesNaming(firstOutput).empty());
+    EXPECT_TRUE(ProcessesNaming(run.output).empty());
     EXPECT_EQ(OptCode(), "c");
-    ExpectProbes(firstOutput, 320, 240);
+    ExpectProbes(run.output, 320, 240);
 
-    std::shared_ptr<ConversionProgress> second = controller.GetProgress();
+    std::shared_ptr<ConversionProgress> second = run.controller.GetProgress();
     ASSERT_TRUE(WaitForEnd(*second));
     EXPECT_EQ(second->GetOutcome(), ConversionOutcome::Succeeded) << second->GetLastErrorLine();
     ExpectProbes(secondOutput, 320, 240);
@@ -310,12 +297,10 @@ TEST(RealConversionTest, TheEncoderEndsWhenTheProgramThatStartedItDies) {
         RunInsideProgramFolder();
         return;
     }
-    TempDir dir;
-    TestCatalogue catalogue;
-    const std::string source = MakeSource(dir, 320, 240, 4.0);
-    const std::string output = dir.File("orphan.mp4");
-    const std::string running = dir.File("running");
-    const std::string die = dir.File("die");
+    SlowRun run;
+    const std::string& output = run.output;
+    const std::string running = run.dir.File("running");
+    const std::string die = run.dir.File("die");
     const pid_t starter = fork();
     if (starter == 0) {
         // The starting program: it starts a run and dies without any clean-up.
@@ -324,7 +309,7 @@ TEST(RealConversionTest, TheEncoderEndsWhenTheProgramThatStartedItDies) {
         auto progress = std::make_shared<ConversionProgress>();
         EncoderProcess runner;
         std::string path = output;
-        if (runner.Start(source, path, parameters, progress) != 0 ||
+        if (runner.Start(run.source, path, parameters, progress) != 0 ||
             !WaitUntil([&progress] { return progress->GetPercent() > 0; },
                        std::chrono::seconds(30))) {
             _exit(1);
