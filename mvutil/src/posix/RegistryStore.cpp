@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-#include "posix/Environment.h"
 #include "posix/FileDescriptor.h"
 #include "posix/FileSystem.h"
+#include "posix/UserFolders.h"
 
 namespace mvutil::posix {
 
@@ -293,7 +293,7 @@ int WithConnection(Work&& work) {
 }  // namespace
 
 std::string RegistryStorePath() {
-    return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/morvane/registry.db";
+    return BaseDirectory("XDG_CONFIG_HOME", ".config") + "/morvane/registry.db";
 }
 
 bool ReadRegistryValue(const RegistryKey& key, const std::string& valueName, std::string& data) {
