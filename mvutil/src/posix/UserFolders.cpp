@@ -17,16 +17,6 @@ std::string AbsoluteEnvironmentPath(const char* variable) {
     return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
 }
 
-std::string HomeDirectory() {
-    const std::string home = AbsoluteEnvironmentPath("HOME");
-    return home.empty() ? ProcessUserHome() : home;
-}
-
-std::string BaseDirectory(const char* variable, const char* underHome) {
-    const std::string value = AbsoluteEnvironmentPath(variable);
-    return value.empty() ? HomeDirectory() + "/" + underHome : value;
-}
-
 std::string WithoutTrailingSlashes(std::string path) {
     while (path.size() > 1 && path.back() == '/') {
         path.pop_back();
@@ -95,6 +85,16 @@ std::string XdgUserDirectory(const std::string& name, const char* fallback) {
 }
 
 }  // namespace
+
+std::string HomeDirectory() {
+    const std::string home = AbsoluteEnvironmentPath("HOME");
+    return home.empty() ? ProcessUserHome() : home;
+}
+
+std::string BaseDirectory(const char* variable, const char* underHome) {
+    const std::string value = AbsoluteEnvironmentPath(variable);
+    return value.empty() ? HomeDirectory() + "/" + underHome : value;
+}
 
 std::string SpecialFolderPath(int identifier) {
     switch (identifier & 0xFF) {
