@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "posix/Environment.h"
 #include "posix/FileSystem.h"
 #include "posix/Users.h"
 
@@ -12,9 +13,9 @@ namespace mvutil::posix {
 namespace {
 
 std::string AbsoluteEnvironmentPath(const char* variable) {
-    const char* value = std::getenv(variable);
+    const std::string value = GetVariable(variable);
     // The XDG rules ignore relative values.
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
+    return !value.empty() && value[0] == '/' ? value : std::string();
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
