@@ -9,9 +9,6 @@
 
 namespace {
 
-// The key path used when the settings file names none, so that the values never land directly
-// below the root.
-constexpr const char* kDefaultRegistryPath = "Software\\Morvane";
 // How long an encoder asked to stop may take before it is terminated; the encoder reacts to
 // "q" within a quarter of a second and then finalises its output.
 constexpr int kStopGraceMs = 10000;
@@ -23,7 +20,7 @@ std::string Today() {
 }  // namespace
 
 ConversionController::ConversionController()
-    : m_registryPath(kDefaultRegistryPath), m_today(Today) {
+    : m_registryPath(EncoderContract::DEFAULT_REGPATH), m_today(Today) {
     MediaProbe::GetInstance()->Initialise();
 }
 
@@ -37,7 +34,7 @@ ConversionController::~ConversionController() {
 }
 
 void ConversionController::SetRegistryPath(const std::string& path) {
-    m_registryPath = path.empty() ? kDefaultRegistryPath : path;
+    m_registryPath = path.empty() ? std::string(EncoderContract::DEFAULT_REGPATH) : path;
 }
 
 int ConversionController::Convert(const std::string& sourcePath, std::string& outputPath,

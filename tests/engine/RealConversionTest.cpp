@@ -55,11 +55,12 @@ constexpr const char* kCatalogue = R"(<config>
   </pfile>
 </config>)";
 
-void RunInsideProgramFolder() {
+void RunInsideProgramFolder(const std::string& settings = std::string("[convert]\nRegPath=") +
+                                                          kRegPath + "\n") {
     ProgramFolder folder;
     folder.AddFromBuild("convert");
     folder.AddFromBuild("config/pfile.cf");
-    folder.Write("config/config.ini", std::string("[convert]\nRegPath=") + kRegPath + "\n");
+    folder.Write("config/config.ini", settings);
     EXPECT_EQ(folder.RunCurrentTest(), 0);
 }
 
@@ -153,7 +154,7 @@ struct SlowRun {
     std::string output = dir.File("slow.mp4");
     ConversionController controller;
 
-    SlowRun() { controller.SetRegistryPath(kRegPath); }
+    explicit SlowRun(const std::string& regPath = kRegPath) { controller.SetRegistryPath(regPath); }
     // Starts the run and waits until its percentage has reached the value.
     void Start(int percent) {
         std::string path = output;
@@ -265,6 +266,22 @@ TEST(RealConversionTest, OptCodeStopEndsARunWithinASecond) {
     EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
     EXPECT_LT(progress->GetPercent(), 100);
     ExpectProbes(run.output, 320, 240);
+}
+
+TEST(RealConversionTest, WithoutRegPathTheStopStillReachesTheEncoder) {
+    if (!ProgramFolder::IsInside()) {
+        RunInsideProgramFolder("[convert]\nLastProfileItem=Slow\n");
+        return;
+    }
+    // The window hands the settings' empty RegPath on; both sides then use the same key.
+    SlowRun run("");
+    run.Start(1);
+    std::shared_ptr<ConversionProgress> progress = run.controller.GetProgress();
+    run.controller.RequestStop();
+    const Clock::time_point stop = Clock::now();
+    ASSERT_TRUE(WaitForEnd(*progress));
+    EXPECT_LT(Clock::now() - stop, std::chrono::seconds(1));
+    EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
 }
 
 TEST(RealConversionTest, StopThenAnImmediateConvertEndsTheFirstEncoder) {
