@@ -31,13 +31,15 @@ protected:
         CSimpleLogger::SetLogDirectory("");
     }
 
-    // The command line that runs the script body as an encoder, with the output path last as
-    // the command builder writes it.
-    std::string Script(const std::string& body) const {
+    // The command line that runs the script body as an encoder with the arguments, by default
+    // "-y" and the output path, as the command builder ends its lines.
+    std::string Script(const std::string& body, std::string arguments = "") const {
         const std::string path = m_dir.Write("encoder.sh", "#!/bin/sh\n" + body + "\n");
         fs::permissions(path, fs::perms::owner_all);
-        return CCommandLineUtil::QuoteArgument(path) + " -y " +
-               CCommandLineUtil::QuoteArgument(m_progress->GetOutputPath());
+        if (arguments.empty()) {
+            arguments = "-y " + CCommandLineUtil::QuoteArgument(m_progress->GetOutputPath());
+        }
+        return CCommandLineUtil::QuoteArgument(path) + " " + arguments;
     }
     // Runs the command on the calling thread, as the worker would.
     int Run(const std::string& commandLine) {
@@ -113,6 +115,12 @@ TEST_F(EncoderRunTest, LinesSplitAcrossReadsAreJoined) {
                "printf 'stream\\r'; exit 1"));
     EXPECT_DOUBLE_EQ(m_progress->GetTime(), 1.5);
     EXPECT_EQ(m_progress->GetLastErrorLine(), "end of stream");
+}
+
+TEST_F(EncoderRunTest, ACommandLineOfAnyLengthRuns) {
+    const std::string longArgument(100000, 'p');
+    Run(Script("printf 'length %s\\r' \"${#1}\"; exit 1", longArgument));
+    EXPECT_EQ(m_progress->GetLastErrorLine(), "length 100000");
 }
 
 TEST_F(EncoderRunTest, AFloodOfOutputIsReadToTheEnd) {
