@@ -3,6 +3,8 @@
 #include <charconv>
 #include <cstdint>
 
+#include "contract/EncoderContract.h"
+
 namespace {
 
 // The text's leading decimal number, as the C library's atof reads it, but always with "." as
@@ -37,13 +39,13 @@ void ConversionProgress::SetOutputPath(const std::string& path) {
 }
 
 int ConversionProgress::ParseProgressLine(const std::string& line) {
-    const std::size_t bitrate = line.find("bitrate=");
+    const std::size_t bitrate = line.find(EncoderContract::BITRATE_KEY);
     if (bitrate == std::string::npos || bitrate == 0) {
         return -1;
     }
-    const std::size_t time = line.find("time=");
+    const std::size_t time = line.find(EncoderContract::TIME_KEY);
     if (time != std::string::npos && time != 0) {
-        const std::size_t start = time + 5;
+        const std::size_t start = time + EncoderContract::TIME_KEY.size();
         // "time=" after "bitrate=" leaves nothing between them: the time becomes 0.
         const std::string between =
             start < bitrate ? line.substr(start, bitrate - start) : std::string();
