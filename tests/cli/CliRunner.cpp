@@ -31,7 +31,7 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& work
     const int raw = std::system(command.c_str());
     CliRun run;
     run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-    run.out = ReadFileBytes(captured.File("out"));
-    run.err = ReadFileBytes(captured.File("err"));
+    run.out = ReadFile(captured.File("out"));
+    run.err = ReadFile(captured.File("err"));
     return run;
 }

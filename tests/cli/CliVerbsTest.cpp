@@ -273,7 +273,7 @@ TEST_F(CliVerbsTest, HelpOnEveryVerbAndVersion) {
 TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     const CliRun shipped = RunCli({"catalogue", "decode"});
     ASSERT_EQ(shipped.status, 0) << shipped.err;
-    EXPECT_EQ(shipped.out, ReadFileBytes(PFILE_XML_PATH));
+    EXPECT_EQ(shipped.out, ReadFile(PFILE_XML_PATH));
 
     ProgramFolder folder;
     folder.AddFromBuild("morvane-cli");
@@ -293,17 +293,17 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     EXPECT_EQ(encoded.out, "");
     EXPECT_NE(encoded.err.find("\"Bare\" has no extension"), std::string::npos) << encoded.err;
     EXPECT_EQ(RunCli({"profiles"}, "", cli).out, "Bare\nOnly mine\n");
-    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFileBytes(xml));
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
 
     // A broken catalogue is refused and the written one stays.
     const std::string broken = work.Write("broken.xml", "<config><pfile>");
     const CliRun refused = RunCli({"catalogue", "encode", broken}, "", cli);
     EXPECT_EQ(refused.status, 1);
-    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFileBytes(xml));
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
     // Explicit files, and a file that is not scrambled.
     const std::string other = work.File("other.cf");
     ASSERT_EQ(RunCli({"catalogue", "encode", xml, other}, "", cli).status, 0);
-    EXPECT_EQ(RunCli({"catalogue", "decode", other}).out, ReadFileBytes(xml));
+    EXPECT_EQ(RunCli({"catalogue", "decode", other}).out, ReadFile(xml));
     const CliRun plain = RunCli({"catalogue", "decode", xml});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.out, "");

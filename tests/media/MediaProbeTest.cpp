@@ -93,7 +93,7 @@ protected:
             if (!fixtures::MakeClip(whole, Tiny(true, false, "-c:v mpeg4"))) {
                 return false;
             }
-            const std::string content = ReadFileBytes(whole);
+            const std::string content = ReadFile(whole);
             s_dir->Write(std::filesystem::path(path).filename().string(),
                          content.substr(0, content.size() / 2));
             return true;

@@ -26,7 +26,7 @@ std::set<std::string> FfmpegNames(const std::string& listing) {
     TempDir dir;
     const std::string out = dir.File("list.txt");
     std::system(("ffmpeg -hide_banner -" + listing + " >'" + out + "' 2>/dev/null").c_str());
-    std::istringstream lines(ReadFileBytes(out));
+    std::istringstream lines(ReadFile(out));
     std::set<std::string> names;
     std::string line;
     while (std::getline(lines, line)) {
@@ -61,7 +61,7 @@ protected:
 TEST_F(ShippedCatalogueTest, IsTheScrambledFormOfTheSourceFile) {
     std::string text;
     ASSERT_EQ(CEncodeProxy().Decode(ShippedPath(), text), 0);
-    EXPECT_EQ(text, ReadFileBytes(PFILE_XML_PATH));
+    EXPECT_EQ(text, ReadFile(PFILE_XML_PATH));
 }
 
 TEST_F(ShippedCatalogueTest, EveryProfileLoadsWithAnExtension) {
@@ -167,9 +167,9 @@ TEST(CatalogueToolTest, RoundTripsAndRefusesABrokenCatalogue) {
     const std::string scrambled = dir.File("pfile.cf");
     const std::string plain = dir.File("pfile.xml");
     ASSERT_EQ(RunTool("encode '" PFILE_XML_PATH "' '" + scrambled + "'"), 0);
-    EXPECT_EQ(ReadFileBytes(scrambled), ReadFileBytes(ShippedPath()));
+    EXPECT_EQ(ReadFile(scrambled), ReadFile(ShippedPath()));
     ASSERT_EQ(RunTool("decode '" + scrambled + "' '" + plain + "'"), 0);
-    EXPECT_EQ(ReadFileBytes(plain), ReadFileBytes(PFILE_XML_PATH));
+    EXPECT_EQ(ReadFile(plain), ReadFile(PFILE_XML_PATH));
 
     const std::string broken = dir.Write("broken.xml", "<config><pfile></config>");
     const std::string wrongRoot = dir.Write("root.xml", "<Config/>");

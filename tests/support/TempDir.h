@@ -22,5 +22,5 @@ private:
     std::filesystem::path m_path;
 };
 
-// The whole content of a file, as bytes; empty when it cannot be read.
-std::string ReadFileBytes(const std::string& path);
+// The whole content of a file; empty when it cannot be read.
+std::string ReadFile(const std::string& path);
