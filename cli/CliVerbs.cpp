@@ -104,8 +104,14 @@ int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& prof
         return EXIT_USAGE;
     }
     if (result == ConversionRequest::UNKNOWN_PROFILE) {
+        const std::vector<std::string> nearest = request.SuggestTitles(kSuggestedTitles);
+        if (nearest.empty()) {
+            err << kPrefix << "no profile is called \"" << profileTitle << "\": the catalogue "
+                << ProfileCatalogue::GetDefaultPath() << " holds none\n";
+            return EXIT_USAGE;
+        }
         err << kPrefix << "no profile is called \"" << profileTitle << "\"; the nearest are:\n";
-        for (const std::string& title : request.SuggestTitles(kSuggestedTitles)) {
+        for (const std::string& title : nearest) {
             err << "  " << title << "\n";
         }
         err << "(\"morvane-cli profiles\" lists them all)\n";

@@ -5,7 +5,9 @@
 #include <string>
 
 #include "cli/CliVerbs.h"
+#include "cli/ConvertVerb.h"
 #include "media/MediaProbe.h"
+#include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
 
 namespace {
@@ -44,6 +46,9 @@ int main(int argc, char** argv) {
     CLI::App* command = app.add_subcommand(
         "command", "Print the encoder command line a conversion would run; nothing is run");
     AddConversionArguments(command, arguments);
+    CLI::App* convert = app.add_subcommand(
+        "convert", "Convert a file with a profile, showing the progress; Ctrl-C stops it");
+    AddConversionArguments(convert, arguments);
 
     CLI::App* catalogue =
         app.add_subcommand("catalogue", "Read or write a scrambled profile catalogue");
@@ -81,6 +86,12 @@ int main(int argc, char** argv) {
     } else if (*command) {
         status = CliVerbs::Command(*ProfileCatalogue::GetInstance(), arguments.profile,
                                    arguments.source, arguments.output, std::cout, std::cerr);
+    } else if (*convert) {
+        // From here on Ctrl-C (and SIGTERM, SIGHUP) is a request to stop, not the end.
+        CStopRequests stops;
+        status = ConvertVerb::Run(
+            *ProfileCatalogue::GetInstance(), arguments.profile, arguments.source, arguments.output,
+            [&stops] { return stops.GetTerminationSignal() != 0; }, std::cout, std::cerr);
     }
     ProfileCatalogue::Release();
     MediaProbe::Release();

@@ -287,6 +287,9 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     const CliRun empty = RunCli({"profiles"}, "", cli);
     EXPECT_EQ(empty.status, 1);
     EXPECT_NE(empty.err.find("config/pfile.cf"), std::string::npos) << empty.err;
+    const CliRun none = RunCli({"command", "-p", "Only mine", xml}, "", cli);
+    EXPECT_EQ(none.status, 2);
+    EXPECT_NE(none.err.find("holds none"), std::string::npos) << none.err;
 
     const CliRun encoded = RunCli({"catalogue", "encode", xml}, "", cli);
     ASSERT_EQ(encoded.status, 0) << encoded.err;

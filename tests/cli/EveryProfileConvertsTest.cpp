@@ -193,6 +193,9 @@ TEST_P(EveryProfileConvertsTest, OutputIsWhatTheProfileSays) {
     EXPECT_TRUE(knownContainer) << names["format"]["format_name"];
     for (const nlohmann::json& stream : names["streams"]) {
         const std::string type = stream["codec_type"];
+        if (type != "audio" && type != "video") {
+            continue;  // a DVD's navigation packets, say
+        }
         const std::string& encoder =
             type == "audio" ? parameters.audioFormat : parameters.videoCompression;
         ASSERT_TRUE(kCodecOfEncoder.count(encoder)) << "no codec name for " << encoder;
