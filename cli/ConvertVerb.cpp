@@ -17,7 +17,7 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 // Short, so that the end of a run is seen at once; a poll only reads a few atomics.
-constexpr auto kPollInterval = std::chrono::milliseconds(25);
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(1);
 constexpr int kDefaultColumns = 80;
