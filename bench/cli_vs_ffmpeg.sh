@@ -9,23 +9,17 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${MORVANE_BIN_DIR:-$root/build/bin}"
 rounds="${1:-3}"
 [ -x "$bin/morvane-cli" ] && [ -x "$bin/convert" ] || { echo "no $bin/morvane-cli or convert: build first" >&2; exit 1; }
-. "$root/bench/wall_time.sh"
+. "$root/bench/comparison.sh"
 
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 # The run writes its stop value to the registry store: a private one, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
-    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "$work/source.mp4"
+make_720p_source "$work/source.mp4"
 
 profile="MP4 H.264/AAC - 720p (1280x720)"
-# What the encoder program makes of that profile's command line for this source.
-ffmpeg_words=(-hide_banner -nostats -y -i "file:$work/source.mp4" -b:a 160000 -ac 2 -ar 48000
-    -c:a aac -c:v libx264 -aspect 16:9 -vf scale=1280:720,setsar=1
-    -preset veryfast -crf 23 -pix_fmt yuv420p -movflags +faststart -f mp4 "file:$work/direct.mp4")
+direct_720p_words "$work/source.mp4" "$work/direct.mp4"
 
 now() { date +%s%N; }
 cli_times=()

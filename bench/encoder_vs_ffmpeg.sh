@@ -8,7 +8,7 @@ root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="${MORVANE_BIN_DIR:-$root/build/bin}"
 rounds="${1:-4}"
 [ -x "$bin/convert" ] || { echo "no $bin/convert: build first" >&2; exit 1; }
-. "$root/bench/wall_time.sh"
+. "$root/bench/comparison.sh"
 
 work="$(mktemp -d)"
 # convert reads end of file on its input as "the starter is gone": hold a pipe open, as the
@@ -19,19 +19,14 @@ trap 'kill "$holder" 2>/dev/null; rm -rf "$work"' EXIT
 # convert reads its stop value from the registry store: a private one, not the user's.
 export XDG_CONFIG_HOME="$work/config"
 
-ffmpeg -nostdin -hide_banner -loglevel error -y \
-    -f lavfi -i testsrc2=size=1280x720:rate=25:duration=20 \
-    -f lavfi -i sine=frequency=440:sample_rate=44100:duration=20 \
-    -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac "$work/source.mp4"
+make_720p_source "$work/source.mp4"
 
 # The command line the engine writes for the catalogue's 720p H.264/AAC MP4 profile on this
 # source, and the ffmpeg command convert makes of it.
 convert_words=(-i "$work/source.mp4" -ab 160000 -ac 2 -ar 48000 -acodec aac
     -preset veryfast -crf 23 -pix_fmt yuv420p -movflags +faststart
     -vcodec libx264 -aspect 16:9 -s 1280*720 -f mp4 -y "$work/convert.mp4")
-ffmpeg_words=(-hide_banner -nostats -y -i "file:$work/source.mp4" -b:a 160000 -ac 2 -ar 48000
-    -c:a aac -c:v libx264 -aspect 16:9 -vf scale=1280:720,setsar=1
-    -preset veryfast -crf 23 -pix_fmt yuv420p -movflags +faststart -f mp4 "file:$work/direct.mp4")
+direct_720p_words "$work/source.mp4" "$work/direct.mp4"
 
 now() { date +%s%N; }
 # User plus system time of all finished children, in microseconds, into the named variable
