@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QMimeData>
 #include <QTest>
@@ -386,4 +387,148 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
+}
+
+namespace {
+
+// Waits, handling events, until done() holds or the seconds have passed.
+bool WaitFor(const std::function<bool()>& done, int seconds) {
+    QDeadlineTimer deadline(seconds * 1000);
+    while (!done()) {
+        if (deadline.hasExpired()) {
+            return false;
+        }
+        QTest::qWait(10);
+    }
+    return true;
+}
+
+// A window whose timers tick quickly, with a small clip chosen as its source.
+class ConvertingWindow : public DrivenMainWindow {
+public:
+    ConvertingWindow(const std::string& profile, const fixtures::ClipSpec& clip) {
+        SetTimerPeriod(50);
+        m_source = m_dir.File("clip.mkv");
+        EXPECT_TRUE(fixtures::MakeClip(m_source, clip));
+        SelectProfile(*this, profile);
+        BrowseSource(m_source);
+    }
+
+    const TempDir& Dir() const { return m_dir; }
+
+private:
+    TempDir m_dir;
+    std::string m_source;
+};
+
+fixtures::ClipSpec SmallClip(double seconds) {
+    fixtures::ClipSpec clip;
+    clip.width = 160;
+    clip.height = 120;
+    clip.seconds = seconds;
+    clip.frameRate = "10";
+    return clip;
+}
+
+bool IsProgressText(const std::string& status, int percent) {
+    const std::string format = Text(10025);
+    return status == QString::asprintf(format.c_str(), percent).toStdString();
+}
+
+}  // namespace
+
+TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(2));
+    window.Button(kConvert)->click();
+    EXPECT_EQ(window.IsConverting(), 1);
+    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10008));
+    for (int id : {kSourcePath, kSourceBrowse, kOutputPath, kOutputBrowse, kProfileBox}) {
+        EXPECT_FALSE(window.GetControl(id)->isEnabled()) << id;
+    }
+
+    bool sawProgress = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            const int value = window.Progress()->value();
+            if (value > 0 && value < 100 && IsProgressText(window.Status(), value)) {
+                sawProgress = true;
+            }
+            return window.IsConverting() == 0;
+        },
+        60));
+    EXPECT_TRUE(sawProgress);
+    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Progress()->value(), 100);
+    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
+    EXPECT_TRUE(window.GetControl(kSourceBrowse)->isEnabled());
+    EXPECT_TRUE(window.questions.empty());
+
+    MediaInfo output;
+    EXPECT_EQ(MediaProbe::Probe(window.FieldText(kOutputPath), output), 0);
+    EXPECT_GT(output.GetDuration(), 1.5);
+}
+
+TEST(MainWindowTest, StopEndsTheRunAndShowsReady) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
+    window.Button(kConvert)->click();
+    ASSERT_TRUE(WaitFor([&] { return window.Progress()->value() > 0; }, 30));
+    const int position = window.Progress()->value();
+
+    window.Button(kConvert)->click();
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.Status(), Text(10014));
+    EXPECT_EQ(window.Progress()->value(), position);
+    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
+
+    // The record is finished only once the encoder has ended and been reaped.
+    const auto progress = window.GetController().GetProgress();
+    ASSERT_TRUE(WaitFor([&] { return progress->IsFinished(); }, 15));
+    EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
+    QTest::qWait(200);
+    EXPECT_EQ(window.Status(), Text(10014));
+}
+
+TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    RecordingUrlOpener opener;
+    ConvertingWindow window(WindowFolder::kBrokenProfile, SmallClip(1));
+    window.questionAnswer = MessageDialog::kMiddleButton;
+    window.Button(kConvert)->click();
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+
+    EXPECT_EQ(window.GetController().GetProgress()->GetOutcome(), ConversionOutcome::Failed);
+    EXPECT_EQ(window.Status(), Text(10027));
+    EXPECT_LT(window.Progress()->value(), 100);
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(window.questions[0].message, Text(10032));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"https://convert-fail.test/?q=mkv"});
+}
+
+TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    RecordingUrlOpener opener;
+    fixtures::ClipSpec silent = SmallClip(1);
+    silent.audio = false;
+    // A sound profile for a source without sound.
+    ConvertingWindow window(WindowFolder::kAudioProfile, silent);
+    window.questionAnswer = MessageDialog::kMiddleButton;
+    window.Button(kConvert)->click();
+
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.Status(), Text(10027));
+    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
+    ASSERT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(window.questions[0].title, Text(10030));
+    EXPECT_EQ(window.questions[0].message, Text(10032));
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"https://convert-fail.test/?q=mkv"});
 }
