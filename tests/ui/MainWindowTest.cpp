@@ -28,7 +28,7 @@ namespace {
 
 // Runs the current test again inside a window program folder. Returns true in that run, where
 // the test body goes on; the outer run only checks that it passed.
-bool InsideWindowFolder(const WindowFolder::Catalogue& catalogue = {},
+bool InsideWindowFolder(const WindowFolder::Catalogue& catalogue = WindowFolder::Catalogue(),
                         const std::function<void(const ProgramFolder&)>& extra = {}) {
     if (ProgramFolder::IsInside()) {
         return true;
@@ -377,7 +377,7 @@ TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
 TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     TempDir shots;
     const std::string shot = shots.File("window.png");
-    if (!InsideWindowFolder({}, [&](const ProgramFolder& folder) {
+    if (!InsideWindowFolder(WindowFolder::Catalogue(), [&](const ProgramFolder& folder) {
             folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=" + shot + "\n");
         })) {
         EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));

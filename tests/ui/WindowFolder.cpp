@@ -81,6 +81,10 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
 
 }  // namespace
 
+void WindowFolder::Prepare(const ProgramFolder& folder) {
+    Prepare(folder, Catalogue());
+}
+
 void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalogue) {
     folder.AddFromBuild("convert");
     folder.AddFromBuild("config/ui.xml");

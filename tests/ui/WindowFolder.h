@@ -20,7 +20,8 @@ public:
     static constexpr const char* kAudioProfile = "Sound only M4A";
     static constexpr const char* kBrokenProfile = "Broken encoder MKV";
 
-    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue = {});
+    static void Prepare(const ProgramFolder& folder);
+    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue);
     // Replaces config/pfile.cf of the program folder at path.
     static void WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue);
 };
