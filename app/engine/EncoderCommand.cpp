@@ -4,7 +4,7 @@
 #include <cmath>
 #include <limits>
 
-#include "engine/EncoderContract.h"
+#include "contract/EncoderContract.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CFileUtil.h"

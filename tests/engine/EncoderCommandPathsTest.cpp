@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "engine/EncoderCommand.h"
-#include "engine/EncoderContract.h"
+#include "contract/EncoderContract.h"
 #include "engine/FakeSource.h"
 #include "engine/ReferenceProfile.h"
 #include "mvutil/CCommandLineUtil.h"

@@ -38,7 +38,7 @@ TEST_F(CProConfigUtilTest, MissingFileReadsEmptyAndTheFirstWriteCreatesIt) {
     EXPECT_EQ(m_ini.GetPropertyValue("CONVERT", "regpath"), "Software\\Morvane");
 }
 
-TEST_F(CProConfigUtilTest, ReadsAsTheProfileReaderDoes) {
+TEST_F(CProConfigUtilTest, ReadsByTheIniRules) {
     m_dir.Write("config.ini",
                 "\xEF\xBB\xBF"
                 "orphan=before any section\r\n"
@@ -152,7 +152,7 @@ TEST_F(CProConfigUtilTest, RefusedWritesLeaveEverythingAsItWas) {
     EXPECT_EQ(onAFolder.SavePropertyValue("s", "k", "v"), 0);
     EXPECT_EQ(onAFolder.GetPropertyValue("s", "k"), "");
 
-    EXPECT_EQ(fs::directory_iterator(m_dir.Path())->path().filename(), "config.ini")
+    EXPECT_EQ(std::distance(fs::directory_iterator(m_dir.Path()), {}), 1)
         << "no temp file is left behind";
 }
 

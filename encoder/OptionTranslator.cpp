@@ -1,0 +1,423 @@
+#include "encoder/OptionTranslator.h"
+
+#include <algorithm>
+#include <charconv>
+#include <cstdio>
+#include <map>
+#include <set>
+#include <tuple>
+
+#include "mvutil/CStringUtil.h"
+
+namespace {
+
+enum Band { kTop, kBottom, kLeft, kRight, kBandCount };
+
+// What the words ask for, before it is written in ffmpeg's terms.
+struct Request {
+    std::vector<std::string> inputs;
+    std::string audioBitrate, channels, sampleRate, audioCodec, volume;
+    std::string videoBitrate, videoCodec, frameRate, aspect, size, videoTag, pass, format, coder,
+        level;
+    std::string padTop, padBottom, padLeft, padRight, padColor;
+    std::string cropTop, cropBottom, cropLeft, cropRight;
+    bool noAudio = false, noVideo = false, sameQuality = false, interlacedEncode = false,
+         deinterlace = false, overwrite = false;
+    // The profile's extra words, in order, less those merged with ours below.
+    std::vector<std::string> extras;
+    std::string extraVideoFilter, extraAudioFilter, extraFlags;
+    bool extraPixelFormat = false;
+};
+
+using TextField = std::string Request::*;
+using FlagField = bool Request::*;
+
+const std::map<std::string, TextField>& ValueWords() {
+    static const std::map<std::string, TextField> words = {
+        {"-ab", &Request::audioBitrate},
+        {"-ac", &Request::channels},
+        {"-ar", &Request::sampleRate},
+        {"-acodec", &Request::audioCodec},
+        {"-vol", &Request::volume},
+        {"-vtag", &Request::videoTag},
+        {"-pass", &Request::pass},
+        {"-b", &Request::videoBitrate},
+        {"-vcodec", &Request::videoCodec},
+        {"-r", &Request::frameRate},
+        {"-aspect", &Request::aspect},
+        {"-s", &Request::size},
+        {"-padtop", &Request::padTop},
+        {"-padbottom", &Request::padBottom},
+        {"-padleft", &Request::padLeft},
+        {"-padright", &Request::padRight},
+        {"-padcolor", &Request::padColor},
+        {"-croptop", &Request::cropTop},
+        {"-cropbottom", &Request::cropBottom},
+        {"-cropleft", &Request::cropLeft},
+        {"-cropright", &Request::cropRight},
+        {"-f", &Request::format},
+        {"-coder", &Request::coder},
+        {"-level", &Request::level},
+    };
+    return words;
+}
+
+const std::map<std::string, FlagField>& FlagWords() {
+    static const std::map<std::string, FlagField> words = {
+        {"-an", &Request::noAudio},
+        {"-vn", &Request::noVideo},
+        {"-sameq", &Request::sameQuality},
+        {"-ilme", &Request::interlacedEncode},
+        {"-deinterlace", &Request::deinterlace},
+        {"-y", &Request::overwrite},
+    };
+    return words;
+}
+
+// Extra words whose value joins ours, since ffmpeg keeps only the last of each.
+const std::map<std::string, TextField>& MergedExtraWords() {
+    static const std::map<std::string, TextField> words = {
+        {"-vf", &Request::extraVideoFilter}, {"-filter:v", &Request::extraVideoFilter},
+        {"-af", &Request::extraAudioFilter}, {"-filter:a", &Request::extraAudioFilter},
+        {"-flags", &Request::extraFlags},
+    };
+    return words;
+}
+
+// Words of that time that today's ffmpeg has nothing for (preset files, hooks, stream adding).
+const std::set<std::string>& RemovedWords() {
+    static const std::set<std::string> words = {"-vhook",    "-vpre",     "-apre",       "-spre",
+                                                "-newaudio", "-newvideo", "-newsubtitle"};
+    return words;
+}
+
+// Encoder names of that time, and codec names, as the encoders Debian's ffmpeg has.
+std::string EncoderName(const std::string& name) {
+    static const std::map<std::string, std::string> names = {
+        {"mp3", "libmp3lame"},    {"libmp3lame", "libmp3lame"},
+        {"faac", "aac"},          {"libfaac", "aac"},
+        {"vorbis", "libvorbis"},  {"xvid", "libxvid"},
+        {"h264", "libx264"},      {"x264", "libx264"},
+        {"avc", "libx264"},       {"hevc", "libx265"},
+        {"h265", "libx265"},      {"x265", "libx265"},
+        {"theora", "libtheora"},  {"vp8", "libvpx"},
+        {"vp9", "libvpx-vp9"},    {"divx", "mpeg4"},
+        {"msmpeg4v3", "msmpeg4"},
+    };
+    const auto found = names.find(CStringUtil::ToLower(name));
+    return found != names.end() ? found->second : name;
+}
+
+// The video encoder ffmpeg picks when none is named, from the container or the file's
+// extension; empty when it is not one of these.
+std::string DefaultVideoEncoder(const std::string& format, const std::string& outputPath) {
+    static const std::map<std::string, std::string> encoders = {
+        {"mp4", "libx264"},       {"m4v", "libx264"},      {"mov", "libx264"},
+        {"mkv", "libx264"},       {"matroska", "libx264"}, {"avi", "mpeg4"},
+        {"flv", "flv"},           {"webm", "libvpx-vp9"},  {"ogg", "libtheora"},
+        {"ogv", "libtheora"},     {"mpg", "mpeg1video"},   {"mpeg", "mpeg1video"},
+        {"vob", "mpeg2video"},    {"dvd", "mpeg2video"},   {"ts", "mpeg2video"},
+        {"mpegts", "mpeg2video"}, {"m2ts", "mpeg2video"},  {"wmv", "msmpeg4"},
+        {"asf", "msmpeg4"},       {"3gp", "h263"},
+    };
+    std::string key = format;
+    if (key.empty()) {
+        const auto dot = outputPath.rfind('.');
+        const auto slash = outputPath.rfind('/');
+        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
+            key = outputPath.substr(dot + 1);
+        }
+    }
+    const auto found = encoders.find(CStringUtil::ToLower(key));
+    return found != encoders.end() ? found->second : std::string();
+}
+
+// Options of a high constant quality for the encoder: the source's quality was the meaning of
+// "same quality", and a near-transparent setting of each encoder's own scale stands for it.
+std::vector<std::string> SameQualityOptions(const std::string& encoder) {
+    static const std::set<std::string> lossless = {"ffv1", "huffyuv", "ffvhuff", "rawvideo",  "png",
+                                                   "apng", "gif",     "dvvideo", "libx264rgb"};
+    if (encoder == "libx264") {
+        return {"-crf", "18"};
+    }
+    if (encoder == "libx265") {
+        return {"-crf", "20"};
+    }
+    if (encoder == "libvpx") {
+        return {"-crf", "10", "-b:v", "20M"};
+    }
+    if (encoder == "libvpx-vp9") {
+        return {"-crf", "15", "-b:v", "0"};
+    }
+    if (encoder == "libtheora") {
+        return {"-q:v", "10"};
+    }
+    if (lossless.count(encoder) != 0) {
+        return {};
+    }
+    return {"-q:v", "2"};
+}
+
+bool ParseCount(const std::string& text, int& value) {
+    const char* end = text.data() + text.size();
+    const auto [stop, failure] = std::from_chars(text.data(), end, value);
+    return failure == std::errc() && stop == end && value >= 0;
+}
+
+// "W*H" (any one of "*" and "x" between the numbers), both above 0.
+bool ParseSize(const std::string& text, int& width, int& height) {
+    const auto separator = text.find_first_of("*x");
+    return separator != std::string::npos && ParseCount(text.substr(0, separator), width) &&
+           ParseCount(text.substr(separator + 1), height) && width > 0 && height > 0;
+}
+
+bool StartsWithDash(const std::string& word) {
+    return word.size() > 1 && word[0] == '-';
+}
+
+std::string JoinFilters(const std::vector<std::string>& filters) {
+    std::string chain;
+    for (const std::string& filter : filters) {
+        if (!filter.empty()) {
+            chain += (chain.empty() ? "" : ",") + filter;
+        }
+    }
+    return chain;
+}
+
+int Refuse(OptionTranslator::Result& result, const std::string& reason) {
+    result.arguments.clear();
+    result.error = "convert: " + reason;
+    return OptionTranslator::kBadUsage;
+}
+
+// A side of the picture entering a filter, changed by delta: a number once -s has fixed the
+// size, else ffmpeg's name for the filter's input side.
+std::string Side(bool known, int value, const char* name, int delta) {
+    if (known) {
+        return std::to_string(value + delta);
+    }
+    if (delta == 0) {
+        return name;
+    }
+    return std::string(name) + (delta < 0 ? "" : "+") + std::to_string(delta);
+}
+
+// The scale, crop and pad steps that give the frame its target size: scaled to -s, then the
+// crop bands cut and the pad bands added. Without -s the bands apply to the source's size.
+int FrameFilters(const Request& request, std::vector<std::string>& filters, std::string& error) {
+    static const char* const names[kBandCount] = {"top", "bottom", "left", "right"};
+    const std::string* const padWords[kBandCount] = {&request.padTop, &request.padBottom,
+                                                     &request.padLeft, &request.padRight};
+    const std::string* const cropWords[kBandCount] = {&request.cropTop, &request.cropBottom,
+                                                      &request.cropLeft, &request.cropRight};
+    int pad[kBandCount] = {0, 0, 0, 0};
+    int crop[kBandCount] = {0, 0, 0, 0};
+    for (int band = 0; band < kBandCount; ++band) {
+        for (const auto& [words, values, kind] :
+             {std::tuple{padWords, pad, "-pad"}, std::tuple{cropWords, crop, "-crop"}}) {
+            const std::string& word = *words[band];
+            if (!word.empty() && !ParseCount(word, values[band])) {
+                error = "bad value for " + std::string(kind) + names[band] + ": " + word;
+                return -1;
+            }
+        }
+    }
+    const bool known = !request.size.empty();
+    int width = 0;
+    int height = 0;
+    if (known) {
+        if (!ParseSize(request.size, width, height)) {
+            error = "bad frame size for -s: " + request.size + " (expected width*height)";
+            return -1;
+        }
+        filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height));
+    }
+    const int cropWidth = crop[kLeft] + crop[kRight];
+    const int cropHeight = crop[kTop] + crop[kBottom];
+    if (cropWidth + cropHeight > 0) {
+        if (known && (cropWidth >= width || cropHeight >= height)) {
+            error = "the crop bands leave nothing of the " + request.size + " frame";
+            return -1;
+        }
+        filters.push_back("crop=" + Side(known, width, "iw", -cropWidth) + ":" +
+                          Side(known, height, "ih", -cropHeight) + ":" +
+                          std::to_string(crop[kLeft]) + ":" + std::to_string(crop[kTop]));
+        width -= cropWidth;
+        height -= cropHeight;
+    }
+    const int padWidth = pad[kLeft] + pad[kRight];
+    const int padHeight = pad[kTop] + pad[kBottom];
+    if (padWidth + padHeight > 0) {
+        const std::string& color = request.padColor.empty() ? "000000" : request.padColor;
+        const bool hex = color.size() == 6 &&
+                         color.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
+        filters.push_back("pad=" + Side(known, width, "iw", padWidth) + ":" +
+                          Side(known, height, "ih", padHeight) + ":" + std::to_string(pad[kLeft]) +
+                          ":" + std::to_string(pad[kTop]) +
+                          ":color=" + (hex ? "0x" + color : color));
+    }
+    // The frame then shows at its own shape, as the size option always made it; -aspect, when
+    // given, sets another display shape after this.
+    if (known) {
+        filters.push_back("setsar=1");
+    }
+    return 0;
+}
+
+void AddPair(std::vector<std::string>& arguments, const char* option, const std::string& value) {
+    if (!value.empty()) {
+        arguments.push_back(option);
+        arguments.push_back(value);
+    }
+}
+
+}  // namespace
+
+bool OptionTranslator::UsesPassLog(const std::vector<std::string>& words) {
+    return std::find(words.begin(), words.end(), "-pass") != words.end();
+}
+
+int OptionTranslator::Translate(const std::vector<std::string>& words,
+                                const std::string& passLogPrefix, Result& result) {
+    result = Result();
+    if (words.empty() || StartsWithDash(words.back())) {
+        return Refuse(result, "no output file: the output path must be the last word");
+    }
+    result.outputPath = words.back();
+    Request request;
+    const std::size_t optionCount = words.size() - 1;
+    for (std::size_t i = 0; i < optionCount; ++i) {
+        const std::string& word = words[i];
+        const bool hasValue = i + 1 < optionCount;
+        if (word == "-i" || ValueWords().count(word) != 0 || MergedExtraWords().count(word) != 0) {
+            if (!hasValue) {
+                return Refuse(result, "option " + word + " needs a value");
+            }
+            const std::string& value = words[++i];
+            if (word == "-i") {
+                request.inputs.push_back(value);
+            } else if (const auto merged = MergedExtraWords().find(word);
+                       merged != MergedExtraWords().end()) {
+                std::string& field = request.*(merged->second);
+                field += (field.empty() ? "" : (word == "-flags" ? "" : ",")) + value;
+            } else {
+                request.*(ValueWords().at(word)) = value;
+            }
+        } else if (const auto flag = FlagWords().find(word); flag != FlagWords().end()) {
+            request.*(flag->second) = true;
+        } else if (RemovedWords().count(word) != 0) {
+            return Refuse(result,
+                          "unknown option " + word + " (today's ffmpeg has no such option)");
+        } else {
+            // The profile's extra words go to ffmpeg as they are, in their order.
+            request.extraPixelFormat = request.extraPixelFormat || word.rfind("-pix_fmt", 0) == 0;
+            request.extras.push_back(word);
+        }
+    }
+    if (request.inputs.empty()) {
+        return Refuse(result, "no input file: give one with -i");
+    }
+
+    std::vector<std::string>& out = result.arguments;
+    constexpr std::size_t kOverwriteIndex = 4;
+    out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
+    // "file:" keeps any name a plain local file, never a protocol, a device or an option.
+    for (const std::string& input : request.inputs) {
+        out.insert(out.end(), {"-i", "file:" + input});
+    }
+
+    if (request.noAudio) {
+        out.push_back("-an");
+    } else {
+        const std::string audioEncoder = EncoderName(request.audioCodec);
+        AddPair(out, "-b:a", request.audioBitrate);
+        AddPair(out, "-ac", request.channels);
+        AddPair(out, "-ar", request.sampleRate);
+        AddPair(out, "-c:a", audioEncoder);
+        std::vector<std::string> audioFilters;
+        if (!request.volume.empty()) {
+            int volume = 0;
+            if (!ParseCount(request.volume, volume)) {
+                return Refuse(result, "bad value for -vol: " + request.volume);
+            }
+            // -vol counts in 256ths of the source's loudness.
+            char factor[32];
+            std::snprintf(factor, sizeof factor, "volume=%g", volume / 256.0);
+            audioFilters.push_back(factor);
+        }
+        audioFilters.push_back(request.extraAudioFilter);
+        if (audioEncoder != "copy") {
+            AddPair(out, "-af", JoinFilters(audioFilters));
+        }
+    }
+
+    if (request.noVideo) {
+        out.push_back("-vn");
+    } else {
+        const std::string named = EncoderName(request.videoCodec);
+        const std::string encoder =
+            named.empty() ? DefaultVideoEncoder(request.format, result.outputPath) : named;
+        const bool copy = encoder == "copy";
+        const bool avc = encoder == "libx264";
+        AddPair(out, "-b:v", request.videoBitrate);
+        if (request.sameQuality && !copy) {
+            const std::vector<std::string> quality = SameQualityOptions(encoder);
+            out.insert(out.end(), quality.begin(), quality.end());
+        }
+        AddPair(out, "-c:v", named);
+        AddPair(out, "-r", request.frameRate);
+        AddPair(out, "-aspect", request.aspect);
+        std::vector<std::string> filters;
+        if (request.deinterlace) {
+            filters.push_back("yadif");
+        }
+        std::string error;
+        if (FrameFilters(request, filters, error) != 0) {
+            return Refuse(result, error);
+        }
+        filters.push_back(request.extraVideoFilter);
+        if (!copy) {
+            AddPair(out, "-vf", JoinFilters(filters));
+            // Most players refuse 4:4:4 H.264 and HEVC, which libx264 picks for RGB sources.
+            if ((avc || encoder == "libx265") && !request.extraPixelFormat) {
+                out.insert(out.end(), {"-pix_fmt", "yuv420p"});
+            }
+        }
+        std::string flags = request.extraFlags;
+        if (request.interlacedEncode) {
+            flags += "+ilme+ildct";
+        }
+        AddPair(out, "-flags", flags);
+        if (request.interlacedEncode) {
+            out.insert(out.end(), {"-top", "1"});
+        }
+        AddPair(out, "-tag:v", request.videoTag);
+        if (!request.pass.empty()) {
+            if (request.pass != "1" && request.pass != "2") {
+                return Refuse(result, "bad value for -pass: " + request.pass + " (1 or 2)");
+            }
+            out.insert(out.end(), {"-pass", request.pass, "-passlogfile", passLogPrefix});
+        }
+        // Both are H.264 words: the mpeg4 encoder, for one, would write the level value raw
+        // into its header.
+        if (avc) {
+            AddPair(out, "-coder", request.coder);
+            AddPair(out, "-level", request.level);
+        }
+    }
+    out.insert(out.end(), request.extras.begin(), request.extras.end());
+    if (request.pass == "2" && !request.noVideo) {
+        // The second pass needs the first one's log, and the log folder is new with each run.
+        result.firstPass = out;
+        const auto pass = std::find(result.firstPass.begin(), result.firstPass.end(), "-pass");
+        *(pass + 1) = "1";
+        // Its output is the null device, which always exists.
+        std::replace(result.firstPass.begin(), result.firstPass.begin() + kOverwriteIndex + 1,
+                     std::string("-n"), std::string("-y"));
+        result.firstPass.insert(result.firstPass.end(), {"-an", "-f", "null", "file:/dev/null"});
+    }
+    AddPair(out, "-f", request.format);
+    out.push_back("file:" + result.outputPath);
+    return kOk;
+}

@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Turns the option words of `convert` (the encoder command-line words of 2009, the profile's
+// extra words and the output path last) into the arguments of today's ffmpeg. Nothing here
+// touches a file or a process.
+class OptionTranslator {
+public:
+    struct Result {
+        std::vector<std::string> arguments;  // ffmpeg's arguments after its program path
+        // For "-pass 2": the first pass, to run before `arguments`, which writes the log the
+        // second pass reads and no output file. Empty otherwise.
+        std::vector<std::string> firstPass;
+        std::string outputPath;  // the output path as given
+        std::string error;       // why the words were refused
+    };
+    enum { kOk = 0, kBadUsage = -1 };
+
+    // passLogPrefix is where "-pass" keeps its statistics (a path prefix inside a private
+    // folder). Returns kOk, or kBadUsage with one line of explanation in result.error.
+    static int Translate(const std::vector<std::string>& words, const std::string& passLogPrefix,
+                         Result& result);
+    // The word that asks for a two-pass log, so that a caller makes the folder only when needed.
+    static bool UsesPassLog(const std::vector<std::string>& words);
+};

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "mvutil/Export.h"
+
+// One child program, started without a shell, with pipes as its three standard handles and no
+// other descriptor of ours. The parent writes to the child's standard input and reads its
+// standard output and error, merged into one stream or kept apart.
+//
+// The child is always reaped. Destroying the object while the child still runs closes the
+// child's standard input, sends SIGTERM, waits up to kDestroyGraceMs and then sends SIGKILL and
+// waits for the end: a child that must end cleanly (say, finish a file) is asked to first, by
+// its own protocol, and waited for.
+class MVUTIL_API CChildProcess {
+public:
+    // Start flags.
+    enum {
+        kSeparateError = 1,  // standard error on a pipe of its own (read as `error` by Read)
+        // The child is sent SIGTERM when the thread that started it ends (the starter died).
+        // The start forks for this, so use it only from a process without other threads that
+        // hold locks the child could need before its exec.
+        kEndWithStarter = 2,
+    };
+    // Results.
+    enum {
+        kOk = 0,
+        kTimeout = 0,          // Read: nothing came within the time
+        kEndOfOutput = -1,     // Read: every output stream of the child is closed
+        kStillRunning = -1,    // Wait: the child runs on after the time
+        kNotStarted = -2,      // no child was started
+        kAlreadyStarted = -3,  // Start: this object has its child already
+        kPipeFailed = -4,      // Start: a pipe could not be made
+        kCannotStart = -5,     // Start: the program cannot be run (missing, not executable)
+        kFailed = -6,          // WriteInput, SendSignal: the call failed
+    };
+    static constexpr int kDestroyGraceMs = 2000;
+
+    CChildProcess() = default;
+    ~CChildProcess();
+    CChildProcess(const CChildProcess&) = delete;
+    CChildProcess& operator=(const CChildProcess&) = delete;
+
+    // arguments[0] is the program's path (use FindProgram to look a name up on PATH). The child
+    // gets this process's environment and current folder.
+    int Start(const std::vector<std::string>& arguments, int flags = 0);
+    int GetPid() const { return m_pid; }
+
+    // Waits up to timeoutMs (< 0: no limit) for output and appends what has come: to `output`
+    // from standard output (and merged standard error), to `error` from a separate standard
+    // error. Returns the number of bytes appended, kTimeout, kEndOfOutput or kNotStarted.
+    int Read(std::string& output, std::string& error, int timeoutMs);
+    // Writes all of the text to the child's standard input: kOk, or kFailed when the input is
+    // closed or the child no longer reads it.
+    int WriteInput(const std::string& text);
+    // End of file on the child's standard input.
+    void CloseInput();
+
+    int SendSignal(int signalNumber);
+    // Waits up to timeoutMs (< 0: no limit) for the child to end and reaps it: kOk,
+    // kStillRunning or kNotStarted.
+    int Wait(int timeoutMs);
+    // False once the child has ended (it is reaped then).
+    bool IsRunning();
+
+    // After the end: the exit code when the child exited, else -1; the signal that ended it,
+    // else 0.
+    bool HasExited() const { return m_exited; }
+    int GetExitCode() const { return m_exitCode; }
+    int GetTermSignal() const { return m_termSignal; }
+
+    // The executable a program name stands for: the name itself when it holds a "/", else the
+    // first executable file of that name in the folders of PATH (empty entries, which would
+    // mean the current folder, are skipped). Empty when there is none.
+    static std::string FindProgram(const std::string& name);
+
+private:
+    void CloseOutputs();
+
+    int m_pid = -1;
+    int m_input = -1;
+    int m_output = -1;
+    int m_error = -1;
+    bool m_exited = false;
+    int m_exitCode = -1;
+    int m_termSignal = 0;
+};

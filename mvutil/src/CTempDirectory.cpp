@@ -1,0 +1,16 @@
+#include "mvutil/CTempDirectory.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "posix/TempDirectory.h"
+
+CTempDirectory::CTempDirectory(const std::string& prefix)
+    : m_path(mvutil::posix::MakePrivateTempDirectory(prefix)) {}
+
+CTempDirectory::~CTempDirectory() {
+    if (!m_path.empty()) {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+}

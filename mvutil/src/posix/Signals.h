@@ -1,0 +1,13 @@
+#pragma once
+
+// Signal dispositions of this process. Every call into the operating system for them lives in
+// Signals.cpp.
+namespace mvutil::posix {
+
+// SIGPIPE ignored (a write to a closed pipe fails instead), and SIGINT, SIGTERM and SIGHUP
+// caught and remembered instead of ending the process.
+void CatchTerminationSignals();
+// The last termination signal caught, or 0.
+int CaughtTerminationSignal();
+
+}  // namespace mvutil::posix

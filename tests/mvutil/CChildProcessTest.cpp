@@ -1,0 +1,216 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <filesystem>
+#include <thread>
+
+#include "mvutil/CChildProcess.h"
+#include "mvutil/CTempDirectory.h"
+
+namespace {
+
+struct Finished {
+    std::string output;
+    std::string error;
+};
+
+// Reads both streams to their end and reaps the child.
+Finished ReadAll(CChildProcess& child) {
+    Finished finished;
+    while (child.Read(finished.output, finished.error, 10000) != CChildProcess::kEndOfOutput) {
+    }
+    EXPECT_EQ(child.Wait(10000), CChildProcess::kOk);
+    return finished;
+}
+
+std::vector<std::string> Shell(const std::string& script) {
+    return {"/bin/sh", "-c", script};
+}
+
+bool ProcessGone(int pid) {
+    return !std::filesystem::exists("/proc/" + std::to_string(pid));
+}
+
+}  // namespace
+
+TEST(CChildProcessTest, KeepsTheExitCodeOrTheSignal) {
+    struct Row {
+        const char* script;
+        int exitCode;
+        int signal;
+    };
+    const Row rows[] = {
+        {"exit 0", 0, 0},
+        {"exit 3", 3, 0},
+        {"exit 255", 255, 0},
+        {"kill -TERM $$", -1, SIGTERM},
+        {"kill -SEGV $$", -1, SIGSEGV},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.script);
+        CChildProcess child;
+        ASSERT_EQ(child.Start(Shell(row.script)), CChildProcess::kOk);
+        ReadAll(child);
+        EXPECT_TRUE(child.HasExited());
+        EXPECT_FALSE(child.IsRunning());
+        EXPECT_EQ(child.GetExitCode(), row.exitCode);
+        EXPECT_EQ(child.GetTermSignal(), row.signal);
+    }
+}
+
+TEST(CChildProcessTest, ChildSeesOnlyItsThreeStandardHandles) {
+    // A descriptor opened without close-on-exec, as some libraries do, must not reach the child.
+    std::FILE* leaky = std::fopen("/proc/self/stat", "r");
+    ASSERT_NE(leaky, nullptr);
+    for (const int flags :
+         {0, int(CChildProcess::kSeparateError), int(CChildProcess::kEndWithStarter)}) {
+        SCOPED_TRACE(flags);
+        CChildProcess child;
+        // The shell lists its own descriptors; ": " keeps it from becoming ls by exec, and no
+        // pipeline, whose ends the shell would hold for a moment.
+        ASSERT_EQ(child.Start(Shell("ls /proc/$$/fd; :"), flags), CChildProcess::kOk);
+        EXPECT_EQ(ReadAll(child).output, "0\n1\n2\n");
+    }
+    std::fclose(leaky);
+}
+
+TEST(CChildProcessTest, MergesOrSeparatesStandardError) {
+    CChildProcess merged;
+    ASSERT_EQ(merged.Start(Shell("echo out; echo err >&2")), CChildProcess::kOk);
+    EXPECT_EQ(ReadAll(merged).output, "out\nerr\n");
+
+    CChildProcess separate;
+    ASSERT_EQ(separate.Start(Shell("echo out; echo err >&2"), CChildProcess::kSeparateError),
+              CChildProcess::kOk);
+    const Finished finished = ReadAll(separate);
+    EXPECT_EQ(finished.output, "out\n");
+    EXPECT_EQ(finished.error, "err\n");
+}
+
+TEST(CChildProcessTest, FloodOnBothStreamsArrivesWhole) {
+    // Each stream alone is far larger than a pipe holds: reading only one would dead-lock.
+    CChildProcess child;
+    ASSERT_EQ(child.Start(Shell("head -c 3000000 /dev/zero >&2 & head -c 5000000 /dev/zero; wait"),
+                          CChildProcess::kSeparateError),
+              CChildProcess::kOk);
+    const Finished finished = ReadAll(child);
+    EXPECT_EQ(finished.output.size(), 5000000u);
+    EXPECT_EQ(finished.error.size(), 3000000u);
+    EXPECT_EQ(child.GetExitCode(), 0);
+}
+
+TEST(CChildProcessTest, InputReachesTheChildAndItsEndIsSeen) {
+    CChildProcess child;
+    ASSERT_EQ(child.Start({"/bin/cat"}), CChildProcess::kOk);
+    EXPECT_EQ(child.WriteInput("hello "), CChildProcess::kOk);
+    EXPECT_EQ(child.WriteInput("world"), CChildProcess::kOk);
+    child.CloseInput();
+    EXPECT_EQ(ReadAll(child).output, "hello world");
+    EXPECT_EQ(child.GetExitCode(), 0);
+    EXPECT_EQ(child.WriteInput("late"), CChildProcess::kFailed);
+}
+
+TEST(CChildProcessTest, WritingToAChildThatStoppedReadingFailsWithoutKillingUs) {
+    CChildProcess child;
+    ASSERT_EQ(child.Start(Shell("exec 0<&-; exit 0")), CChildProcess::kOk);
+    ReadAll(child);
+    // The reader is gone: SIGPIPE would end this test program if it got through.
+    EXPECT_EQ(child.WriteInput(std::string(100000, 'x')), CChildProcess::kFailed);
+}
+
+TEST(CChildProcessTest, ReadAndWaitKeepTheirTimeouts) {
+    CChildProcess child;
+    ASSERT_EQ(child.Start({"/bin/sleep", "30"}), CChildProcess::kOk);
+    std::string output;
+    std::string error;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(child.Read(output, error, 100), CChildProcess::kTimeout);
+    EXPECT_EQ(child.Wait(100), CChildProcess::kStillRunning);
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
+    EXPECT_TRUE(child.IsRunning());
+    EXPECT_EQ(child.SendSignal(SIGKILL), CChildProcess::kOk);
+    EXPECT_EQ(child.Wait(5000), CChildProcess::kOk);
+    EXPECT_EQ(child.GetTermSignal(), SIGKILL);
+}
+
+TEST(CChildProcessTest, DestroyingARunningChildEndsAndReapsIt) {
+    int pid = -1;
+    {
+        CChildProcess child;
+        // A child that ignores SIGTERM still ends: SIGKILL follows after the grace time.
+        ASSERT_EQ(child.Start(Shell("trap '' TERM; echo ready; while :; do sleep 1; done")),
+                  CChildProcess::kOk);
+        pid = child.GetPid();
+        std::string output;
+        std::string error;
+        while (output.find("ready") == std::string::npos) {
+            ASSERT_GT(child.Read(output, error, 10000), 0);
+        }
+    }
+    EXPECT_TRUE(ProcessGone(pid)) << "left running or a zombie";
+}
+
+TEST(CChildProcessTest, ChildStartedToEndWithItsStarterEndsWhenTheStarterThreadEnds) {
+    CChildProcess child;
+    std::thread starter([&] {
+        ASSERT_EQ(child.Start({"/bin/sleep", "30"}, CChildProcess::kEndWithStarter),
+                  CChildProcess::kOk);
+    });
+    starter.join();
+    EXPECT_EQ(child.Wait(2000), CChildProcess::kOk);
+    EXPECT_EQ(child.GetTermSignal(), SIGTERM);
+}
+
+TEST(CChildProcessTest, StartFailures) {
+    CChildProcess missing;
+    EXPECT_EQ(missing.Start({"/no/such/program"}), CChildProcess::kCannotStart);
+    EXPECT_EQ(missing.Start({"/no/such/program"}, CChildProcess::kEndWithStarter),
+              CChildProcess::kCannotStart);
+    EXPECT_EQ(missing.Start({}), CChildProcess::kCannotStart);
+    std::string output;
+    std::string error;
+    EXPECT_EQ(missing.Read(output, error, 0), CChildProcess::kNotStarted);
+    EXPECT_EQ(missing.Wait(0), CChildProcess::kNotStarted);
+
+    CChildProcess twice;
+    ASSERT_EQ(twice.Start({"/bin/true"}), CChildProcess::kOk);
+    EXPECT_EQ(twice.Start({"/bin/true"}), CChildProcess::kAlreadyStarted);
+}
+
+TEST(CChildProcessTest, FindProgramLooksOnPathOnlyForPlainNames) {
+    CTempDirectory dir("morvane-find-");
+    ASSERT_FALSE(dir.GetPath().empty());
+    const std::string tool = dir.GetPath() + "/mvtool";
+    std::FILE* file = std::fopen(tool.c_str(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    std::filesystem::permissions(tool, std::filesystem::perms::owner_all);
+    const std::string notRunnable = dir.GetPath() + "/plain";
+    std::fclose(std::fopen(notRunnable.c_str(), "w"));
+
+    const std::string savedPath = std::getenv("PATH");
+    setenv("PATH", ("/no/such/folder::" + dir.GetPath() + ":" + savedPath).c_str(), 1);
+    EXPECT_EQ(CChildProcess::FindProgram("mvtool"), tool);
+    EXPECT_EQ(CChildProcess::FindProgram("plain"), "") << "not executable";
+    EXPECT_EQ(CChildProcess::FindProgram("no-such-program-here"), "");
+    EXPECT_EQ(CChildProcess::FindProgram(tool), tool);
+    EXPECT_EQ(CChildProcess::FindProgram(dir.GetPath()), "") << "a folder";
+    EXPECT_EQ(CChildProcess::FindProgram(""), "");
+    setenv("PATH", savedPath.c_str(), 1);
+}
+
+TEST(CTempDirectoryTest, PrivateFolderRemovedWithItsContents) {
+    std::string path;
+    {
+        CTempDirectory dir("morvane-temp-");
+        path = dir.GetPath();
+        ASSERT_TRUE(std::filesystem::is_directory(path));
+        EXPECT_EQ(std::filesystem::status(path).permissions() & std::filesystem::perms::all,
+                  std::filesystem::perms::owner_all);
+        std::filesystem::create_directories(path + "/a/b");
+        std::fclose(std::fopen((path + "/a/b/c").c_str(), "w"));
+    }
+    EXPECT_FALSE(std::filesystem::exists(path));
+}
