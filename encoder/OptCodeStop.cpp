@@ -9,6 +9,9 @@ OptCodeStop::OptCodeStop() {
     config.SetConfigFile(CAppUtil::GetAppPath() + "/" + std::string(EncoderContract::CONFIG_FILE));
     m_regPath = config.GetPropertyValue(std::string(EncoderContract::CONFIG_SECTION),
                                         std::string(EncoderContract::REGPATH_KEY));
+    if (m_regPath.empty()) {
+        m_regPath = EncoderContract::DEFAULT_REGPATH;
+    }
 }
 
 bool OptCodeStop::IsStopRequested() {

@@ -76,6 +76,9 @@ struct EncoderContract {
     static constexpr std::string_view CONFIG_FILE = "config/config.ini";
     static constexpr std::string_view CONFIG_SECTION = "convert";
     static constexpr std::string_view REGPATH_KEY = "RegPath";
+    // The registry path when the config file names none, so that no value lands directly below
+    // the root of the store.
+    static constexpr std::string_view DEFAULT_REGPATH = "Software\\Morvane";
 
     // How often the encoder reads OptCode while it runs.
     static constexpr int STOP_POLL_INTERVAL_MS = 100;

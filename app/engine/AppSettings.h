@@ -22,6 +22,9 @@ public:
     int SetLastProfileItem(const std::string& value);
 
     const std::string& GetSettingsFile() const { return m_settingsFile; }
+    // $XDG_CONFIG_HOME/morvane/config.ini, the settings of a program whose folder is not
+    // writable; made from the shipped file when it does not exist yet.
+    static std::string GetUserSettingsFile(const std::string& shippedFile);
 
 private:
     std::string m_settingsFile;

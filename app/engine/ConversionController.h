@@ -22,16 +22,17 @@ public:
     ConversionController(const ConversionController&) = delete;
     ConversionController& operator=(const ConversionController&) = delete;
 
-    // An empty path means "Software\Morvane".
+    // An empty path means "Software\Morvane", also before the first call.
     void SetRegistryPath(const std::string& path);
     const std::string& GetRegistryPath() const { return m_registryPath; }
 
     // 0 when the encoder was started, else the code of EncoderProcess::Start. The output path may
-    // be replaced by a free name. A previous run's encoder is waited for first, so it sees its
-    // "q" before OptCode goes back to "c".
+    // be replaced by a free name. A run still going is asked to stop first (OptCode "q"), and its
+    // encoder is waited for (terminated after 10 s), so it sees its "q" before OptCode goes back
+    // to "c".
     int Convert(const std::string& sourcePath, std::string& outputPath,
                 const std::string& profileTitle, int renameIfExists);
-    // Always 0; writes OptCode "q".
+    // Always 0; writes OptCode "q". The run then ends as stopped unless it completed.
     int RequestStop();
     // The latest run's record, or null before the first Convert.
     std::shared_ptr<ConversionProgress> GetProgress() const { return m_progress; }
@@ -48,5 +49,4 @@ private:
     std::shared_ptr<ConversionProgress> m_progress;
     EncoderProcess m_runner;
     DateSource m_today;
-    bool m_stopRequested = false;
 };

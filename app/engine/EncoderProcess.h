@@ -27,13 +27,23 @@ public:
     EncoderProcess& operator=(const EncoderProcess&) = delete;
 
     // The output path may be replaced by a free name. The worker of an earlier run must have
-    // ended (the controller waits for it first).
+    // ended (the controller waits for it first); while it runs, Start gives START_THREAD_FAILED
+    // and leaves both runs alone.
     int Start(const std::string& sourcePath, std::string& outputPath,
               const ProfileParameters& parameters, std::shared_ptr<ConversionProgress> progress);
 
+    // Start's last two steps, public for tests and tools: make a ready command line and record
+    // the current run (after waiting for an earlier worker), then run it on a worker. StartWorker gives
+    // START_OK, or START_THREAD_FAILED with the record finished as failed.
+    void PrepareRun(const std::string& commandLine, std::shared_ptr<ConversionProgress> progress);
+    int StartWorker();
+
+    // Notes that the encoder of the current run has been asked to stop (OptCode "q"), so its end
+    // counts as stopped rather than failed.
+    void RequestStop();
     // Waits until the worker of the last run has ended; when it has not ended after timeoutMs
-    // (< 0: no limit) the encoder is terminated and then waited for. Returns at once when no
-    // worker runs.
+    // (< 0: no limit) the encoder is terminated (SIGTERM, then SIGKILL) and then waited for.
+    // Returns at once when no worker runs.
     void WaitForWorker(int timeoutMs);
     bool IsWorkerRunning() const;
 

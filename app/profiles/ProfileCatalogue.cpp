@@ -1,6 +1,7 @@
 #include "profiles/ProfileCatalogue.h"
 
 #include "mvutil/CAppUtil.h"
+#include "mvutil/CSimpleLogger.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -109,7 +110,9 @@ void ProfileCatalogue::ReadItem(const XmlDocument& document, XmlNode element) {
     ProfileItem item;
     item.title = document.GetAttribute(element, "title");
     if (m_items.count(item.title) != 0) {
-        // The first item with a title wins.
+        // The first item with a title wins; the author learns of the others from the log.
+        CSimpleLogger::GetInstance()->Logger("Find the duplicate item title: " + item.title,
+                                             LOG_INFO, false, false);
         return;
     }
     item.name = document.GetAttribute(element, "name");

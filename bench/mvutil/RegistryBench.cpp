@@ -13,7 +13,7 @@ const std::string kKey = "Software\\Morvane\\Convert";
 
 // The benchmarks use a store and a settings file in a temp folder, never the user's own.
 class BenchFolder {
-  public:
+public:
     BenchFolder() {
         std::string pattern =
             (std::filesystem::temp_directory_path() / "morvane-bench-XXXXXX").string();
@@ -26,7 +26,7 @@ class BenchFolder {
     }
     std::string File(const std::string& name) const { return m_path + "/" + name; }
 
-  private:
+private:
     std::string m_path;
 };
 

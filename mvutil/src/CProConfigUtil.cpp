@@ -30,7 +30,7 @@ enum class LineKind { Other, Section, Entry };
 
 // The file as lines, with what the reader needs to know about each.
 class IniDocument {
-  public:
+public:
     explicit IniDocument(const std::string& content) {
         std::size_t start = 0;
         if (content.compare(0, 3, kByteOrderMark) == 0) {
@@ -119,7 +119,7 @@ class IniDocument {
         return text;
     }
 
-  private:
+private:
     LineKind Classify(std::size_t index, std::string& name) const {
         const std::string text = TrimBlanks(m_lines[index].text);
         if (text.empty() || text.front() == ';') {

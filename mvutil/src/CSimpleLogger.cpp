@@ -6,9 +6,9 @@
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringBuilder.h"
 #include "mvutil/TimeBean.h"
-#include "posix/Environment.h"
 #include "posix/FileSystem.h"
 #include "posix/LogFile.h"
+#include "posix/UserFolders.h"
 
 namespace {
 
@@ -28,7 +28,7 @@ std::string DefaultLogDirectory() {
     if (CFileUtil::GetIsDirectoryCanWrite(app + "/log") || CFileUtil::GetIsDirectoryCanWrite(app)) {
         return app + "/log";
     }
-    const std::string state = mvutil::posix::XdgDirectory("XDG_STATE_HOME", ".local/state");
+    const std::string state = mvutil::posix::BaseDirectory("XDG_STATE_HOME", ".local/state");
     mvutil::posix::MakeDirectories(state + "/morvane", 0700);
     return state + "/morvane/log";
 }

@@ -21,7 +21,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 class CProConfigUtilTest : public testing::Test {
-  protected:
+protected:
     CProConfigUtilTest() { m_ini.SetConfigFile(m_path); }
 
     TempDir m_dir;

@@ -21,7 +21,7 @@ const std::string kKey = "Software\\Morvane\\Convert";
 
 // A second client of the store, opened as another program would open it.
 class RawStore {
-  public:
+public:
     explicit RawStore(const std::string& path) {
         sqlite3_open_v2(path.c_str(), &m_db, SQLITE_OPEN_READWRITE, nullptr);
         sqlite3_busy_timeout(m_db, 5000);
@@ -46,7 +46,7 @@ class RawStore {
         return result;
     }
 
-  private:
+private:
     sqlite3* m_db = nullptr;
 };
 
@@ -66,7 +66,7 @@ int ExitCode(pid_t pid) {
 }
 
 class CRegUtilTest : public testing::Test {
-  protected:
+protected:
     std::string StorePath() const { return m_dir.File("config/morvane/registry.db"); }
     std::string Get(const std::string& subKey, const std::string& name) const {
         return m_reg.GetCStringRegSZValue(HKEY_CURRENT_USER, subKey, name);

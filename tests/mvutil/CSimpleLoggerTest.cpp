@@ -75,7 +75,7 @@ void WaitForTheNextSecond() {
 
 // Each test starts without an instance and logs into its own folder, log/ of a temp folder.
 class CSimpleLoggerTest : public testing::Test {
-  protected:
+protected:
     CSimpleLoggerTest() {
         CSimpleLogger::Release();
         CSimpleLogger::SetLogDirectory(m_log);

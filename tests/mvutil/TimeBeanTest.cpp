@@ -12,14 +12,14 @@ namespace {
 
 // The local time zone while the object lives.
 class LocalZone {
-  public:
+public:
     explicit LocalZone(const char* zone) : m_zone(std::in_place, "TZ", zone) { tzset(); }
     ~LocalZone() {
         m_zone.reset();
         tzset();
     }
 
-  private:
+private:
     std::optional<ScopedEnv> m_zone;
 };
 

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
+#include "mvutil/CSimpleLogger.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/XmlDocument.h"
 #include "support/TempDir.h"
@@ -214,4 +218,20 @@ TEST(ProfileCatalogueLoadTest, MissingSectionsContributeNothing) {
     EXPECT_EQ(Titles(catalogue), (std::vector<std::string>{"only"}));
     EXPECT_EQ(catalogue.GetProductValue("CFG_HOME_URL"), "");
     EXPECT_TRUE(catalogue.GetAccessories().empty());
+}
+
+TEST(ProfileCatalogueLogTest, EachDuplicateTitleIsLoggedOnce) {
+    TempDir logs;
+    CSimpleLogger::SetLogDirectory(logs.Str());
+    ProfileCatalogue catalogue;
+    ASSERT_EQ(LoadText(catalogue, kCatalogue), ProfileCatalogue::LOAD_OK);
+    CSimpleLogger::Release();
+    CSimpleLogger::SetLogDirectory("");
+
+    std::string logged;
+    for (const auto& entry : std::filesystem::directory_iterator(logs.Path())) {
+        std::ifstream in(entry.path(), std::ios::binary);
+        logged += std::string(std::istreambuf_iterator<char>(in), {});
+    }
+    EXPECT_EQ(logged, "Find the duplicate item title: b\r\n");
 }

@@ -21,13 +21,6 @@ std::string ShippedPath() {
     return fixtures::BinDir() + "/config/pfile.cf";
 }
 
-std::string ReadFile(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
 // The names in the second column of an "ffmpeg -encoders" or "ffmpeg -muxers" listing.
 std::set<std::string> FfmpegNames(const std::string& listing) {
     TempDir dir;

@@ -6,7 +6,7 @@
 
 // Sets an environment variable for the life of the object and puts the old value back after.
 class ScopedEnv {
-  public:
+public:
     ScopedEnv(const char* name, const std::string& value) : m_name(name) {
         if (const char* old = std::getenv(name)) {
             m_old = old;
@@ -23,7 +23,7 @@ class ScopedEnv {
     ScopedEnv(const ScopedEnv&) = delete;
     ScopedEnv& operator=(const ScopedEnv&) = delete;
 
-  private:
+private:
     const char* m_name;
     std::optional<std::string> m_old;
 };

@@ -9,7 +9,7 @@
 // or values, and the first matching section and the first matching key in it win. Lines that
 // are neither (comments, blank lines) are kept as they are. The file is read on every call.
 class MVUTIL_API CProConfigUtil {
-  public:
+public:
     void SetConfigFile(const std::string& path);
 
     // The value, without one pair of enclosing quotes, cut to its first 1023 bytes; empty when
@@ -24,6 +24,6 @@ class MVUTIL_API CProConfigUtil {
     int SavePropertyValue(const std::string& section, const std::string& key,
                           const std::string& value) const;
 
-  private:
+private:
     std::string m_path;
 };

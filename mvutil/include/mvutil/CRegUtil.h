@@ -21,7 +21,7 @@ inline constexpr HKEY HKEY_CURRENT_USER = static_cast<HKEY>(0x80000001u);
 // of a missing key or value, or of a store that cannot be opened, leave the result empty or
 // unchanged. Any number of threads and processes may use the store at once.
 class MVUTIL_API CRegUtil {
-  public:
+public:
     // The value's bytes up to the first NUL, whatever its type.
     std::string GetCStringRegSZValue(HKEY root, const std::string& subKey,
                                      const std::string& valueName) const;
@@ -49,7 +49,7 @@ class MVUTIL_API CRegUtil {
     int EnumSpecialKey(HKEY root, const std::string& subKey, const std::string& prefix,
                        std::vector<std::string>& names) const;
 
-  private:
+private:
     // A null value name is the default value.
     std::string GetContent(HKEY root, const char* subKey, const char* valueName) const;
     int SetContent(HKEY root, const char* subKey, const char* valueName, const char* text) const;

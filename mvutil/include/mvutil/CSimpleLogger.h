@@ -29,7 +29,7 @@ enum LOG_LEVEL : std::int32_t {
 // Every operation may be called from any thread: calls take turns, and each line reaches the
 // file in one piece, also when another process logs into the same file.
 class MVUTIL_API CSimpleLogger {
-  public:
+public:
     // Creates the instance on the first call: base name "converter", threshold 1, no file yet.
     static CSimpleLogger* GetInstance();
     // Closes the main log and destroys the instance; the next GetInstance starts afresh.
@@ -50,7 +50,7 @@ class MVUTIL_API CSimpleLogger {
     static CSimpleLogger* m_instance;
     static std::string m_path;
 
-  private:
+private:
     CSimpleLogger();
     ~CSimpleLogger();
     // The instance owns its open file, so it is never copied.

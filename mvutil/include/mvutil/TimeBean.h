@@ -8,7 +8,7 @@
 // A snapshot of a local date and time, fixed at construction, so every string taken from one
 // object describes the same instant. A field that cannot be converted holds -1.
 class MVUTIL_API TimeBean {
-  public:
+public:
     // The current local time.
     TimeBean();
     // The local time of an instant given in seconds since 1970-01-01 UTC.
@@ -30,7 +30,7 @@ class MVUTIL_API TimeBean {
     // "20090307140509"
     std::string GetFullDateTimeNumberString() const;
 
-  private:
+private:
     void Init(std::int64_t secondsSinceEpoch);
 
     int m_year = -1;

@@ -4,7 +4,7 @@ namespace mvutil::posix {
 
 // An open file descriptor, closed on destruction.
 class FileDescriptor {
-  public:
+public:
     FileDescriptor() = default;
     explicit FileDescriptor(int fd) : m_fd(fd) {}
     ~FileDescriptor() { Reset(); }
@@ -19,7 +19,7 @@ class FileDescriptor {
     // Closing can report a delayed write error, so a writer closes explicitly and checks.
     bool Close();
 
-  private:
+private:
     int m_fd = -1;
 };
 

@@ -9,7 +9,7 @@ namespace mvutil::posix {
 // A log file open for appending. Each Write is one append to the file, so lines of several
 // writers, in this process or another, never mix.
 class LogFile {
-  public:
+public:
     // Opens the file, creating it. With truncate, earlier content is dropped unless another
     // process has the same file open as its log at this moment: then both append to it.
     bool Open(const std::string& path, bool truncate);
@@ -17,7 +17,7 @@ class LogFile {
     void Close() { m_fd.Reset(); }
     bool Write(const std::string& bytes) const;
 
-  private:
+private:
     FileDescriptor m_fd;
 };
 

@@ -11,9 +11,9 @@
 #include <mutex>
 #include <thread>
 
-#include "posix/Environment.h"
 #include "posix/FileDescriptor.h"
 #include "posix/FileSystem.h"
+#include "posix/UserFolders.h"
 
 namespace mvutil::posix {
 
@@ -61,7 +61,7 @@ struct StatementFinalizer {
 // One connection per process, opened on first use and kept, so a poll of a value costs a few
 // prepared-statement steps.
 class Connection {
-  public:
+public:
     static int Open(const std::string& path, std::unique_ptr<Connection>& connection);
 
     // True while the connection is this process's own and still names the file at the path; a
@@ -76,7 +76,7 @@ class Connection {
     // The statement of the text, prepared once per connection; the texts are the constants above.
     sqlite3_stmt* Prepare(const char* sql, int& rc);
 
-  private:
+private:
     std::unique_ptr<sqlite3, DatabaseCloser> m_db;  // first member: closed after the statements
     std::map<const char*, std::unique_ptr<sqlite3_stmt, StatementFinalizer>> m_statements;
     std::string m_path;
@@ -103,7 +103,7 @@ sqlite3_stmt* Connection::Prepare(const char* sql, int& rc) {
 
 // One use of a cached statement, reset for the next use when it ends.
 class Query {
-  public:
+public:
     Query(Connection& connection, const char* sql) : m_statement(connection.Prepare(sql, m_rc)) {}
     ~Query() {
         if (m_statement != nullptr) {
@@ -143,7 +143,7 @@ class Query {
         return data != nullptr ? std::string(static_cast<const char*>(data), size) : std::string();
     }
 
-  private:
+private:
     int m_rc = SQLITE_OK;
     sqlite3_stmt* m_statement;
 };
@@ -203,7 +203,7 @@ int Connection::Open(const std::string& path, std::unique_ptr<Connection>& conne
 
 // A write transaction, rolled back unless committed.
 class Transaction {
-  public:
+public:
     explicit Transaction(Connection& connection)
         : m_connection(connection), m_rc(connection.Exec("BEGIN IMMEDIATE")) {}
     ~Transaction() {
@@ -224,7 +224,7 @@ class Transaction {
         return rc;
     }
 
-  private:
+private:
     Connection& m_connection;
     int m_rc;
     bool m_done = false;
@@ -293,7 +293,7 @@ int WithConnection(Work&& work) {
 }  // namespace
 
 std::string RegistryStorePath() {
-    return XdgDirectory("XDG_CONFIG_HOME", ".config") + "/morvane/registry.db";
+    return BaseDirectory("XDG_CONFIG_HOME", ".config") + "/morvane/registry.db";
 }
 
 bool ReadRegistryValue(const RegistryKey& key, const std::string& valueName, std::string& data) {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <string_view>
 
+#include "posix/Environment.h"
 #include "posix/FileSystem.h"
 #include "posix/Users.h"
 
@@ -12,19 +13,9 @@ namespace mvutil::posix {
 namespace {
 
 std::string AbsoluteEnvironmentPath(const char* variable) {
-    const char* value = std::getenv(variable);
+    const std::string value = GetVariable(variable);
     // The XDG rules ignore relative values.
-    return value != nullptr && value[0] == '/' ? std::string(value) : std::string();
-}
-
-std::string HomeDirectory() {
-    const std::string home = AbsoluteEnvironmentPath("HOME");
-    return home.empty() ? ProcessUserHome() : home;
-}
-
-std::string BaseDirectory(const char* variable, const char* underHome) {
-    const std::string value = AbsoluteEnvironmentPath(variable);
-    return value.empty() ? HomeDirectory() + "/" + underHome : value;
+    return !value.empty() && value[0] == '/' ? value : std::string();
 }
 
 std::string WithoutTrailingSlashes(std::string path) {
@@ -95,6 +86,16 @@ std::string XdgUserDirectory(const std::string& name, const char* fallback) {
 }
 
 }  // namespace
+
+std::string HomeDirectory() {
+    const std::string home = AbsoluteEnvironmentPath("HOME");
+    return home.empty() ? ProcessUserHome() : home;
+}
+
+std::string BaseDirectory(const char* variable, const char* underHome) {
+    const std::string value = AbsoluteEnvironmentPath(variable);
+    return value.empty() ? HomeDirectory() + "/" + underHome : value;
+}
 
 std::string SpecialFolderPath(int identifier) {
     switch (identifier & 0xFF) {

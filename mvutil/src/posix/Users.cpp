@@ -1,5 +1,7 @@
 #include "posix/Users.h"
 
+#include "posix/Environment.h"
+
 #include <pwd.h>
 #include <unistd.h>
 
@@ -65,12 +67,8 @@ std::string ProcessUserName() {
 }
 
 std::string SessionUserName() {
-    std::string name = LoginName();
-    if (name.empty()) {
-        const char* logname = std::getenv("LOGNAME");
-        name = logname != nullptr ? logname : "";
-    }
-    return name;
+    const std::string name = LoginName();
+    return name.empty() ? GetVariable("LOGNAME") : name;
 }
 
 std::string HomeOfUser(const std::string& name) {

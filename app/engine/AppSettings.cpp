@@ -1,0 +1,84 @@
+#include "engine/AppSettings.h"
+
+#include <vector>
+
+#include "mvutil/CAppUtil.h"
+#include "mvutil/CFileUtil.h"
+
+namespace {
+
+constexpr const char* kSection = "convert";
+// The shell's identifier of the user's application data folder ($XDG_CONFIG_HOME).
+constexpr int kUserConfigFolder = 0x1A;
+
+// Whether the program may keep its settings in its own folder: an installed copy usually may
+// not, the build tree may.
+bool CanWriteProgramSettings(const std::string& programFolder) {
+    const std::string configFolder = programFolder + "/config";
+    if (CFileUtil::GetIsDirectoryExist(configFolder)) {
+        return CFileUtil::GetIsDirectoryCanWrite(configFolder) != 0;
+    }
+    return CFileUtil::GetIsDirectoryCanWrite(programFolder) != 0;
+}
+
+std::string DefaultSettingsFile() {
+    const std::string programFolder = CAppUtil::GetAppPath();
+    const std::string shippedFile = programFolder + "/config/config.ini";
+    return CanWriteProgramSettings(programFolder) ? shippedFile
+                                                  : AppSettings::GetUserSettingsFile(shippedFile);
+}
+
+}  // namespace
+
+// Seeded so that the shipped RegPath, which the encoder reads from the shipped file, reaches
+// the user's copy.
+std::string AppSettings::GetUserSettingsFile(const std::string& shippedFile) {
+    const std::string folder = CAppUtil::GetSpecialFolderPath(kUserConfigFolder) + "/morvane";
+    const std::string userFile = folder + "/config.ini";
+    if (CFileUtil::GetIsFileCanRead(userFile) || !CFileUtil::CreateDirectorys(folder)) {
+        return userFile;
+    }
+    std::vector<std::string> lines;
+    if (CFileUtil::GetFileContent(shippedFile, lines) > 0) {
+        std::string text;
+        for (std::size_t i = 0; i < lines.size(); ++i) {
+            text += (i == 0 ? "" : "\n") + lines[i];
+        }
+        CFileUtil::CreateTextFile(userFile, text);
+    }
+    return userFile;
+}
+
+AppSettings::AppSettings() : AppSettings(DefaultSettingsFile()) {}
+
+AppSettings::AppSettings(const std::string& settingsFile) : m_settingsFile(settingsFile) {
+    m_config.SetConfigFile(m_settingsFile);
+}
+
+std::string AppSettings::GetLastSourceDirectory() const {
+    return m_config.GetPropertyValue(kSection, "LastSourceDirectory");
+}
+
+std::string AppSettings::GetLastDestDirectory() const {
+    return m_config.GetPropertyValue(kSection, "LastDestDirectory");
+}
+
+std::string AppSettings::GetLastProfileItem() const {
+    return m_config.GetPropertyValue(kSection, "LastProfileItem");
+}
+
+std::string AppSettings::GetRegPath() const {
+    return m_config.GetPropertyValue(kSection, "RegPath");
+}
+
+int AppSettings::SetLastSourceDirectory(const std::string& value) {
+    return m_config.SavePropertyValue(kSection, "LastSourceDirectory", value);
+}
+
+int AppSettings::SetLastDestDirectory(const std::string& value) {
+    return m_config.SavePropertyValue(kSection, "LastDestDirectory", value);
+}
+
+int AppSettings::SetLastProfileItem(const std::string& value) {
+    return m_config.SavePropertyValue(kSection, "LastProfileItem", value);
+}
