@@ -347,7 +347,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
     // Enter ends the window as Escape does, unless a button has the focus: then it presses
     // that button.
     const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && event->modifiers() == Qt::NoModifier &&
+    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
         qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
         accept();
         return;

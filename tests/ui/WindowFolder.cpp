@@ -8,6 +8,24 @@
 
 namespace {
 
+std::string VideoItem(const std::string& title, const std::string& index,
+                      const std::string& additional) {
+    return R"(    <item title=")" + title + R"(" name="item)" + index + R"(" index=")" + index +
+           R"(" type="video" show="true">
+      <parameter name="extension" value="mp4"/>
+      <parameter name="format" value="mp4"/>
+      <parameter name="videocompression" value="libx264"/>
+      <parameter name="videobitrate" value="default"/>
+      <parameter name="audioformat" value="aac"/>
+      <parameter name="audiobitrate" value="64000"/>
+      <parameter name="audiofrequency" value="44100"/>
+      <parameter name="audiochannels" value="1"/>
+      <parameter name="additional" value=")" +
+           additional + R"("/>
+    </item>
+)";
+}
+
 std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
     return R"(<config>
   <product>
@@ -27,29 +45,11 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
     <parameter name="CFG_EXTENSION_FILTER" value="Videos|*.avi;*.mkv;*.mp4;*.mov|All files|*||"/>
   </product>
   <pfile>
-    <item title="Quick MP4" name="quick" index="1" type="video" show="true">
-      <parameter name="extension" value="mp4"/>
-      <parameter name="format" value="mp4"/>
-      <parameter name="videocompression" value="libx264"/>
-      <parameter name="videobitrate" value="default"/>
-      <parameter name="audioformat" value="aac"/>
-      <parameter name="audiobitrate" value="64000"/>
-      <parameter name="audiofrequency" value="44100"/>
-      <parameter name="audiochannels" value="1"/>
-      <parameter name="additional" value="-preset ultrafast -pix_fmt yuv420p"/>
-    </item>
-    <item title="Paced MP4" name="paced" index="2" type="video" show="true">
-      <parameter name="extension" value="mp4"/>
-      <parameter name="format" value="mp4"/>
-      <parameter name="videocompression" value="libx264"/>
-      <parameter name="videobitrate" value="default"/>
-      <parameter name="audioformat" value="aac"/>
-      <parameter name="audiobitrate" value="64000"/>
-      <parameter name="audiofrequency" value="44100"/>
-      <parameter name="audiochannels" value="1"/>
-      <parameter name="additional" value="-preset ultrafast -pix_fmt yuv420p -vf realtime"/>
-    </item>
-    <item title="Sound only M4A" name="sound" index="3" type="audio" show="true">
+)" + VideoItem(WindowFolder::kQuickProfile, "1", "-preset ultrafast -pix_fmt yuv420p") +
+           // Encodes no faster than the clip plays, so a run can be watched and stopped.
+           VideoItem(WindowFolder::kPacedProfile, "2",
+                     "-preset ultrafast -pix_fmt yuv420p -vf realtime") +
+           R"(    <item title="Sound only M4A" name="sound" index="3" type="audio" show="true">
       <parameter name="extension" value="m4a"/>
       <parameter name="format" value="mp4"/>
       <parameter name="audioformat" value="aac"/>
