@@ -196,6 +196,16 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
     Drop(window, {FileUrl(dir.Str()), FileUrl(dir.File("missing.avi"))});
     EXPECT_EQ(window.FieldText(kSourcePath), first);
     EXPECT_TRUE(window.questions.empty());
+
+    // A file reached through a linked folder is taken, spelled by its real folder.
+    TempDir links;
+    std::filesystem::create_directory_symlink(dir.Path(), links.Path() / "videos");
+    Drop(window, {FileUrl(links.File("videos/second.mkv"))});
+    EXPECT_EQ(window.FieldText(kSourcePath), second);
+    // A source typed through the link is there too.
+    window.Field(kSourcePath)->setText(QString::fromStdString(links.File("videos/second.mkv")));
+    EXPECT_TRUE(window.CanStart());
+    EXPECT_TRUE(window.messageBoxes.empty());
 }
 
 TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
