@@ -222,6 +222,8 @@ TEST(ProfileCatalogueLoadTest, MissingSectionsContributeNothing) {
 
 TEST(ProfileCatalogueLogTest, EachDuplicateTitleIsLoggedOnce) {
     TempDir logs;
+    // A fresh logger, so its file opens in the folder of this test.
+    CSimpleLogger::Release();
     CSimpleLogger::SetLogDirectory(logs.Str());
     ProfileCatalogue catalogue;
     ASSERT_EQ(LoadText(catalogue, kCatalogue), ProfileCatalogue::LOAD_OK);
