@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QDialog>
+#include <QIcon>
+#include <map>
+#include <string>
+
+#include "engine/AppSettings.h"
+#include "engine/ConversionController.h"
+
+class CLanguagePack;
+class LinkListCtrl;
+class ProfileCatalogue;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QTimer;
+class SkinLayout;
+
+// The program's window: a source video, an output path and a profile, a Convert button that
+// runs the conversion controller and polls it once a second, and the product's links and web
+// search. Captions come from the language pack, places from the layout, targets from the
+// catalogue. The file dialogs and question boxes are virtual, so tests can answer them.
+class MainWindow : public QDialog {
+    Q_OBJECT
+
+public:
+    static constexpr int PROGRESS_TIMER_ID = 1521;
+    static constexpr int CAPTURE_TIMER_ID = 1522;
+    static constexpr int kTimerPeriodMs = 1000;
+    // The capture timer saves the window on the tick that finds this many counted ticks.
+    static constexpr int kCaptureTicks = 10;
+    static constexpr int IDM_ABOUTBOX = 16;
+    static constexpr const char* kAboutMenuText = "&About Morvane...";
+    static constexpr QRgb kHomeLinkColour = qRgb(0, 0, 255);
+
+    // Takes the language pack, the catalogue and the layout, and applies them.
+    explicit MainWindow(QWidget* parent = nullptr);
+    // Releases the language pack, the catalogue and the layout. A running conversion is not
+    // waited for here: the controller stops it as it is torn down.
+    ~MainWindow() override;
+
+    // The control with this id, or nullptr.
+    QWidget* GetControl(int id) const;
+    int IsConverting() const { return m_converting; }
+
+    // A source chosen by the file dialog or dropped on the window.
+    void OnSourceChosen(const std::string& path);
+    // A file of the profile's extension beside the source (or in the output text's folder)
+    // that does not exist yet; an unwritable folder gives way to the default output folder.
+    std::string MakeOutputPath(const std::string& sourcePath, const std::string& outputText) const;
+    // Whether the source exists and an output is given; tells the user when the source is
+    // missing.
+    bool CanStart();
+    void SetConverting(int flag);
+    void ApplyLayout();
+    void CaptureWindowImage();
+    void OnTimer(int id);
+    void OnSysCommand(int id);
+
+protected:
+    // Each returns the chosen path, or empty when the dialog was cancelled. The filter is the
+    // catalogue's "description|patterns|" form.
+    virtual std::string ChooseOpenFile(const std::string& title, const std::string& folder,
+                                       const std::string& filter);
+    virtual std::string ChooseSaveFile(const std::string& title, const std::string& folder,
+                                       const std::string& filter);
+    // A question box without a left button; returns MessageDialog's answer.
+    virtual int AskQuestion(const std::string& title, const std::string& message,
+                            const std::string& accept, const std::string& decline);
+    virtual void ShowMessageBox(const std::string& text, const std::string& caption);
+
+    ConversionController& GetController() { return m_controller; }
+    // For tests only: the period of both timers.
+    void SetTimerPeriod(int milliseconds);
+
+    void showEvent(QShowEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void dragEnterEvent(QDragEnterEvent* event) override;
+    void dropEvent(QDropEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    using SearchUrlOf = std::string (ProfileCatalogue::*)(const std::string&) const;
+
+    void CreateControls();
+    void OnInitDialog();
+    void OfferUpdate();
+    void FillProfileBox();
+    void FillLinkList();
+
+    void OnSourceBrowse();
+    void OnOutputBrowse();
+    void OnConvert();
+    void OnProfileSelected(int index);
+    void OnOutputChanged();
+    void OnTopButton(int index);
+    void OnHomeLink();
+    void OnSearch();
+    void PollStatus();
+    void CountCaptureTick();
+    void ShowSearchOffer(int messageId, SearchUrlOf searchUrl, const std::string& extension);
+
+    std::string Text(int id) const;
+    void SetStatus(const std::string& text);
+    std::string FieldText(int id) const;
+    void SetFieldText(int id, const std::string& text);
+    std::string ProfileText() const;
+    std::string ProfileExtension() const;
+    std::string DefaultInputFolder() const;
+    std::string DefaultOutputFolder() const;
+    QTimer* TimerOf(int id) const;
+    void SetTimer(int id);
+    void KillTimer(int id);
+
+    QIcon m_icon;
+    CLanguagePack* m_languagePack = nullptr;
+    ProfileCatalogue* m_catalogue = nullptr;
+    AppSettings m_settings;
+    ConversionController m_controller;
+    QProgressBar* m_progress = nullptr;
+    int m_converting = 0;
+    QComboBox* m_profileBox = nullptr;
+    SkinLayout* m_layout = nullptr;
+    LinkListCtrl* m_linkList = nullptr;
+    QLabel* m_homeLink = nullptr;
+    QLabel* m_status = nullptr;
+    int m_captureTicks = 0;
+
+    std::map<int, QWidget*> m_controls;
+    QTimer* m_progressTimer = nullptr;
+    QTimer* m_captureTimer = nullptr;
+    int m_timerPeriodMs = kTimerPeriodMs;
+    bool m_shown = false;
+};

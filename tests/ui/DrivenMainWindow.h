@@ -1,0 +1,83 @@
+#pragma once
+
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <string>
+#include <vector>
+
+#include "ui/ControlId.h"
+#include "ui/MainWindow.h"
+#include "ui/MessageDialog.h"
+
+// The main window with its file dialogs and question boxes answered by the test: each records
+// what it was asked and gives the answer set beforehand.
+class DrivenMainWindow : public MainWindow {
+public:
+    struct FileChoice {
+        std::string title;
+        std::string folder;
+        std::string filter;
+    };
+    struct Question {
+        std::string title;
+        std::string message;
+        std::string accept;
+        std::string decline;
+    };
+    struct MessageBox {
+        std::string text;
+        std::string caption;
+    };
+
+    using MainWindow::GetController;
+    using MainWindow::SetTimerPeriod;
+
+    std::string openAnswer;
+    std::string saveAnswer;
+    int questionAnswer = MessageDialog::kRightButton;
+    std::vector<FileChoice> openDialogs;
+    std::vector<FileChoice> saveDialogs;
+    std::vector<Question> questions;
+    std::vector<MessageBox> messageBoxes;
+
+    QLineEdit* Field(int id) const { return qobject_cast<QLineEdit*>(GetControl(id)); }
+    QLabel* Label(int id) const { return qobject_cast<QLabel*>(GetControl(id)); }
+    QPushButton* Button(int id) const { return qobject_cast<QPushButton*>(GetControl(id)); }
+    QComboBox* ProfileBox() const {
+        return qobject_cast<QComboBox*>(GetControl(ControlId::kProfileBox));
+    }
+    QProgressBar* Progress() const {
+        return qobject_cast<QProgressBar*>(GetControl(ControlId::kProgress));
+    }
+    std::string FieldText(int id) const { return Field(id)->text().toStdString(); }
+    std::string Status() const { return Label(ControlId::kStatus)->text().toStdString(); }
+
+    // Picks the source through the browse button, as a user does with the file dialog.
+    void BrowseSource(const std::string& path) {
+        openAnswer = path;
+        Button(ControlId::kSourceBrowse)->click();
+    }
+
+protected:
+    std::string ChooseOpenFile(const std::string& title, const std::string& folder,
+                               const std::string& filter) override {
+        openDialogs.push_back({title, folder, filter});
+        return openAnswer;
+    }
+    std::string ChooseSaveFile(const std::string& title, const std::string& folder,
+                               const std::string& filter) override {
+        saveDialogs.push_back({title, folder, filter});
+        return saveAnswer;
+    }
+    int AskQuestion(const std::string& title, const std::string& message, const std::string& accept,
+                    const std::string& decline) override {
+        questions.push_back({title, message, accept, decline});
+        return questionAnswer;
+    }
+    void ShowMessageBox(const std::string& text, const std::string& caption) override {
+        messageBoxes.push_back({text, caption});
+    }
+};

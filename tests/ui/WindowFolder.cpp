@@ -1,0 +1,101 @@
+#include "WindowFolder.h"
+
+#include <gtest/gtest.h>
+
+#include "mvutil/CEncodeProxy.h"
+#include "support/ProgramFolder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+std::string VideoItem(const std::string& title, const std::string& index,
+                      const std::string& additional) {
+    return R"(    <item title=")" + title + R"(" name="item)" + index + R"(" index=")" + index +
+           R"(" type="video" show="true">
+      <parameter name="extension" value="mp4"/>
+      <parameter name="format" value="mp4"/>
+      <parameter name="videocompression" value="libx264"/>
+      <parameter name="videobitrate" value="default"/>
+      <parameter name="audioformat" value="aac"/>
+      <parameter name="audiobitrate" value="64000"/>
+      <parameter name="audiofrequency" value="44100"/>
+      <parameter name="audiochannels" value="1"/>
+      <parameter name="additional" value=")" +
+           additional + R"("/>
+    </item>
+)";
+}
+
+std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
+    return R"(<config>
+  <product>
+    <parameter name="CFG_HOME_URL" value="https://home.test/"/>
+    <parameter name="CFG_HOME_ARCHOR" value="Home page"/>
+    <parameter name="CFG_UPDATE_URL" value=")" +
+           catalogue.updateUrl + R"("/>
+    <parameter name="CFG_SEARCH_EDIT_EXAMPLE" value="example words"/>
+    <parameter name="CFG_SEARCH_TEMPLET" value="https://search.test/?q=%s"/>
+    <parameter name="CFG_OPEN_FAIL_SEARCH_TEMPLET" value="https://open-fail.test/?q=%s"/>
+    <parameter name="CFG_CONVERT_FAIL_SEARCH_TEMPLET" value="https://convert-fail.test/?q=%s"/>
+    <parameter name="CFG_RENAME_POSTFIX" value="_new"/>
+    <parameter name="CFG_DEFAULT_INPUT_PATH" value="%my documents%"/>
+    <parameter name="CFG_DEFAULT_OUTPUT_PATH" value=")" +
+           catalogue.defaultOutput + R"("/>
+    <parameter name="CFG_PERMIT_EXTENSION_LIST" value="avi,mkv,mp4,mov"/>
+    <parameter name="CFG_EXTENSION_FILTER" value="Videos|*.avi;*.mkv;*.mp4;*.mov|All files|*||"/>
+  </product>
+  <pfile>
+)" + VideoItem(WindowFolder::kQuickProfile, "1", "-preset ultrafast -pix_fmt yuv420p") +
+           // Encodes no faster than the clip plays, so a run can be watched and stopped.
+           VideoItem(WindowFolder::kPacedProfile, "2",
+                     "-preset ultrafast -pix_fmt yuv420p -vf realtime") +
+           R"(    <item title="Sound only M4A" name="sound" index="3" type="audio" show="true">
+      <parameter name="extension" value="m4a"/>
+      <parameter name="format" value="mp4"/>
+      <parameter name="audioformat" value="aac"/>
+      <parameter name="audiobitrate" value="64000"/>
+      <parameter name="audiofrequency" value="44100"/>
+      <parameter name="audiochannels" value="1"/>
+    </item>
+    <item title="Broken encoder MKV" name="broken" index="4" type="video" show="true">
+      <parameter name="extension" value="mkv"/>
+      <parameter name="format" value="matroska"/>
+      <parameter name="videocompression" value="no_such_video_encoder"/>
+      <parameter name="videobitrate" value="default"/>
+      <parameter name="audioformat" value="aac"/>
+    </item>
+  </pfile>
+  <top-button>
+    <item index="1" name="10015" url="https://top1.test/"/>
+    <item index="2" name="10016" url="https://top2.test/"/>
+    <item index="3" name="10017" url="https://top3.test/"/>
+    <item index="5" name="10019" url="https://top5.test/"/>
+  </top-button>
+  <accessories>
+    <item archor="First tool" url="https://tool1.test/"/>
+    <item archor="Second tool" url="https://tool2.test/"/>
+  </accessories>
+</config>
+)";
+}
+
+}  // namespace
+
+void WindowFolder::Prepare(const ProgramFolder& folder) {
+    Prepare(folder, Catalogue());
+}
+
+void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalogue) {
+    folder.AddFromBuild("convert");
+    folder.AddFromBuild("config/ui.xml");
+    folder.AddFromBuild("en/MVLanguage.so");
+    folder.Write("config/config.ini", "[convert]\nRegPath=Software\\MorvaneTest\n");
+    WriteCatalogue(folder.Path(), catalogue);
+}
+
+void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue) {
+    TempDir plain;
+    ASSERT_EQ(CEncodeProxy().Encode(plain.Write("pfile.xml", CatalogueXml(catalogue)),
+                                    programFolder + "/config/pfile.cf"),
+              CEncodeProxy::kOk);
+}

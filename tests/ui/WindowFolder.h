@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+
+class ProgramFolder;
+
+// A private program folder for the window: the encoder, the layout, the English texts, a
+// settings file with a registry path of its own, and a small catalogue whose addresses and
+// settings the tests know.
+class WindowFolder {
+public:
+    struct Catalogue {
+        std::string defaultOutput = "%my documents%";
+        std::string updateUrl;  // empty: no update offer
+    };
+
+    // Profile titles of the catalogue.
+    static constexpr const char* kQuickProfile = "Quick MP4";
+    static constexpr const char* kPacedProfile = "Paced MP4";
+    static constexpr const char* kAudioProfile = "Sound only M4A";
+    static constexpr const char* kBrokenProfile = "Broken encoder MKV";
+
+    static void Prepare(const ProgramFolder& folder);
+    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue);
+    // Replaces config/pfile.cf of the program folder at path.
+    static void WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue);
+};
