@@ -11,8 +11,11 @@ std::string FolderOf(const std::string& path) {
     return path.rfind('/') == 0 ? std::string("/") : CFileUtil::GetFileDirectory(path);
 }
 
-std::string WritableFolderOr(const std::string& folder, const std::string& fallback) {
-    return CFileUtil::GetIsDirectoryCanWrite(folder) == 1 ? folder : fallback;
+// Absolute and writable: a relative folder ("." of a bare file name) would mean whatever the
+// working folder happens to be.
+bool IsUsableFolder(const std::string& folder) {
+    return !folder.empty() && folder.front() == '/' &&
+           CFileUtil::GetIsDirectoryCanWrite(folder) == 1;
 }
 
 std::string Join(std::string folder, const std::string& name) {
@@ -29,12 +32,14 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
                                                const std::string& extension,
                                                const std::string& postfix,
                                                const std::string& defaultOutputFolder) {
-    std::string fallback = defaultOutputFolder;
-    if (fallback.empty() || CFileUtil::GetIsDirectoryExist(fallback) != 1) {
-        fallback = CAppUtil::GetMyDocumentFolder();
+    std::string folder = FolderOf(currentOutputText.empty() ? sourcePath : currentOutputText);
+    if (!IsUsableFolder(folder)) {
+        folder = IsUsableFolder(defaultOutputFolder) ? defaultOutputFolder
+                                                     : CAppUtil::GetMyDocumentFolder();
     }
-    const std::string folder = WritableFolderOr(
-        FolderOf(currentOutputText.empty() ? sourcePath : currentOutputText), fallback);
-    const std::string first = Join(folder, CFileUtil::GetFileTitle(sourcePath) + "." + extension);
+    // The existence test matches only the canonical spelling of the folder, so a folder reached
+    // through a link would never find a name taken.
+    const std::string first =
+        CFileUtil::GetFullPath(Join(folder, CFileUtil::GetFileTitle(sourcePath) + "." + extension));
     return EncoderCommand::MakeUniqueOutputPath(first, postfix);
 }

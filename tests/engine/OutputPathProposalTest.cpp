@@ -58,6 +58,9 @@ TEST_F(OutputPathProposalTest, FolderFollowsTheRule) {
         // No usable default: the documents folder, never the root.
         {Dir("missing/other.mkv"), "", documents + "/clip.mp4"},
         {Dir("missing/other.mkv"), Dir("no-such-default"), documents + "/clip.mp4"},
+        {Dir("missing/other.mkv"), "default", documents + "/clip.mp4"},
+        // A bare name has no folder of its own, whatever the working folder is.
+        {"other.mkv", fallback, Dir("default/clip.mp4")},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(Propose(c.output, c.defaultFolder), c.expected)
@@ -80,6 +83,13 @@ TEST_F(OutputPathProposalTest, TakenNamesGainThePostfixThenACounter) {
     // The source itself counts as taken when the extensions agree.
     EXPECT_EQ(OutputPathProposal::MakeOutputPath(Touch("out/a.b.mkv"), "", "mkv", "_c", ""),
               Dir("out/a.b_c.mkv"));
+}
+
+TEST_F(OutputPathProposalTest, FolderReachedThroughALinkFindsTakenNames) {
+    fs::create_directory_symlink(m_temp.Path() / "src", m_temp.Path() / "link");
+    Touch("src/clip.mp4");
+    EXPECT_EQ(OutputPathProposal::MakeOutputPath(Dir("link/clip.avi"), "", "mp4", "_c", ""),
+              Dir("src/clip_c.mp4"));
 }
 
 TEST_F(OutputPathProposalTest, EmptyExtensionEndsInADot) {
