@@ -1,11 +1,9 @@
 #include "cli/ConversionRequest.h"
 
 #include "cli/TitleMatcher.h"
-#include "engine/EncoderCommand.h"
+#include "engine/ConversionController.h"
 #include "engine/EncoderProcess.h"
 #include "engine/OutputPathProposal.h"
-#include "media/MediaInfo.h"
-#include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -34,29 +32,13 @@ int ConversionRequest::Prepare(const std::string& profileTitle, const std::strin
 }
 
 ProfileParameters ConversionRequest::MakeParameters() const {
-    ProfileParameters parameters;
-    m_catalogue.FillParameters(m_profileTitle, parameters);
-    parameters.renameIfExists = 1;
-    parameters.renamePostfix = m_catalogue.GetRenamePostfix();
-    return parameters;
+    return ConversionController::MakeParameters(m_catalogue, m_profileTitle, 1);
 }
 
 int ConversionRequest::BuildCommandLine(std::string& commandLine) {
-    const ProfileParameters parameters = MakeParameters();
-    MediaInfo info;
-    const int probed = MediaProbe::Probe(m_sourcePath, info);
-    if (probed != 0) {
-        return probed;
-    }
-    // The same refusals as the encoder runner's start.
-    if (parameters.itemType == PROFILE_ITEM_AUDIO && info.HasAudioDecoder(0) != 1) {
-        return EncoderProcess::START_NO_AUDIO;
-    }
-    if (parameters.itemType == PROFILE_ITEM_VIDEO && info.HasVideoDecoder(0) != 1) {
-        return EncoderProcess::START_NO_VIDEO;
-    }
-    commandLine = EncoderCommand::BuildCommandLine(info, m_outputPath, parameters);
-    return 0;
+    double duration = 0.0;
+    return EncoderProcess::BuildRunCommand(m_sourcePath, m_outputPath, MakeParameters(),
+                                           commandLine, duration);
 }
 
 std::vector<std::string> ConversionRequest::SuggestTitles(std::size_t count) const {

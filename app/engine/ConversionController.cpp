@@ -47,14 +47,20 @@ int ConversionController::Convert(const std::string& sourcePath, std::string& ou
     m_runner.WaitForWorker(kStopGraceMs);
     SetOptCode(std::string(EncoderContract::OPTCODE_GO_ON));
 
-    const ProfileCatalogue* catalogue = ProfileCatalogue::GetInstance();
-    ProfileParameters parameters;
-    catalogue->FillParameters(profileTitle, parameters);
-    parameters.renameIfExists = renameIfExists;
-    parameters.renamePostfix = catalogue->GetRenamePostfix();
-
+    const ProfileParameters parameters =
+        MakeParameters(*ProfileCatalogue::GetInstance(), profileTitle, renameIfExists);
     m_progress = std::make_shared<ConversionProgress>();
     return m_runner.Start(sourcePath, outputPath, parameters, m_progress);
+}
+
+ProfileParameters ConversionController::MakeParameters(const ProfileCatalogue& catalogue,
+                                                       const std::string& profileTitle,
+                                                       int renameIfExists) {
+    ProfileParameters parameters;
+    catalogue.FillParameters(profileTitle, parameters);
+    parameters.renameIfExists = renameIfExists;
+    parameters.renamePostfix = catalogue.GetRenamePostfix();
+    return parameters;
 }
 
 int ConversionController::RequestStop() {

@@ -6,6 +6,7 @@
 
 #include "engine/ConversionProgress.h"
 #include "engine/EncoderProcess.h"
+#include "profiles/ProfileCatalogue.h"
 
 // The engine's face to the window and the command line: starts one conversion at a time by
 // profile title, asks the encoder to stop through the registry value OptCode, and decides the
@@ -32,6 +33,11 @@ public:
     // to "c".
     int Convert(const std::string& sourcePath, std::string& outputPath,
                 const std::string& profileTitle, int renameIfExists);
+    // The profile's parameters for a conversion: the catalogue's values for the title (an
+    // unknown title leaves a fresh record), completed with rename-if-exists and the product's
+    // rename postfix.
+    static ProfileParameters MakeParameters(const ProfileCatalogue& catalogue,
+                                            const std::string& profileTitle, int renameIfExists);
     // Always 0; writes OptCode "q". The run then ends as stopped unless it completed.
     int RequestStop();
     // The latest run's record, or null before the first Convert.

@@ -237,12 +237,9 @@ EncoderProcess::~EncoderProcess() {
     WaitForWorker(kStopGraceMs);
 }
 
-int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath,
-                          const ProfileParameters& parameters,
-                          std::shared_ptr<ConversionProgress> progress) {
-    if (IsWorkerRunning()) {
-        return START_THREAD_FAILED;
-    }
+int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
+                                   const ProfileParameters& parameters,
+                                   std::string& commandLine, double& duration) {
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {
@@ -254,9 +251,25 @@ int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath
     if (parameters.itemType == PROFILE_ITEM_VIDEO && !info.HasVideoDecoder(0)) {
         return START_NO_VIDEO;
     }
-    progress->SetDuration(info.GetDuration());
+    duration = info.GetDuration();
+    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+    return START_OK;
+}
+
+int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath,
+                          const ProfileParameters& parameters,
+                          std::shared_ptr<ConversionProgress> progress) {
+    if (IsWorkerRunning()) {
+        return START_THREAD_FAILED;
+    }
+    std::string commandLine;
+    double duration = 0.0;
+    const int built = BuildRunCommand(sourcePath, outputPath, parameters, commandLine, duration);
+    if (built != START_OK) {
+        return built;
+    }
+    progress->SetDuration(duration);
     progress->SetTime(0.0);
-    const std::string commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
     progress->SetOutputPath(outputPath);
     PrepareRun(commandLine, std::move(progress));
     return StartWorker();

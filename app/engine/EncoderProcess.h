@@ -32,6 +32,14 @@ public:
     int Start(const std::string& sourcePath, std::string& outputPath,
               const ProfileParameters& parameters, std::shared_ptr<ConversionProgress> progress);
 
+    // Start's first steps, shared with the command line's preview: probes the source, refuses a
+    // profile the source cannot serve, and builds the command line (the output path may become a
+    // free name). 0, the probe's code, START_NO_AUDIO or START_NO_VIDEO; the source's duration
+    // in seconds on success.
+    static int BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
+                               const ProfileParameters& parameters, std::string& commandLine,
+                               double& duration);
+
     // Start's last two steps, public for tests and tools: make a ready command line and record
     // the current run (after waiting for an earlier worker), then run it on a worker. StartWorker gives
     // START_OK, or START_THREAD_FAILED with the record finished as failed.

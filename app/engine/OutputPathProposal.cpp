@@ -11,10 +11,11 @@ std::string FolderOf(const std::string& path) {
     return path.rfind('/') == 0 ? std::string("/") : CFileUtil::GetFileDirectory(path);
 }
 
-// Absolute and writable: a relative folder ("." of a bare file name) would mean whatever the
-// working folder happens to be.
+// Absolute, not the root, and writable: a relative folder ("." of a bare file name) would mean
+// whatever the working folder happens to be, and the root is no place for a user's files even
+// where it can be written.
 bool IsUsableFolder(const std::string& folder) {
-    return !folder.empty() && folder.front() == '/' &&
+    return !folder.empty() && folder.front() == '/' && folder != "/" &&
            CFileUtil::GetIsDirectoryCanWrite(folder) == 1;
 }
 
@@ -34,12 +35,16 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
                                                const std::string& defaultOutputFolder) {
     std::string folder = FolderOf(currentOutputText.empty() ? sourcePath : currentOutputText);
     if (!IsUsableFolder(folder)) {
-        folder = IsUsableFolder(defaultOutputFolder) ? defaultOutputFolder
-                                                     : CAppUtil::GetMyDocumentFolder();
+        folder = UsableDefaultFolder(defaultOutputFolder);
     }
     // The existence test matches only the canonical spelling of the folder, so a folder reached
     // through a link would never find a name taken.
     const std::string first =
         CFileUtil::GetFullPath(Join(folder, CFileUtil::GetFileTitle(sourcePath) + "." + extension));
     return EncoderCommand::MakeUniqueOutputPath(first, postfix);
+}
+
+std::string OutputPathProposal::UsableDefaultFolder(const std::string& defaultOutputFolder) {
+    return IsUsableFolder(defaultOutputFolder) ? defaultOutputFolder
+                                               : CAppUtil::GetMyDocumentFolder();
 }

@@ -16,4 +16,7 @@ public:
                                       const std::string& currentOutputText,
                                       const std::string& extension, const std::string& postfix,
                                       const std::string& defaultOutputFolder);
+
+    // The default output folder when it is absolute and writable, else the documents folder.
+    static std::string UsableDefaultFolder(const std::string& defaultOutputFolder);
 };

@@ -16,10 +16,10 @@
 #include <QPushButton>
 #include <QTimer>
 #include <QUrl>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
+#include "engine/OutputPathProposal.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -105,30 +105,6 @@ std::string InFolder(const std::string& folder, const std::string& name) {
 std::string JoinPath(const std::string& folder, const std::string& title,
                      const std::string& extension) {
     return InFolder(folder, title + "." + extension);
-}
-
-// The folder spelled canonically, as the file-existence test expects; the spelling given when
-// it cannot be resolved.
-std::string CanonicalFolder(const std::string& folder) {
-    std::error_code error;
-    const std::filesystem::path resolved = std::filesystem::canonical(folder, error);
-    return error ? folder : resolved.string();
-}
-
-// The path with its folder spelled canonically; the file name itself is kept, so a link keeps
-// its own name and extension.
-std::string WithCanonicalFolder(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return path;
-    }
-    return InFolder(CanonicalFolder(slash == 0 ? std::string("/") : path.substr(0, slash)),
-                    path.substr(slash + 1));
-}
-
-// A folder a proposed output may go to: absolute (a bare file name has none) and writable.
-bool IsWritableFolder(const std::string& folder) {
-    return !folder.empty() && folder.front() == '/' && CFileUtil::GetIsDirectoryCanWrite(folder);
 }
 
 }  // namespace
@@ -363,7 +339,7 @@ void MainWindow::OnSourceBrowse() {
     const std::string path =
         ChooseOpenFile(Text(kSourceLabelText), folder, m_catalogue->GetExtensionFilter());
     if (!path.empty()) {
-        OnSourceChosen(WithCanonicalFolder(path));
+        OnSourceChosen(CFileUtil::GetFullPath(path));
     }
 }
 
@@ -383,22 +359,9 @@ void MainWindow::OnSourceChosen(const std::string& path) {
 
 std::string MainWindow::MakeOutputPath(const std::string& sourcePath,
                                        const std::string& outputText) const {
-    const std::string title = CFileUtil::GetFileTitle(sourcePath);
-    const std::string extension = ProfileExtension();
-    const std::string wanted =
-        CFileUtil::GetFileDirectory(outputText.empty() ? sourcePath : outputText);
-    const std::string folder =
-        CanonicalFolder(IsWritableFolder(wanted) ? wanted : DefaultOutputFolder());
-
-    std::string name = title;
-    for (int n = 0;; ++n) {
-        const std::string candidate = JoinPath(folder, name, extension);
-        if (!CFileUtil::GetIsFileExist(candidate)) {
-            return candidate;
-        }
-        const std::string postfix = m_catalogue->GetRenamePostfix();
-        name = n == 0 ? title + postfix : title + postfix + "(" + std::to_string(n) + ")";
-    }
+    return OutputPathProposal::MakeOutputPath(sourcePath, outputText, ProfileExtension(),
+                                              m_catalogue->GetRenamePostfix(),
+                                              m_catalogue->GetDefaultOutputFolder());
 }
 
 void MainWindow::OnOutputBrowse() {
@@ -442,7 +405,7 @@ void MainWindow::OnOutputChanged() {
 
 bool MainWindow::CanStart() {
     const std::string source = FieldText(kSourcePath);
-    if (source.empty() || !CFileUtil::GetIsFileExist(WithCanonicalFolder(source))) {
+    if (source.empty() || !CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(source))) {
         ShowMessageBox(Text(kSearchOfferTitle), Text(kNoSourceCaption));
         return false;
     }
@@ -591,7 +554,7 @@ void MainWindow::dropEvent(QDropEvent* event) {
         if (!url.isLocalFile()) {
             continue;
         }
-        const std::string path = WithCanonicalFolder(url.toLocalFile().toStdString());
+        const std::string path = CFileUtil::GetFullPath(url.toLocalFile().toStdString());
         if (CFileUtil::GetIsFileExist(path)) {
             OnSourceChosen(path);
             break;
@@ -670,8 +633,7 @@ std::string MainWindow::DefaultInputFolder() const {
 
 std::string MainWindow::DefaultOutputFolder() const {
     // Without a usable default the documents folder takes its place, never the root.
-    const std::string folder = m_catalogue->GetDefaultOutputFolder();
-    return IsWritableFolder(folder) ? folder : CAppUtil::GetMyDocumentFolder();
+    return OutputPathProposal::UsableDefaultFolder(m_catalogue->GetDefaultOutputFolder());
 }
 
 QTimer* MainWindow::TimerOf(int id) const {

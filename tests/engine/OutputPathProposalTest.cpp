@@ -96,12 +96,15 @@ TEST_F(OutputPathProposalTest, EmptyExtensionEndsInADot) {
     EXPECT_EQ(Propose("", "", ""), Dir("src/clip."));
 }
 
-TEST(OutputPathProposal, SourceInTheRootIsJudgedByTheRoot) {
-    // Not the working folder: the root is the source's folder, and it decides.
-    const std::string proposal =
-        OutputPathProposal::MakeOutputPath("/clip.avi", "", "mp4", "_c", "/tmp");
-    const bool rootWritable = CFileUtil::GetIsDirectoryCanWrite("/") == 1;
-    EXPECT_EQ(proposal, rootWritable ? "/clip.mp4" : "/tmp/clip.mp4");
+TEST(OutputPathProposal, NeverProposesTheRoot) {
+    // Neither the working folder (the splitting rule's ".") nor the root itself, even when the
+    // root is writable.
+    EXPECT_EQ(OutputPathProposal::MakeOutputPath("/clip.avi", "", "mp4", "_c", "/tmp"),
+              "/tmp/clip.mp4");
+    EXPECT_EQ(OutputPathProposal::MakeOutputPath("/clip.avi", "/", "mp4", "_c", "/tmp"),
+              "/tmp/clip.mp4");
+    EXPECT_EQ(OutputPathProposal::MakeOutputPath("/clip.avi", "", "mp4", "_c", "/"),
+              CAppUtil::GetMyDocumentFolder() + "/clip.mp4");
 }
 
 }  // namespace
