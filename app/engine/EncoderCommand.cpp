@@ -22,7 +22,7 @@ bool EqualsIgnoreCase(const std::string& a, const char* b) {
 // Collects the pieces of a command line: each piece, empty ones included, is followed by one
 // space; the closing piece is not.
 class PieceList {
-  public:
+public:
     void Add(const std::string& piece) { m_builder.Append(piece)->Append(" "); }
     void AddOption(const char* word, const std::string& value) {
         m_builder.AppendEx("%s %s ", word, value.c_str());
@@ -32,7 +32,7 @@ class PieceList {
         return m_builder.ToCString();
     }
 
-  private:
+private:
     CStringBuilder m_builder;
 };
 

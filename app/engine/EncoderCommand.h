@@ -12,7 +12,7 @@
 // path). Paths are quoted so that CCommandLineUtil::SplitArguments gives them back unchanged,
 // whatever characters they hold; profile values are written as they stand.
 class EncoderCommand {
-  public:
+public:
     // Never fails: missing or unusable facts drop options. When the profile asks for a free
     // name and the output file exists, outputPath is replaced by the name the line uses.
     static std::string BuildCommandLine(const SourceFacts& source, std::string& outputPath,

@@ -238,8 +238,8 @@ EncoderProcess::~EncoderProcess() {
 }
 
 int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
-                                   const ProfileParameters& parameters,
-                                   std::string& commandLine, double& duration) {
+                                    const ProfileParameters& parameters, std::string& commandLine,
+                                    double& duration) {
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {

@@ -41,8 +41,8 @@ public:
                                double& duration);
 
     // Start's last two steps, public for tests and tools: make a ready command line and record
-    // the current run (after waiting for an earlier worker), then run it on a worker. StartWorker gives
-    // START_OK, or START_THREAD_FAILED with the record finished as failed.
+    // the current run (after waiting for an earlier worker), then run it on a worker. StartWorker
+    // gives START_OK, or START_THREAD_FAILED with the record finished as failed.
     void PrepareRun(const std::string& commandLine, std::shared_ptr<ConversionProgress> progress);
     int StartWorker();
 

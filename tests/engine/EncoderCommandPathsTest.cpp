@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "engine/EncoderCommand.h"
 #include "contract/EncoderContract.h"
+#include "engine/EncoderCommand.h"
 #include "engine/FakeSource.h"
 #include "engine/ReferenceProfile.h"
 #include "mvutil/CCommandLineUtil.h"
@@ -17,7 +17,7 @@ namespace {
 // The existence test matches only canonical absolute spellings, and the temp folder may sit
 // behind a symbolic link.
 class UniqueOutputPathTest : public testing::Test {
-  protected:
+protected:
     std::string Dir() const { return std::filesystem::canonical(m_temp.Path()).string(); }
     std::string Touch(const std::string& name) const {
         m_temp.Write(name, "x");

@@ -41,7 +41,7 @@ struct FakeSource : SourceFacts {
     std::string GetChannelsText(int stream) const override { return Audio(stream, channels); }
     std::string GetSampleRateText(int stream) const override { return Audio(stream, sampleRate); }
 
-  private:
+private:
     std::string Video(int stream, const std::string& text) const {
         return stream == 0 && videoStreams > 0 ? text : std::string();
     }

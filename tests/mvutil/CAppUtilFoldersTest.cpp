@@ -17,7 +17,7 @@ namespace {
 
 // Points HOME and the XDG folders at a fresh temp folder and puts every touched variable back.
 class SpecialFolderTest : public testing::Test {
-  protected:
+protected:
     void SetUp() override {
         for (const char* name :
              {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LOGNAME"}) {
@@ -49,7 +49,7 @@ class SpecialFolderTest : public testing::Test {
 
     TempDir m_home;
 
-  private:
+private:
     std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
 };
 

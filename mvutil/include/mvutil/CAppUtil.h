@@ -6,7 +6,7 @@
 
 // Where the program, the system and its user's folders are, and who the user is.
 class MVUTIL_API CAppUtil {
-  public:
+public:
     // The folder of the running executable (the program folder), without a trailing "/".
     static std::string GetAppPath();
 

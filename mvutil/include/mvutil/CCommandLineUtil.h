@@ -11,7 +11,7 @@
 // backslashes are literal. QuoteArgument is the exact inverse of SplitArguments, so any
 // argument survives a round trip.
 class MVUTIL_API CCommandLineUtil {
-  public:
+public:
     // Appends the arguments of the command line to the list; returns how many it appended.
     static int SplitArguments(const std::string& commandLine, std::vector<std::string>& arguments);
     // The argument enclosed in double quotes, with quotes and the backslashes before them

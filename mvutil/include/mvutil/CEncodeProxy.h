@@ -10,7 +10,7 @@
 // a 5-byte trailer that lets a reader recognise the file. Files written under one pass phrase
 // and seed read back only under the same pair.
 class MVUTIL_API CEncodeProxy {
-  public:
+public:
     // Results of Encode and Decode.
     static constexpr int kOk = 0;
     static constexpr int kCannotOpenSource = -1;
@@ -27,7 +27,7 @@ class MVUTIL_API CEncodeProxy {
     // to its first NUL byte; on any other result text keeps its previous value.
     int Decode(const std::string& source, std::string& text);
 
-  private:
+private:
     void initVerify();
     bool checkVerify() const;
     std::int64_t epass();

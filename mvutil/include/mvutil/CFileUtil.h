@@ -9,7 +9,7 @@
 // File tests, path splitting, directory chains and small text files. "/" is the only separator;
 // a backslash is an ordinary file-name character.
 class MVUTIL_API CFileUtil {
-  public:
+public:
     static int GetIsDirectoryExist(const std::string& path);
     static int GetIsDirectoryCanWrite(const std::string& path);
     static int GetIsFileCanRead(const std::string& path);

@@ -6,7 +6,7 @@
 
 // Accumulates a string piece by piece; pieces of any length are kept whole.
 class MVUTIL_API CStringBuilder {
-  public:
+public:
     CStringBuilder() = default;
     explicit CStringBuilder(const std::string& initial);
     CStringBuilder(const CStringBuilder& other) = default;
@@ -17,6 +17,6 @@ class MVUTIL_API CStringBuilder {
     CStringBuilder* AppendEx(const char* format, ...) __attribute__((format(printf, 2, 3)));
     std::string ToCString() const;
 
-  private:
+private:
     std::string m_text;
 };

@@ -9,7 +9,7 @@
 // Tolerant conversions of settings text, prefix/suffix tests, splitting and small codecs.
 // Strings are UTF-8 bytes; lengths and comparisons count bytes.
 class MVUTIL_API CStringUtil {
-  public:
+public:
     // Empty or blank text gives the default; otherwise the decimal prefix (atoi rules),
     // so non-numeric text gives 0.
     static int ToInt(const std::string& text, int defaultValue);
@@ -52,7 +52,7 @@ class MVUTIL_API CStringUtil {
     // Stops where a pair gives no byte value (a lone last character, a signed pair like "-1").
     static std::string Decrypt(const std::string& cipher, const std::string& key);
 
-  private:
+private:
     static int CalcKey(const std::string& key);
     // The value of two hexadecimal characters (white space around them trimmed), 0 when they do
     // not parse, -1 when the text is not two characters long.

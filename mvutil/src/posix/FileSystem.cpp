@@ -24,7 +24,7 @@ struct DirCloser {
 
 // Removes a temporary file unless it has been renamed into place.
 class TemporaryFile {
-  public:
+public:
     explicit TemporaryFile(std::string path) : m_path(std::move(path)) {}
     ~TemporaryFile() {
         if (!m_path.empty()) {
@@ -36,7 +36,7 @@ class TemporaryFile {
 
     void Keep() { m_path.clear(); }
 
-  private:
+private:
     std::string m_path;
 };
 
@@ -174,7 +174,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     }
     TemporaryFile guard(temporary);
     if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes.data(), bytes.size()) ||
-        fsync(fd.Get()) != 0 || !fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
+        fsync(fd.Get()) != 0 || !fd.Close() ||
+        std::rename(temporary.c_str(), target.c_str()) != 0) {
         return false;
     }
     guard.Keep();
