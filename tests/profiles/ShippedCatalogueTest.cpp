@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "mvutil/CEncodeProxy.h"
+#include "mvutil/CProConfigUtil.h"
 #include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/XmlDocument.h"
@@ -85,6 +86,15 @@ TEST_F(ShippedCatalogueTest, EveryProfileLoadsWithAnExtension) {
     }
     EXPECT_EQ(types, (std::set<int>{PROFILE_ITEM_VIDEOONLY, PROFILE_ITEM_AUDIO, PROFILE_ITEM_VIDEO,
                                     PROFILE_ITEM_PICTURE}));
+}
+
+TEST_F(ShippedCatalogueTest, TheShippedSettingsPreselectAVideoProfileItHolds) {
+    CProConfigUtil settings;
+    settings.SetConfigFile(fixtures::BinDir() + "/config/config.ini");
+    const std::string preselected = settings.GetPropertyValue("convert", "LastProfileItem");
+    const ProfileItem* item = m_catalogue.FindItem(preselected);
+    ASSERT_NE(item, nullptr) << preselected;
+    EXPECT_EQ(item->type, PROFILE_ITEM_VIDEO);
 }
 
 TEST_F(ShippedCatalogueTest, EveryCodecAndContainerIsKnownToFfmpeg) {
