@@ -542,12 +542,17 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    if (event->mimeData()->hasUrls()) {
+    // While a run goes the source and output fields are locked, for drops as for typing.
+    if (m_converting == 0 && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
+    if (m_converting != 0) {
+        event->ignore();
+        return;
+    }
     // The first dropped path that is an existing file is taken; folders and missing paths are
     // passed over.
     for (const QUrl& url : event->mimeData()->urls()) {

@@ -504,6 +504,27 @@ TEST(MainWindowTest, StopEndsTheRunAndShowsReady) {
     EXPECT_EQ(window.Status(), Text(10014));
 }
 
+// The inputs are locked during a run: a drop neither replaces the source being converted nor
+// raises an offer over the running window.
+TEST(MainWindowTest, DroppingDuringARunLeavesTheFieldsAlone) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
+    const std::string source = window.FieldText(kSourcePath);
+    window.Button(kConvert)->click();
+    ASSERT_EQ(window.IsConverting(), 1);
+    const std::string output = window.FieldText(kOutputPath);
+
+    Drop(window, {FileUrl(Touch(window.Dir(), "other.mkv"))});
+    Drop(window, {FileUrl(Touch(window.Dir(), "notes.txt"))});
+    EXPECT_EQ(window.FieldText(kSourcePath), source);
+    EXPECT_EQ(window.FieldText(kOutputPath), output);
+    EXPECT_TRUE(window.questions.empty());
+    EXPECT_EQ(window.IsConverting(), 1);
+    window.Button(kConvert)->click();
+}
+
 TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
     if (!InsideWindowFolder()) {
         return;
