@@ -1,5 +1,7 @@
 #include "profiles/CatalogueFile.h"
 
+#include <set>
+
 #include "mvutil/CEncodeProxy.h"
 #include "profiles/ProfileCatalogue.h"
 #include "profiles/XmlDocument.h"
@@ -14,6 +16,16 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
     ProfileCatalogue catalogue;
     if (catalogue.Load(document) != ProfileCatalogue::LOAD_OK) {
         return WRONG_ROOT;
+    }
+    // The program keeps the first profile of a title and drops the others with only a log line.
+    std::set<std::string> seen;
+    const XmlNode pfile = document.FindChild(document.FirstChild(XmlNode()), "pfile");
+    for (XmlNode item = document.FirstChild(pfile); !pfile.empty() && item;
+         item = document.NextSibling(item)) {
+        const std::string title = document.GetAttribute(item, "title");
+        if (document.NodeName(item) == "item" && !seen.insert(title).second) {
+            warnings.push_back("profile \"" + title + "\" repeats a title and is ignored");
+        }
     }
     std::vector<std::string> titles;
     catalogue.GetTitles(titles);

@@ -18,7 +18,8 @@ public:
     };
 
     // How many profiles the plain catalogue holds; each profile without an output extension
-    // adds a warning (it is kept).
+    // adds a warning (it is kept), and so does each profile whose title an earlier one took
+    // (it is dropped, as the program drops it).
     static int Check(const std::string& xmlPath, int& profileCount,
                      std::vector<std::string>& warnings);
     // Check, then scramble; the destination is replaced as a whole or left alone.

@@ -122,5 +122,9 @@ int CFileUtil::GetFileContent(const std::string& path, std::vector<std::string>&
 }
 
 int CFileUtil::CreateTextFile(const std::string& path, const std::string& text) {
-    return fs::WriteFileAtomically(path, text + "\n") ? 0 : -1;
+    return WriteFileContent(path, text + "\n");
+}
+
+int CFileUtil::WriteFileContent(const std::string& path, const std::string& bytes) {
+    return fs::WriteFileAtomically(path, bytes) ? 0 : -1;
 }

@@ -1,6 +1,7 @@
 #include "mvutil/TimeBean.h"
 
 #include <ctime>
+#include <limits>
 
 #include "mvutil/CStringBuilder.h"
 #include "posix/Clock.h"
@@ -15,7 +16,10 @@ TimeBean::TimeBean(std::int64_t secondsSinceEpoch) {
 
 void TimeBean::Init(std::int64_t secondsSinceEpoch) {
     std::tm local{};
-    if (!mvutil::posix::ToLocalTime(secondsSinceEpoch, local)) {
+    // The calendar keeps the year less 1900, so a year near the int limit converts but its
+    // number would overflow.
+    if (!mvutil::posix::ToLocalTime(secondsSinceEpoch, local) ||
+        local.tm_year > std::numeric_limits<int>::max() - 1900) {
         return;
     }
     m_year = local.tm_year + 1900;

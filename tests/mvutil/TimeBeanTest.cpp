@@ -76,11 +76,18 @@ TEST(TimeBeanTest, FollowsTheLocalZone) {
 }
 
 TEST(TimeBeanTest, AnInstantThatCannotBeConvertedGivesMinusOne) {
-    const TimeBean time(std::numeric_limits<std::int64_t>::max());
-    EXPECT_EQ(time.GetYear(), -1);
-    EXPECT_EQ(time.GetSecond(), -1);
-    EXPECT_EQ(time.GetTimeString(), "-1:-1:-1");
-    EXPECT_EQ(time.GetFullDateTimeNumberString(), "-1-1-1-1-1-1");
+    const LocalZone utc("UTC");
+    // The second instant lies in a year that the calendar conversion still holds but an int
+    // year number does not.
+    for (const std::int64_t seconds :
+         {std::numeric_limits<std::int64_t>::max(), std::int64_t{67768006181072904}}) {
+        SCOPED_TRACE(seconds);
+        const TimeBean time(seconds);
+        EXPECT_EQ(time.GetYear(), -1);
+        EXPECT_EQ(time.GetSecond(), -1);
+        EXPECT_EQ(time.GetTimeString(), "-1:-1:-1");
+        EXPECT_EQ(time.GetFullDateTimeNumberString(), "-1-1-1-1-1-1");
+    }
 }
 
 TEST(TimeBeanTest, DefaultIsNow) {

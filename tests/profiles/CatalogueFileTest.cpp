@@ -31,6 +31,26 @@ TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     EXPECT_EQ(plain, std::string(std::istreambuf_iterator<char>(source), {}));
 }
 
+// The program keeps only the first profile of a title; the author hears of every other one.
+TEST(CatalogueFileTest, WarnsOfEachProfileWhoseTitleIsTaken) {
+    TempDir dir;
+    const std::string xml = dir.Write("pfile.xml", R"(<config><PFile>
+        <item title="same"><parameter name="extension" value="mp4"/></item>
+        <item title="Same"><parameter name="extension" value="mp4"/></item>
+        <item title="same"><parameter name="extension" value="mkv"/></item>
+        <Item title="same"/>
+        <item title="same"><parameter name="extension" value="avi"/></item>
+    </PFile></config>)");
+    int profiles = 0;
+    std::vector<std::string> warnings;
+    ASSERT_EQ(CatalogueFile::Check(xml, profiles, warnings), CatalogueFile::OK);
+    EXPECT_EQ(profiles, 2);
+    ASSERT_EQ(warnings.size(), 2u);
+    for (const std::string& warning : warnings) {
+        EXPECT_NE(warning.find("\"same\""), std::string::npos) << warning;
+    }
+}
+
 TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
     TempDir dir;
     const std::string existing = dir.Write("old.cf", "old");

@@ -192,6 +192,18 @@ TEST(CatalogueToolTest, RoundTripsAndRefusesABrokenCatalogue) {
     EXPECT_NE(RunTool("scramble a b"), 0);
 }
 
+// A decode that cannot be written whole (here a file-size limit stands in for a full disk)
+// fails and leaves the file it would have replaced as it was.
+TEST(CatalogueToolTest, FailedDecodeKeepsTheOldFile) {
+    TempDir dir;
+    const std::string plain = dir.Write("my catalogue.xml", "<config/>\n");
+    const int status = std::system(("trap '' XFSZ; ulimit -f 4; '" PFILETOOL_PATH "' decode '" +
+                                    ShippedPath() + "' '" + plain + "' >/dev/null 2>&1")
+                                       .c_str());
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    EXPECT_EQ(ReadFile(plain), "<config/>\n");
+}
+
 // The process-wide catalogue reads config/pfile.cf of the program folder once.
 TEST(ProfileCatalogueInstanceTest, LoadsTheProgramFolderCatalogueOnce) {
     if (!ProgramFolder::IsInside()) {

@@ -1,10 +1,10 @@
 // pfiletool: scrambles a plain XML profile catalogue into the form the program reads, and
 // turns a scrambled catalogue back into plain XML, so that authors edit only plain text.
-#include <fstream>
 #include <iostream>
 #include <string>
 #include <vector>
 
+#include "mvutil/CFileUtil.h"
 #include "profiles/CatalogueFile.h"
 
 namespace {
@@ -39,10 +39,8 @@ int Decode(const std::string& source, const std::string& destination) {
         std::cerr << source << ": " << CatalogueFile::DescribeResult(result) << "\n";
         return 1;
     }
-    std::ofstream out(destination, std::ios::binary | std::ios::trunc);
-    out << text;
-    out.close();
-    if (!out) {
+    // Written whole or not at all: a failed decode never leaves a cut-off catalogue behind.
+    if (CFileUtil::WriteFileContent(destination, text) != 0) {
         std::cerr << "cannot write " << destination << "\n";
         return 1;
     }

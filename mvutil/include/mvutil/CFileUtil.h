@@ -37,6 +37,9 @@ public:
     // Replaces or creates the file with the text and one LF, as a whole or not at all; 0 when
     // written, -1 when it cannot be.
     static int CreateTextFile(const std::string& path, const std::string& text);
+    // Replaces or creates the file with exactly these bytes, as a whole or not at all; 0 when
+    // written, -1 when it cannot be (the old file, if any, is then left as it was).
+    static int WriteFileContent(const std::string& path, const std::string& bytes);
 
     static constexpr std::size_t kMaxLineLength = 65534;
 };
