@@ -169,7 +169,11 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
     Clock::time_point nextStep = Clock::time_point::max();
     int signalsSent = 0;
     bool outputOpen = true;
-    while (outputOpen || child.IsRunning()) {
+    while (true) {
+        const bool running = child.IsRunning();
+        if (!outputOpen && !running) {
+            break;
+        }
         const Clock::time_point now = Clock::now();
         if (now >= nextPoll) {
             nextPoll = now + pollInterval;
@@ -183,16 +187,19 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         if (now >= nextStep && signalsSent < 2) {
             child.SendSignal(signalsSent == 0 ? SIGTERM : SIGKILL);
             ++signalsSent;
-            nextStep = now + std::chrono::milliseconds(kTerminateGraceMs);
+            nextStep = signalsSent < 2 ? now + std::chrono::milliseconds(kTerminateGraceMs)
+                                       : Clock::time_point::max();
         }
         const int wait = MillisecondsUntil(std::min(nextPoll, nextStep));
         if (outputOpen) {
             std::string output;
             std::string error;
-            const int got = child.Read(output, error, wait);
+            const int got = child.Read(output, error, running ? wait : 0);
             progressLines.Feed(output, onProgress);
             messageLines.Feed(error, onMessage);
-            outputOpen = got != CChildProcess::kEndOfOutput;
+            // Once ffmpeg has ended, all it wrote is in the pipes; a pipe still open after that
+            // is held by some process it left behind, and is not waited for.
+            outputOpen = got != CChildProcess::kEndOfOutput && (running || got > 0);
         } else {
             child.Wait(wait);
         }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <climits>
 #include <cstdio>
 #include <map>
 #include <set>
@@ -158,17 +159,22 @@ std::vector<std::string> SameQualityOptions(const std::string& encoder) {
     return {"-q:v", "2"};
 }
 
-bool ParseCount(const std::string& text, int& value) {
+// No frame side or band is larger: far beyond any real frame, and small enough that the sums of
+// a side and its bands cannot overflow.
+constexpr int kMaxSide = 65536;
+
+bool ParseCount(const std::string& text, int& value, int maximum = INT_MAX) {
     const char* end = text.data() + text.size();
     const auto [stop, failure] = std::from_chars(text.data(), end, value);
-    return failure == std::errc() && stop == end && value >= 0;
+    return failure == std::errc() && stop == end && value >= 0 && value <= maximum;
 }
 
 // "W*H" (any one of "*" and "x" between the numbers), both above 0.
 bool ParseSize(const std::string& text, int& width, int& height) {
     const auto separator = text.find_first_of("*x");
-    return separator != std::string::npos && ParseCount(text.substr(0, separator), width) &&
-           ParseCount(text.substr(separator + 1), height) && width > 0 && height > 0;
+    return separator != std::string::npos &&
+           ParseCount(text.substr(0, separator), width, kMaxSide) &&
+           ParseCount(text.substr(separator + 1), height, kMaxSide) && width > 0 && height > 0;
 }
 
 bool StartsWithDash(const std::string& word) {
@@ -217,7 +223,7 @@ int FrameFilters(const Request& request, std::vector<std::string>& filters, std:
         for (const auto& [words, values, kind] :
              {std::tuple{padWords, pad, "-pad"}, std::tuple{cropWords, crop, "-crop"}}) {
             const std::string& word = *words[band];
-            if (!word.empty() && !ParseCount(word, values[band])) {
+            if (!word.empty() && !ParseCount(word, values[band], kMaxSide)) {
                 error = "bad value for " + std::string(kind) + names[band] + ": " + word;
                 return -1;
             }

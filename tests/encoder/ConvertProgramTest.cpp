@@ -283,6 +283,26 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     EXPECT_FALSE(running()) << "ffmpeg outlived convert by 2 seconds";
 }
 
+TEST_F(ConvertProgramTest, EndsWithFfmpegThoughSomethingItLeftHoldsItsOutput) {
+    const std::string output = Out("held.avi");
+    const std::string pidFile = Out("holder.pid");
+    const std::string standIn = s_dir->Write(
+        "ffmpeg-leaving-holder", "#!/bin/sh\n: > '" + output + "'\nsleep 20 &\necho $! > '" +
+                                     pidFile + "'\necho 'closing words' >&2\nexit 0\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    setenv("MORVANE_FFMPEG", standIn.c_str(), 1);
+    const Clock::time_point started = Clock::now();
+    const ConvertRun run = RunConvert("-i \"" + Source() + "\" -y \"" + output + "\"");
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
+    int holder = 0;
+    std::ifstream(pidFile) >> holder;
+    if (holder > 0) {
+        kill(holder, SIGKILL);
+    }
+    EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
+    EXPECT_THAT(run.output, HasSubstr("closing words\r\n"));
+}
+
 TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
     struct Row {
         const char* ffmpeg;  // MORVANE_FFMPEG, or null

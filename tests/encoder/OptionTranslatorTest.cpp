@@ -245,6 +245,11 @@ TEST(OptionTranslatorTest, RefusedWords) {
         {"-i in.avi -s 640*480 -padtop ten out.avi", "bad value for -padtop: ten"},
         {"-i in.avi -s 640*480 -cropright -4 out.avi", "bad value for -cropright: -4"},
         {"-i in.avi -s 100*100 -cropleft 60 -cropright 40 out.avi", "leave nothing"},
+        // Sides and bands too large for any frame, whose sums would wrap round.
+        {"-i in.avi -padtop 2147483647 -padbottom 1 out.avi", "bad value for -padtop"},
+        {"-i in.avi -s 640*480 -cropleft 2147483647 -cropright 2 out.avi",
+         "bad value for -cropleft"},
+        {"-i in.avi -s 2147483647*480 -padleft 2 out.avi", "bad frame size"},
         {"-i in.avi -vol loud out.avi", "bad value for -vol: loud"},
         {"-i in.avi -pass 3 out.avi", "bad value for -pass: 3"},
     };

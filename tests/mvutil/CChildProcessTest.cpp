@@ -3,10 +3,12 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
 #include "mvutil/CChildProcess.h"
+#include "mvutil/CStopRequests.h"
 #include "mvutil/CTempDirectory.h"
 
 namespace {
@@ -213,4 +215,22 @@ TEST(CTempDirectoryTest, PrivateFolderRemovedWithItsContents) {
         std::fclose(std::fopen((path + "/a/b/c").c_str(), "w"));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A program started with SIGCHLD ignored (some starters hand that on) would see its children
+// vanish unreaped, every exit status lost. Run in a child process of its own, as the
+// dispositions change for the whole process.
+TEST(CStopRequestsTest, ChildrenKeepTheirExitStatusThoughTheStarterIgnoredSigchld) {
+    EXPECT_EXIT(
+        {
+            std::signal(SIGCHLD, SIG_IGN);
+            CStopRequests requests;
+            CChildProcess child;
+            if (child.Start(Shell("exit 3")) != CChildProcess::kOk) {
+                std::_Exit(100);
+            }
+            ReadAll(child);
+            std::_Exit(child.GetExitCode() == 3 ? 0 : 101);
+        },
+        testing::ExitedWithCode(0), "");
 }

@@ -7,7 +7,8 @@
 //
 // Creating one changes the whole process: SIGINT, SIGTERM and SIGHUP are caught and remembered
 // instead of ending it, and SIGPIPE is ignored, so that writing to the pipe of a starter that has
-// gone fails instead of killing the program before it has cleaned up.
+// gone fails instead of killing the program before it has cleaned up. SIGCHLD is set back to its
+// default, so that the exit statuses of the program's children can be read.
 class MVUTIL_API CStopRequests {
 public:
     CStopRequests();

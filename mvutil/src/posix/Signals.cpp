@@ -25,6 +25,9 @@ void SetHandler(int signalNumber, void (*handler)(int)) {
 
 void CatchTerminationSignals() {
     SetHandler(SIGPIPE, SIG_IGN);
+    // An ignored SIGCHLD, which a starter can hand on, would reap children unasked and lose
+    // their exit statuses.
+    SetHandler(SIGCHLD, SIG_DFL);
     for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
         SetHandler(signalNumber, &OnTerminationSignal);
     }

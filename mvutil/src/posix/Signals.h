@@ -4,8 +4,9 @@
 // Signals.cpp.
 namespace mvutil::posix {
 
-// SIGPIPE ignored (a write to a closed pipe fails instead), and SIGINT, SIGTERM and SIGHUP
-// caught and remembered instead of ending the process.
+// SIGPIPE ignored (a write to a closed pipe fails instead), SIGCHLD at its default (children
+// wait to be reaped), and SIGINT, SIGTERM and SIGHUP caught and remembered instead of ending
+// the process.
 void CatchTerminationSignals();
 // The last termination signal caught, or 0.
 int CaughtTerminationSignal();
