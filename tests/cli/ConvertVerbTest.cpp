@@ -5,6 +5,7 @@
 #include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/CliRunner.h"
 #include "media/MediaInfo.h"
@@ -33,6 +34,17 @@ protected:
     TempDir m_dir;
     std::string m_root;
 };
+
+// Starts a conversion and presses Ctrl-C once its first progress line says the encoder runs.
+void InterruptOnceRunning(CChildProcess& cli, const std::vector<std::string>& arguments,
+                          std::string& out, std::string& err) {
+    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::kOk);
+    while (err.find("speed") == std::string::npos &&
+           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    }
+    ASSERT_NE(err.find("speed"), std::string::npos) << err;
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+}
 
 }  // namespace
 
@@ -89,18 +101,15 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     ASSERT_TRUE(fixtures::MakeClip(Path("long.mp4"), clip));
 
     CChildProcess cli;
-    ASSERT_EQ(cli.Start({BuiltCli(), "convert", "-p", "MP4 HEVC (H.265)/AAC - 1080p (1920x1080)",
-                         Path("long.mp4"), Path("stopped.mp4")},
-                        CChildProcess::kSeparateError),
-              CChildProcess::kOk);
-    // The first progress line says the encoder runs.
     std::string out;
     std::string err;
-    while (err.find("speed") == std::string::npos &&
-           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    InterruptOnceRunning(cli,
+                         {BuiltCli(), "convert", "-p", "MP4 HEVC (H.265)/AAC - 1080p (1920x1080)",
+                          Path("long.mp4"), Path("stopped.mp4")},
+                         out, err);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_NE(err.find("speed"), std::string::npos) << err;
-    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
     while (cli.Read(out, err, 15000) > CChildProcess::kTimeout) {
     }
     ASSERT_EQ(cli.Wait(15000), CChildProcess::kOk);
@@ -132,17 +141,15 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     fs::permissions(encoder, fs::perms::owner_all);
 
     CChildProcess cli;
-    ASSERT_EQ(cli.Start({(folder / "morvane-cli").string(), "convert", "-p", kProfile,
-                         Path("clip.mp4"), Path("out.mp4")},
-                        CChildProcess::kSeparateError),
-              CChildProcess::kOk);
     std::string out;
     std::string err;
-    while (err.find("speed") == std::string::npos &&
-           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    InterruptOnceRunning(cli,
+                         {(folder / "morvane-cli").string(), "convert", "-p", kProfile,
+                          Path("clip.mp4"), Path("out.mp4")},
+                         out, err);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_NE(err.find("speed"), std::string::npos) << err;
-    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
     // 10 s for the encoder to stop by itself, then 2 s after SIGTERM before SIGKILL.
     const int ended = cli.Wait(20000);
     if (ended != CChildProcess::kOk) {
