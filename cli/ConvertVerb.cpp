@@ -20,6 +20,8 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(1);
+// How long an encoder asked to stop may take before it is terminated, as the controller allows.
+constexpr auto kStopGrace = std::chrono::seconds(10);
 constexpr int kDefaultColumns = 80;
 
 // Shows a run's progress on standard error: a bar redrawn in place, or plain lines.
@@ -90,12 +92,19 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const std::string& profi
     const std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
     ProgressView view(err);
     bool stopping = false;
+    Clock::time_point stopDeadline;
     while (!progress->IsFinished()) {
         if (!stopping && stopRequested && stopRequested()) {
             stopping = true;
+            stopDeadline = Clock::now() + kStopGrace;
             controller.RequestStop();
             view.EndLine();
             err << "morvane-cli: stopping; the encoder finishes the file first\n";
+        }
+        // The stop signals are caught, so an encoder that ignores the stop would otherwise keep
+        // this program waiting for ever.
+        if (stopping && Clock::now() >= stopDeadline) {
+            controller.WaitForRun(0);
         }
         view.Show(*progress);
         std::this_thread::sleep_for(kPollInterval);

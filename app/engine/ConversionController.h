@@ -40,6 +40,9 @@ public:
                                             const std::string& profileTitle, int renameIfExists);
     // Always 0; writes OptCode "q". The run then ends as stopped unless it completed.
     int RequestStop();
+    // Waits for the latest run's encoder; one that has not ended after timeoutMs is terminated
+    // (SIGTERM, then SIGKILL).
+    void WaitForRun(int timeoutMs) { m_runner.WaitForWorker(timeoutMs); }
     // The latest run's record, or null before the first Convert.
     std::shared_ptr<ConversionProgress> GetProgress() const { return m_progress; }
 

@@ -2,8 +2,10 @@
 
 #include <csignal>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/CliRunner.h"
 #include "media/MediaInfo.h"
@@ -32,6 +34,17 @@ protected:
     TempDir m_dir;
     std::string m_root;
 };
+
+// Starts a conversion and presses Ctrl-C once its first progress line says the encoder runs.
+void InterruptOnceRunning(CChildProcess& cli, const std::vector<std::string>& arguments,
+                          std::string& out, std::string& err) {
+    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::kOk);
+    while (err.find("speed") == std::string::npos &&
+           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    }
+    ASSERT_NE(err.find("speed"), std::string::npos) << err;
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+}
 
 }  // namespace
 
@@ -88,18 +101,15 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     ASSERT_TRUE(fixtures::MakeClip(Path("long.mp4"), clip));
 
     CChildProcess cli;
-    ASSERT_EQ(cli.Start({BuiltCli(), "convert", "-p", "MP4 HEVC (H.265)/AAC - 1080p (1920x1080)",
-                         Path("long.mp4"), Path("stopped.mp4")},
-                        CChildProcess::kSeparateError),
-              CChildProcess::kOk);
-    // The first progress line says the encoder runs.
     std::string out;
     std::string err;
-    while (err.find("speed") == std::string::npos &&
-           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    InterruptOnceRunning(cli,
+                         {BuiltCli(), "convert", "-p", "MP4 HEVC (H.265)/AAC - 1080p (1920x1080)",
+                          Path("long.mp4"), Path("stopped.mp4")},
+                         out, err);
+    if (HasFatalFailure()) {
+        return;
     }
-    ASSERT_NE(err.find("speed"), std::string::npos) << err;
-    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
     while (cli.Read(out, err, 15000) > CChildProcess::kTimeout) {
     }
     ASSERT_EQ(cli.Wait(15000), CChildProcess::kOk);
@@ -111,4 +121,44 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     ASSERT_EQ(MediaProbe::Probe(Path("stopped.mp4"), info), 0);
     EXPECT_LT(info.GetDuration(), 29.0);
     EXPECT_EQ(info.GetWidth(), 1920);
+}
+
+TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
+    // A program folder whose encoder keeps reporting progress and ignores every way of being
+    // asked to stop; it gives up by itself after half a minute so that nothing is left behind.
+    const fs::path folder = m_root + "/program";
+    fs::create_directories(folder);
+    for (const char* name : {"morvane-cli", "libmvutil.so", "config"}) {
+        fs::copy(fixtures::BinDir() + "/" + name, folder / name, fs::copy_options::recursive);
+    }
+    const fs::path encoder = folder / "convert";
+    {
+        std::ofstream script(encoder);
+        script << "#!/bin/sh\ntrap '' INT TERM HUP\n"
+                  "i=0; while [ $i -lt 150 ]; do i=$((i+1));"
+                  " printf 'frame=1 size=1kB time=1.00 bitrate=1.0kbits/s\\r'; sleep 0.2; done\n";
+    }
+    fs::permissions(encoder, fs::perms::owner_all);
+
+    CChildProcess cli;
+    std::string out;
+    std::string err;
+    InterruptOnceRunning(cli,
+                         {(folder / "morvane-cli").string(), "convert", "-p", kProfile,
+                          Path("clip.mp4"), Path("out.mp4")},
+                         out, err);
+    if (HasFatalFailure()) {
+        return;
+    }
+    // 10 s for the encoder to stop by itself, then 2 s after SIGTERM before SIGKILL.
+    const int ended = cli.Wait(20000);
+    if (ended != CChildProcess::kOk) {
+        cli.SendSignal(SIGKILL);
+        cli.Wait(-1);
+    }
+    ASSERT_EQ(ended, CChildProcess::kOk) << "still waiting for the encoder";
+    while (cli.Read(out, err, 1000) > CChildProcess::kTimeout) {
+    }
+    EXPECT_EQ(cli.GetExitCode(), 130) << err;
+    EXPECT_NE(err.find("morvane-cli: stopped"), std::string::npos) << err;
 }
