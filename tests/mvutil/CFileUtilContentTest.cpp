@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
@@ -76,4 +77,12 @@ TEST(CFileUtilContentTest, CreateTextFileWritesTheTextAndOneLineFeed) {
     EXPECT_EQ(fs::file_size(dir.File("new.txt")), 1u);
     EXPECT_EQ(CFileUtil::CreateTextFile(dir.File("missing/new.txt"), "x"), -1);
     EXPECT_EQ(CFileUtil::CreateTextFile(dir.Str(), "x"), -1);
+}
+
+TEST(CFileUtilContentTest, AWriteNeverReplacesWhatIsNotARegularFile) {
+    TempDir dir;
+    const std::string pipe = dir.File("pipe");
+    ASSERT_EQ(mkfifo(pipe.c_str(), 0600), 0);
+    EXPECT_NE(CFileUtil::WriteFileContent(pipe, "x"), 0);
+    EXPECT_TRUE(fs::is_fifo(pipe)) << "the pipe was replaced by a plain file";
 }

@@ -153,8 +153,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     mode_t mode = 0644;
     struct stat info {};
     if (stat(path.c_str(), &info) == 0) {
-        // A file the caller may not write is not replaced behind its back.
-        if (S_ISDIR(info.st_mode) || access(path.c_str(), W_OK) != 0) {
+        // Only a regular file the caller may write is replaced: a device or a pipe would be
+        // turned into a plain file, and a read-only file changed behind its owner's back.
+        if (!S_ISREG(info.st_mode) || access(path.c_str(), W_OK) != 0) {
             return false;
         }
         mode = info.st_mode & 07777;
