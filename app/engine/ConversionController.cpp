@@ -25,8 +25,12 @@ ConversionController::ConversionController()
 }
 
 ConversionController::~ConversionController() {
-    SetOptCode(std::string(EncoderContract::OPTCODE_STOP));
-    m_runner.RequestStop();
+    // Only a run of this controller is stopped: every window of the user shares OptCode, so an
+    // idle window closing must not stop another window's encoder.
+    if (m_runner.IsWorkerRunning()) {
+        SetOptCode(std::string(EncoderContract::OPTCODE_STOP));
+        m_runner.RequestStop();
+    }
     m_runner.WaitForWorker(kStopGraceMs);
     m_progress.reset();
     CSimpleLogger::Release();

@@ -17,8 +17,9 @@ public:
     using DateSource = std::function<std::string()>;
 
     ConversionController();
-    // Writes OptCode "q", waits for the worker of the last run (terminating an encoder that has
-    // not ended 10 s after the stop request), releases the logger and the media support object.
+    // While a run of its own is going: writes OptCode "q" and waits for the worker (terminating an
+    // encoder that has not ended 10 s after the stop request). Then releases the logger and the
+    // media support object.
     ~ConversionController();
     ConversionController(const ConversionController&) = delete;
     ConversionController& operator=(const ConversionController&) = delete;

@@ -86,6 +86,18 @@ TEST(ConversionControllerTest, StopWhileIdleThenConvertSetsOptCodeBack) {
     EXPECT_EQ(output, dir.File("out.avi"));
 }
 
+TEST(ConversionControllerTest, AnIdleControllerEndsWithoutStoppingOtherRuns) {
+    // Another window's run is going: its OptCode is "c".
+    ConversionController other;
+    other.SetRegistryPath("Software\\MorvaneTest\\Shared");
+    ASSERT_EQ(other.SetOptCode("c"), 0);
+    {
+        ConversionController idle;
+        idle.SetRegistryPath("Software\\MorvaneTest\\Shared");
+    }
+    EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Shared", "OptCode"), "c");
+}
+
 TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {
     TempDir dir;
     TestCatalogue catalogue(kCatalogue);
