@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct LineCase {
@@ -51,6 +53,11 @@ TEST(ConversionProgressTest, PercentReaches100OnlyForASuccessfulRun) {
         {300.0, 150.0, 49, 49, 100},  // the probe's stand-in for an unknown duration: D = 301
         {300.0, 301.5, 99, 99, 100}, {0.0, 0.5, 50, 50, 100}, {-0.5, 10.0, 0, 0, 0},  // D = 0
         {-5.0, 10.0, 0, 0, 0},  // a negative duration: 0, also once the run is over
+        // Durations no integer holds are held to a bound, never converted as they are.
+        {1e300, 50.0, 0, 0, 100}, {1e300, 1e300, 99, 99, 100},
+        {std::numeric_limits<double>::infinity(), 100.0, 0, 0, 100},
+        {std::numeric_limits<double>::quiet_NaN(), 10.0, 0, 0, 0},
+        {60.0, std::numeric_limits<double>::quiet_NaN(), 0, 0, 100},
     };
     for (const PercentCase& c : cases) {
         const std::string label =
