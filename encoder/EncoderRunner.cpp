@@ -152,7 +152,11 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     }
     OptionTranslator::Result translation;
     if (OptionTranslator::Translate(words, passLogPrefix, translation) != OptionTranslator::kOk) {
-        return Fail(EncoderContract::EXIT_USAGE, translation.error);
+        // The translator's explanation names the program already.
+        const std::string named = "convert: ";
+        std::string& reason = translation.error;
+        return Fail(EncoderContract::EXIT_USAGE,
+                    reason.rfind(named, 0) == 0 ? reason.substr(named.size()) : reason);
     }
     const std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
