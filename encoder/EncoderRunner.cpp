@@ -33,6 +33,8 @@ constexpr std::array<std::string_view, 9> kLevels = {
 constexpr std::array<std::string_view, 3> kErrorLevels = {"panic", "fatal", "error"};
 // ffmpeg's closing words after any failure, which name no cause.
 constexpr std::string_view kGenericFailure = "Conversion failed!";
+// How ffmpeg starts an error in writing a packet to the output.
+constexpr std::string_view kWriteFailure = "av_interleaved_write_frame()";
 
 void Print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -108,10 +110,13 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
 }
 
 // Why ffmpeg failed, in its own words where it gave any.
-std::string FfmpegReason(int exitCode, int termSignal, const std::string& lastError,
-                         const std::string& lastMessage) {
+std::string FfmpegReason(int exitCode, int termSignal, const std::string& outputError,
+                         const std::string& lastError, const std::string& lastMessage) {
     if (termSignal != 0) {
         return "ffmpeg was killed by signal " + std::to_string(termSignal);
+    }
+    if (!outputError.empty()) {
+        return Cause(outputError);
     }
     if (!lastError.empty()) {
         return Cause(lastError);
@@ -188,7 +193,17 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             *keep = "-y";
         }
     }
-    const std::string& writtenPath = partial.GetPath().empty() ? finalPath : partial.GetPath();
+    m_writtenPath = partial.GetPath().empty() ? finalPath : partial.GetPath();
+    const std::string& writtenPath = m_writtenPath;
+    // ffmpeg finished the file only when it said nothing against writing it.
+    const auto finished = [&writtenPath](const Pass& done) {
+        return done.exitCode == 0 && done.termSignal == 0 && done.outputError.empty() &&
+               HasOutput(writtenPath);
+    };
+    const auto failToName = [&](int result) {
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                    "cannot name the output " + finalPath + ": " + CPartialFile::Describe(result));
+    };
 
     std::vector<std::vector<std::string>> runs;
     if (!translation.firstPass.empty()) {
@@ -218,17 +233,14 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                                 std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
                                 " s of the stop and had to be ended");
             }
-            if (pass.exitCode != 0 || pass.termSignal != 0) {
+            if (pass.exitCode != 0 || pass.termSignal != 0 || !pass.outputError.empty()) {
                 break;
             }
             // Stopped in a first pass, nothing has been written yet.
-            const bool wroteOutput = &arguments == &runs.back() && HasOutput(writtenPath);
-            if (wroteOutput) {
-                const int finished = FinishOutput(partial, translation.overwrite);
-                if (finished != 0) {
-                    return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                                "cannot name the output " + finalPath + ": " +
-                                    CPartialFile::Describe(finished));
+            if (&arguments == &runs.back() && finished(pass)) {
+                const int named = FinishOutput(partial, translation.overwrite);
+                if (named != 0) {
+                    return failToName(named);
                 }
             }
             PrintLine(std::string(EncoderContract::STOPPED_LINE));
@@ -238,16 +250,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             break;
         }
     }
-    if (pass.exitCode == 0 && pass.termSignal == 0 && HasOutput(writtenPath)) {
-        const int finished = FinishOutput(partial, translation.overwrite);
-        if (finished == 0) {
-            return EncoderContract::EXIT_COMPLETE;
-        }
-        return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                    "cannot name the output " + finalPath + ": " + CPartialFile::Describe(finished));
+    if (finished(pass)) {
+        const int named = FinishOutput(partial, translation.overwrite);
+        return named == 0 ? static_cast<int>(EncoderContract::EXIT_COMPLETE) : failToName(named);
     }
-    std::string reason =
-        FfmpegReason(pass.exitCode, pass.termSignal, pass.lastError, pass.lastMessage);
+    std::string reason = FfmpegReason(pass.exitCode, pass.termSignal, pass.outputError,
+                                      pass.lastError, pass.lastMessage);
     ReplaceAll(reason, partial.GetPath(), finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
@@ -334,6 +342,10 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
                 kErrorLevels.end() &&
             parsed.message != kGenericFailure) {
             pass.lastError = parsed.message;
+            if (parsed.message.find(m_writtenPath) != std::string::npos ||
+                parsed.message.rfind(kWriteFailure, 0) == 0) {
+                pass.outputError = parsed.message;
+            }
         }
         if (pass.refusedOption.empty()) {
             pass.refusedOption = RefusedOption(parsed.message);

@@ -41,6 +41,9 @@ private:
         std::string refusedOption;  // an option word ffmpeg did not know
         std::string lastMessage;    // its last line
         std::string lastError;      // its last line of error level or worse, without the level
+        // Its last error about writing the output: ffmpeg may still exit 0 after one (a full
+        // disk while it writes the trailer), but the file is broken.
+        std::string outputError;
         double shownSeconds = 0;    // the last position printed
     };
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
@@ -58,5 +61,6 @@ private:
 
     StopSource* m_stopSource;
     CStopRequests m_outside;
+    std::string m_writtenPath;  // the file ffmpeg writes
     std::string m_abandonReason;
 };

@@ -198,13 +198,15 @@ struct EncoderContract {
     // ends. The engine waits ENGINE_STOP_GRACE_MS after its request before it ends the encoder
     // itself, which must never cut the encoder's own sequence short.
     static constexpr int STOP_POLL_INTERVAL_MS = 100;
-    static constexpr int QUIT_GRACE_MS = 5000;
+    // Finishing a file flushes the encoder's look-ahead: for 1080p HEVC on a busy two-core
+    // machine that alone took over 8 s. A working ffmpeg must not be cut short.
+    static constexpr int QUIT_GRACE_MS = 20000;
     static constexpr int TERMINATE_GRACE_MS = 3000;
     // Room for reaping ffmpeg, removing the file and exiting after SIGKILL.
     static constexpr int ENCODER_WIND_UP_MS = 1000;
     static constexpr int ENCODER_STOP_BUDGET_MS =
         STOP_POLL_INTERVAL_MS + QUIT_GRACE_MS + TERMINATE_GRACE_MS + ENCODER_WIND_UP_MS;
-    static constexpr int ENGINE_STOP_GRACE_MS = 10000;
+    static constexpr int ENGINE_STOP_GRACE_MS = 25000;
     static_assert(ENGINE_STOP_GRACE_MS > ENCODER_STOP_BUDGET_MS,
                   "the engine must let the encoder finish its own stop sequence");
     // How long the engine gives an encoder after SIGTERM before it kills it.
