@@ -35,16 +35,16 @@ private:
     struct Pass {
         int exitCode = -1;
         int termSignal = 0;
-        bool stopAsked = false;   // "q" was written to it
-        bool terminated = false;  // it did not end after "q" and was sent signals
-        bool abandoned = false;   // it was killed, as the run was abandoned
+        bool stopAsked = false;     // "q" was written to it
+        bool terminated = false;    // it did not end after "q" and was sent signals
+        bool abandoned = false;     // it was killed, as the run was abandoned
         std::string refusedOption;  // an option word ffmpeg did not know
         std::string lastMessage;    // its last line
         std::string lastError;      // its last line of error level or worse, without the level
         // Its last error about writing the output: ffmpeg may still exit 0 after one (a full
         // disk while it writes the trailer), but the file is broken.
         std::string outputError;
-        double shownSeconds = 0;    // the last position printed
+        double shownSeconds = 0;  // the last position printed
     };
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
     // offsetSeconds + scale * position. Returns 0, or -1 when ffmpeg cannot be started.

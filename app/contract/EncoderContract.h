@@ -81,8 +81,8 @@ struct EncoderContract {
 
     // Results of ParseProgressLine.
     enum ParseResult : int {
-        PARSE_TIME = 1,       // a progress line with a position: seconds is set
-        PARSE_NO_TIME = 0,    // a progress line without TIME_KEY: nothing to take
+        PARSE_TIME = 1,           // a progress line with a position: seconds is set
+        PARSE_NO_TIME = 0,        // a progress line without TIME_KEY: nothing to take
         PARSE_NOT_PROGRESS = -1,  // no BITRATE_KEY after the first character
     };
     // Reads the position from a lower-cased progress line. The position is the decimal number

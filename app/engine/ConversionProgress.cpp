@@ -32,7 +32,8 @@ int ConversionProgress::GetPercent() const {
     if (!(span >= 1.0)) {
         return 0;
     }
-    const auto scale = static_cast<double>(static_cast<std::int64_t>(std::min(span, kLargestScale)));
+    const auto scale =
+        static_cast<double>(static_cast<std::int64_t>(std::min(span, kLargestScale)));
     const double time = GetTime();
     int percent = 0;
     // A position at or past the scale (a duration the probe underestimated) holds at 99, so

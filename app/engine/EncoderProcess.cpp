@@ -128,7 +128,8 @@ int EncoderProcess::Run::Execute() {
 void EncoderProcess::Run::Supervise() {
     bool terminationScheduled = false;
     child.ReadToEnd([this](const std::string& output, const std::string&) { Consume(output); },
-                    kTickMs, [this, &terminationScheduled] {
+                    kTickMs,
+                    [this, &terminationScheduled] {
                         if (!terminationScheduled && IsStopRequested()) {
                             terminationScheduled = true;
                             child.ScheduleTermination(EncoderContract::ENGINE_STOP_GRACE_MS,

@@ -164,8 +164,8 @@ void CChildProcess::SendDueSignal() {
     }
     SendSignal(m_signalsSent == 0 ? SIGTERM : SIGKILL);
     ++m_signalsSent;
-    m_nextSignal =
-        m_signalsSent < 2 ? now + std::chrono::milliseconds(m_killAfterMs) : Clock::time_point::max();
+    m_nextSignal = m_signalsSent < 2 ? now + std::chrono::milliseconds(m_killAfterMs)
+                                     : Clock::time_point::max();
 }
 
 void CChildProcess::ReadToEnd(const OutputHandler& onOutput, int tickMs,

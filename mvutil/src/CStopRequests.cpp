@@ -32,7 +32,8 @@ void CStopRequests::ReadInput() {
             m_line.push_back(c);
         }
         if (c == '\n') {
-            m_stopLineReceived = m_stopLineReceived || (!m_stopLine.empty() && m_line == m_stopLine);
+            m_stopLineReceived =
+                m_stopLineReceived || (!m_stopLine.empty() && m_line == m_stopLine);
             m_line.clear();
         }
     }

@@ -141,7 +141,8 @@ TEST_F(ConvertVerbTest, ASourceThatIsNoMediaFileIsRefusedWithASentence) {
         fs::permissions(locked, fs::perms::none);
         const CliRun run = RunCli({"convert", "-p", kProfile, locked, Path("out.mp4")});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err, "morvane-cli: " + Path("locked.mp4") + " cannot be read: permission denied\n");
+        EXPECT_EQ(run.err,
+                  "morvane-cli: " + Path("locked.mp4") + " cannot be read: permission denied\n");
     }
 }
 

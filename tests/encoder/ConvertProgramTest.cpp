@@ -374,10 +374,10 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
 TEST_F(ConvertProgramTest, EndsWithFfmpegThoughSomethingItLeftHoldsItsOutput) {
     const std::string output = Out("held.avi");
     const std::string pidFile = Out("holder.pid");
-    const std::string standIn = s_dir->Write(
-        "ffmpeg-leaving-holder", std::string("#!/bin/sh\n") + kStandInWritesOutput +
-                                     "sleep 20 &\necho $! > '" + pidFile +
-                                     "'\necho 'closing words' >&2\nexit 0\n");
+    const std::string standIn =
+        s_dir->Write("ffmpeg-leaving-holder", std::string("#!/bin/sh\n") + kStandInWritesOutput +
+                                                  "sleep 20 &\necho $! > '" + pidFile +
+                                                  "'\necho 'closing words' >&2\nexit 0\n");
     std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
     setenv("MORVANE_FFMPEG", standIn.c_str(), 1);
     const Clock::time_point started = Clock::now();
@@ -430,9 +430,8 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
         RunConvert("-i /no/such/source.avi -y \"" + Out("none.avi") + "\"");
     EXPECT_EQ(missingSource.status, EncoderContract::EXIT_ENCODER_FAILED);
     EXPECT_EQ(LastLine(missingSource.output), "convert: failed: No such file or directory");
-    const ConvertRun notMedia =
-        RunConvert("-i \"" + s_dir->Write("notes.mp4", "not a video") + "\" -y \"" +
-                   Out("none.avi") + "\"");
+    const ConvertRun notMedia = RunConvert("-i \"" + s_dir->Write("notes.mp4", "not a video") +
+                                           "\" -y \"" + Out("none.avi") + "\"");
     EXPECT_EQ(LastLine(notMedia.output),
               "convert: failed: Invalid data found when processing input");
     const ConvertRun noFolder =

@@ -192,7 +192,8 @@ TEST_F(EncoderRunTest, AnEncoderThatIgnoresTheStopIsEndedByTheWorker) {
     ASSERT_EQ(m_runner.StartWorker(), 0);
     const Clock::time_point asked = Clock::now();
     m_runner.RequestStop();
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500)) << "the request waits for nothing";
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500))
+        << "the request waits for nothing";
     EXPECT_TRUE(m_runner.IsWorkerRunning());
     EXPECT_FALSE(m_runner.WaitForWorker(0));
 

@@ -271,7 +271,8 @@ TEST(RealConversionTest, AStopEndsOnlyItsOwnRun) {
 
     const Clock::time_point stop = Clock::now();
     EXPECT_EQ(stopped.controller.RequestStop(), 0);
-    EXPECT_LT(Clock::now() - stop, std::chrono::milliseconds(200)) << "the request waits for nothing";
+    EXPECT_LT(Clock::now() - stop, std::chrono::milliseconds(200))
+        << "the request waits for nothing";
     ASSERT_TRUE(WaitForEnd(*progress));
     EXPECT_LT(Clock::now() - stop, std::chrono::seconds(1));
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
@@ -300,9 +301,8 @@ TEST(RealConversionTest, AQWrittenOutsideStopsEveryRunEvenWithoutRegPath) {
     SlowRun second("");
     first.Start(1);
     second.Start(1);
-    ASSERT_EQ(CRegUtil().SaveCStringRegSZValue(HKEY_CURRENT_USER,
-                                               std::string(EncoderContract::DEFAULT_REGPATH),
-                                               "OptCode", "q"),
+    ASSERT_EQ(CRegUtil().SaveCStringRegSZValue(
+                  HKEY_CURRENT_USER, std::string(EncoderContract::DEFAULT_REGPATH), "OptCode", "q"),
               0);
     for (SlowRun* run : {&first, &second}) {
         std::shared_ptr<ConversionProgress> progress = run->controller.GetProgress();
@@ -331,8 +331,8 @@ TEST(RealConversionTest, AConvertDuringAnEndingRunDoesNotWaitForIt) {
     // The first run ends by itself, with its output finalised under its own name.
     ASSERT_TRUE(WaitForEnd(*first));
     EXPECT_EQ(first->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_TRUE(WaitUntil([&] { return ProcessesNaming(run.output).empty(); },
-                          std::chrono::seconds(5)));
+    EXPECT_TRUE(
+        WaitUntil([&] { return ProcessesNaming(run.output).empty(); }, std::chrono::seconds(5)));
     ExpectProbes(run.output, 320, 240);
 
     std::shared_ptr<ConversionProgress> second = run.controller.GetProgress();

@@ -23,8 +23,8 @@ std::string RandomLetters() {
         // Without the kernel's randomness, the clock and the process id still differ per call.
         timespec now{};
         clock_gettime(CLOCK_MONOTONIC, &now);
-        const unsigned long mixed = static_cast<unsigned long>(now.tv_nsec) ^
-                                    (static_cast<unsigned long>(getpid()) << 20);
+        const unsigned long mixed =
+            static_cast<unsigned long>(now.tv_nsec) ^ (static_cast<unsigned long>(getpid()) << 20);
         for (std::size_t i = 0; i < sizeof bytes; ++i) {
             bytes[i] = static_cast<unsigned char>(mixed >> (i * 5));
         }
