@@ -224,7 +224,7 @@ void EncoderProcess::Run::RequestStop() {
     stopRequested = true;
     // Written at once rather than by the worker, so that the request is in the pipe even when
     // this program ends right after asking.
-    if (started) {
+    if (started && !over) {
         WriteStopLocked();
     }
 }

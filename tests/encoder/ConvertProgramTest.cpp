@@ -173,11 +173,13 @@ protected:
 
     static std::string Source() { return s_dir->File("source.mp4"); }
     // Starts an H.264 encode held to the clip's own pace by the realtime filter, so that it is
-    // mid-way when stopped, and reads until it has passed half a second.
+    // mid-way when stopped, and reads until it has passed half a second. The encoder's fastest
+    // preset keeps up with the pace on a busy machine, so no backlog delays the stop.
     static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
                               const std::string& program = BuiltConvert()) {
-        const std::string words =
-            "-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" + Out(name) + "\"";
+        const std::string words = "-i \"" + Source() +
+                                  "\" -vcodec h264 -preset ultrafast -vf realtime -y \"" +
+                                  Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
         ReadUntilTime(convert, output, 0.5);
     }
