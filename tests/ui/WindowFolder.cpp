@@ -64,7 +64,8 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
       <parameter name="videobitrate" value="default"/>
       <parameter name="audioformat" value="aac"/>
     </item>
-  </pfile>
+)" + catalogue.extraItems +
+           R"(  </pfile>
   <top-button>
     <item index="1" name="10015" url="https://top1.test/"/>
     <item index="2" name="10016" url="https://top2.test/"/>

@@ -11,7 +11,8 @@ class WindowFolder {
 public:
     struct Catalogue {
         std::string defaultOutput = "%my documents%";
-        std::string updateUrl;  // empty: no update offer
+        std::string updateUrl;   // empty: no update offer
+        std::string extraItems;  // more <item> elements for the profile list, as XML
     };
 
     // Profile titles of the catalogue.
