@@ -79,9 +79,7 @@ TEST(CommaLocaleWindowTest, TheWindowBuildsTheCommandLineTheCliPrints) {
         std::string localePath;
         ASSERT_TRUE(CommaLocale::Prepare(localePath));
         ProgramFolder folder;
-        WindowFolder::Catalogue catalogue;
-        catalogue.extraItems = kProfileItem;
-        WindowFolder::Prepare(folder, catalogue);
+        WindowFolder::Prepare(folder, WindowFolder::Catalogue(), kProfileItem);
         folder.AddFromBuild("morvane-cli");
         const std::string encoder = folder.Write("convert", kRecordingEncoder);
         std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
