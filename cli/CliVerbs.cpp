@@ -5,7 +5,7 @@
 
 #include "cli/ConversionRequest.h"
 #include "cli/ProbeReport.h"
-#include "engine/EncoderProcess.h"
+#include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
@@ -122,12 +122,12 @@ int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& prof
 
 int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request, std::ostream& err) {
     switch (result) {
-        case EncoderProcess::START_NO_AUDIO:
+        case ToCode(StartResult::NoAudio):
             err << kPrefix << "the profile \"" << request.GetProfileTitle()
                 << "\" needs a sound track, and " << request.GetSourcePath()
                 << " has none that can be decoded\n";
             return EXIT_USAGE;
-        case EncoderProcess::START_NO_VIDEO:
+        case ToCode(StartResult::NoVideo):
             err << kPrefix << "the profile \"" << request.GetProfileTitle()
                 << "\" needs a picture, and " << request.GetSourcePath()
                 << " has no video stream that can be decoded\n";

@@ -10,6 +10,8 @@
 #include "cli/ProgressMeter.h"
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
+#include "engine/ConversionProgress.h"
+#include "engine/StartResult.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
 
@@ -119,8 +121,9 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const std::string& profi
     ConversionController controller;
     controller.SetRegistryPath(AppSettings().GetRegPath());
     std::string output = request.GetOutputPath();
-    const int started = controller.Convert(request.GetSourcePath(), output, profileTitle, 1);
-    if (started == EncoderProcess::START_NO_AUDIO || started == EncoderProcess::START_NO_VIDEO) {
+    const int started =
+        controller.Convert(catalogue, request.GetSourcePath(), output, profileTitle, 1);
+    if (started == ToCode(StartResult::NoAudio) || started == ToCode(StartResult::NoVideo)) {
         return CliVerbs::ReportStartFailure(started, request, err);
     }
     if (started != 0) {

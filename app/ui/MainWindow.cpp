@@ -19,6 +19,7 @@
 #include <memory>
 #include <vector>
 
+#include "engine/ConversionProgress.h"
 #include "engine/OutputPathProposal.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -431,7 +432,7 @@ void MainWindow::OnConvert() {
     const std::string source = FieldText(kSourcePath);
     // Canonical, as the file tests match it: any spelling of an existing file is then seen.
     std::string output = CFileUtil::GetFullPath(FieldText(kOutputPath));
-    if (m_controller.Convert(source, output, profile, 1) == 0) {
+    if (m_controller.Convert(*m_catalogue, source, output, profile, 1) == 0) {
         // The controller may have chosen a free name instead.
         SetFieldText(kOutputPath, output);
         SetTimer(PROGRESS_TIMER_ID);

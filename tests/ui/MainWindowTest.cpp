@@ -13,6 +13,7 @@
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
+#include "engine/ConversionProgress.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CAppUtil.h"
