@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -147,6 +148,16 @@ std::string WithoutMnemonic(const std::string& caption) {
     return text;
 }
 
+// A typed path as the user meant it: surrounding blanks dropped and a leading "~" standing for
+// the home folder, as in a shell.
+std::string TypedPath(const std::string& typed) {
+    QString path = QString::fromStdString(typed).trimmed();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) {
+        path.replace(0, 1, QDir::homePath());
+    }
+    return path.toStdString();
+}
+
 bool IsEnter(const QKeyEvent* event) {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
            (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
@@ -205,6 +216,8 @@ void MainWindow::CreateControls() {
     m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
     m_homeLink->setCursor(Qt::PointingHandCursor);
     m_homeLink->setFocusPolicy(Qt::StrongFocus);
+    // A label draws no focus of its own; the keyboard user still sees where it is.
+    m_homeLink->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted; }"));
     PaintHomeLink();
     m_homeLink->installEventFilter(this);
 
@@ -260,6 +273,8 @@ void MainWindow::OnInitDialog() {
 
     ApplyLayout();
     FillLinkList();
+    // The keyboard starts where the work starts.
+    GetControl(kSourcePath)->setFocus();
     m_converting = 0;
     setAcceptDrops(true);
     if (m_layout->IsCaptureMode()) {
@@ -509,12 +524,11 @@ void MainWindow::OnSourceChosen(const std::string& path) {
 }
 
 void MainWindow::OnSourceTyped() {
-    const std::string typed =
-        QString::fromStdString(FieldText(kSourcePath)).trimmed().toStdString();
-    if (m_converting != 0 || typed.empty() || typed == m_source) {
+    const std::string typed = FieldText(kSourcePath);
+    if (m_converting != 0 || TypedPath(typed).empty() || typed == m_source) {
         return;
     }
-    const std::string path = CFileUtil::GetFullPath(typed);
+    const std::string path = CFileUtil::GetFullPath(TypedPath(typed));
     if (path == m_source) {
         return;
     }
@@ -560,7 +574,7 @@ void MainWindow::OnOutputBrowse() {
 
 void MainWindow::OnOutputTyped() {
     const std::string output = FieldText(kOutputPath);
-    const std::string followed = FollowProfile(output);
+    const std::string followed = FollowProfile(TypedPath(output));
     if (m_converting == 0 && followed != output) {
         SetFieldText(kOutputPath, followed);
     }
@@ -668,7 +682,7 @@ void MainWindow::OnConvert() {
     if (!typed.empty() && typed != m_source) {
         OnSourceTyped();
         if (FieldText(kSourcePath) != m_source &&
-            CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(typed))) {
+            CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(TypedPath(typed)))) {
             SetStatus(Text(kFailedText));
             return;
         }
@@ -716,7 +730,6 @@ void MainWindow::OnStop() {
     // polling to say where it went.
     m_stopping = true;
     m_controller.RequestStop();
-    GetControl(kConvert)->setEnabled(false);
     SetStatus(Text(kStoppingText));
 }
 
@@ -735,9 +748,8 @@ std::string MainWindow::StartFailureReason(int code) const {
 
 void MainWindow::SetConverting(int flag) {
     m_converting = flag;
-    auto* convert = static_cast<QPushButton*>(GetControl(kConvert));
-    convert->setText(QString::fromStdString(Text(flag ? kStopText : kConvertText)));
-    convert->setEnabled(true);
+    static_cast<QPushButton*>(GetControl(kConvert))
+        ->setText(QString::fromStdString(Text(flag ? kStopText : kConvertText)));
     for (int id : {kOutputPath, kSourcePath, kOutputBrowse, kSourceBrowse, kProfileBox}) {
         GetControl(id)->setEnabled(flag == 0);
     }
@@ -806,8 +818,10 @@ void MainWindow::EndRun() {
         case ConversionOutcome::Stopped: {
             m_progress->setValue(position);
             const std::string output = run->GetOutputPath();
+            // The name fits the status line; the Save-as field shows the whole path.
             SetStatus(CFileUtil::GetIsFileExist(output)
-                          ? Format(kStoppedSavedFormat, {QString::fromStdString(output)})
+                          ? Format(kStoppedSavedFormat,
+                                   {QString::fromStdString(CFileUtil::GetFileName(output))})
                           : Text(kStoppedNothingText));
             break;
         }

@@ -3,12 +3,14 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QImage>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 
 #include "DrivenMainWindow.h"
@@ -438,13 +440,21 @@ TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    // The source field takes a typed path as the file dialog's choice.
+    // The source field takes a typed path as the file dialog's choice; "~" is the home folder.
     QLineEdit* source = window.Field(kSourcePath);
-    source->setFocus();
+    EXPECT_TRUE(source->hasFocus()) << "the keyboard starts at the source";
     QTest::keyClicks(source, QString::fromStdString(clip));
     QTest::keyClick(source, Qt::Key_Return);
     EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip.mp4"));
     EXPECT_EQ(window.Status(), Text(10014));
+    const std::string home = QDir::homePath().toStdString();
+    std::ofstream(home + "/typed.mkv").put('x');
+    source->clear();
+    QTest::keyClicks(source, " ~/typed.mkv");
+    QTest::keyClick(source, Qt::Key_Enter);
+    EXPECT_EQ(window.FieldText(kSourcePath), home + "/typed.mkv");
+    // The output stays in the folder it was going to.
+    EXPECT_EQ(window.FieldText(kOutputPath), dir.File("typed.mp4"));
 
     // The search field searches; the links open from the keyboard.
     QLineEdit* words = window.Field(kSearchWords);
@@ -692,16 +702,19 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
 
     window.Button(kConvert)->click();
     EXPECT_EQ(window.Status(), Text(10044));
-    EXPECT_FALSE(window.Button(kConvert)->isEnabled()) << "one stop is enough";
+    // A second press while the encoder finalises changes nothing.
+    window.Button(kConvert)->click();
+    EXPECT_EQ(window.Status(), Text(10044));
+    EXPECT_EQ(window.IsConverting(), 1);
 
     // The run ends once the encoder has finalised the part and been reaped.
     ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 20));
     const std::string output = window.FieldText(kOutputPath);
     EXPECT_EQ(window.GetController().GetProgress()->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_EQ(window.Status(), Format(10042, {QString::fromStdString(output)}));
+    EXPECT_EQ(window.Status(),
+              Format(10042, {QString::fromStdString(std::filesystem::path(output).filename())}));
     EXPECT_GT(window.Progress()->value(), 0);
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
-    EXPECT_TRUE(window.Button(kConvert)->isEnabled());
     MediaInfo part;
     EXPECT_EQ(MediaProbe::Probe(output, part), 0);
     EXPECT_TRUE(window.questions.empty());
