@@ -16,11 +16,38 @@ namespace {
 // A stalled encoder gives an absurd estimate; capped where the clock text still fits.
 constexpr double kMaxClockSeconds = 359999.0;
 
-// The size of the file at the path, or -1 when there is none (yet).
-std::int64_t FileSize(const std::string& path) {
+// The bytes written so far: the output's own size once it has its name, and before that the
+// size of the newest file under the hidden partial name the encoder writes it as
+// (".<title>.partial-XXXXXX.<extension>" beside it, see CPartialFile). -1 when there is none.
+std::int64_t WrittenBytes(const std::string& output) {
+    namespace fs = std::filesystem;
     std::error_code error;
-    const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return error ? -1 : static_cast<std::int64_t>(size);
+    const fs::path path(output);
+    const std::uintmax_t size = fs::file_size(path, error);
+    if (!error) {
+        return static_cast<std::int64_t>(size);
+    }
+    const std::string prefix = "." + path.stem().string() + ".partial-";
+    const std::string suffix = path.extension().string();
+    std::int64_t newestSize = -1;
+    fs::file_time_type newest;
+    for (fs::directory_iterator entry(path.parent_path(), error), end; !error && entry != end;
+         entry.increment(error)) {
+        const std::string name = entry->path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() ||
+            name.compare(0, prefix.size(), prefix) != 0 ||
+            name.compare(name.size() - suffix.size(), suffix.size(), suffix) != 0) {
+            continue;
+        }
+        std::error_code ignored;
+        const fs::file_time_type written = entry->last_write_time(ignored);
+        const std::uintmax_t bytes = entry->file_size(ignored);
+        if (!ignored && (newestSize < 0 || written > newest)) {
+            newest = written;
+            newestSize = static_cast<std::int64_t>(bytes);
+        }
+    }
+    return newestSize;
 }
 
 }  // namespace
@@ -33,7 +60,7 @@ ProgressEstimate::Reading ProgressEstimate::Read(const ConversionProgress& progr
     reading.percent = reading.duration > 0.0 ? progress.GetPercent() : 0;
     reading.time = progress.GetTime();
     reading.elapsed = elapsedSeconds;
-    reading.outputBytes = FileSize(progress.GetOutputPath());
+    reading.outputBytes = WrittenBytes(progress.GetOutputPath());
     return reading;
 }
 

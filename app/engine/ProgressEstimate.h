@@ -19,8 +19,10 @@ public:
         std::int64_t outputBytes = -1;  // written so far; -1 when unknown
     };
 
-    // The record's state after the given wall time. The probe's stand-in length for a source
-    // whose container names none counts as unknown, so no percentage is made up from it.
+    // The record's state after the given wall time, with the size of the output written so far
+    // (also while the encoder still writes it under its partial name). The probe's stand-in
+    // length for a source whose container names none counts as unknown, so no percentage is
+    // made up from it.
     static Reading Read(const ConversionProgress& progress, double elapsedSeconds);
     static bool IsDurationKnown(double duration);
 

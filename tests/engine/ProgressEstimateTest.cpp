@@ -47,6 +47,11 @@ TEST(ProgressEstimateTest, ReadTakesTheRecordAndTheWrittenSize) {
     EXPECT_DOUBLE_EQ(reading.elapsed, 2.0);
     EXPECT_EQ(reading.outputBytes, -1) << "nothing written yet";
 
+    // While the encoder writes under the hidden partial name, that file counts; others do not.
+    dir.Write(".out.partial-a1b2c3.mkv", std::string(10, 'x'));
+    dir.Write(".other.partial-a1b2c3.mp4", std::string(20, 'x'));
+    dir.Write(".out.partial-d4e5f6.mp4", std::string(567, 'x'));
+    EXPECT_EQ(ProgressEstimate::Read(progress, 3.0).outputBytes, 567);
     dir.Write("out.mp4", std::string(1234, 'x'));
     EXPECT_EQ(ProgressEstimate::Read(progress, 3.0).outputBytes, 1234);
 
