@@ -705,7 +705,8 @@ void MainWindow::OnConvert() {
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     const std::string source = FieldText(kSourcePath);
-    std::string output = FieldText(kOutputPath);
+    // Canonical, as the file tests match it: any spelling of an existing file is then seen.
+    std::string output = CFileUtil::GetFullPath(FieldText(kOutputPath));
     m_runClock.start();
     const int started = m_controller.Convert(source, output, profile, 1);
     if (started == 0) {
