@@ -235,7 +235,7 @@ void MainWindow::CreateControls() {
     connect(static_cast<QLineEdit*>(GetControl(kSourcePath)), &QLineEdit::editingFinished, this,
             &MainWindow::OnSourceTyped);
     connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::editingFinished, this,
-            &MainWindow::OnOutputTyped);
+            &MainWindow::UpdateOutputName);
     connect(static_cast<QLineEdit*>(GetControl(kSearchWords)), &QLineEdit::returnPressed, this,
             &MainWindow::OnSearch);
     // Queued, so the window hears of a run's end on its own thread, whichever thread told it.
@@ -572,10 +572,21 @@ void MainWindow::OnOutputBrowse() {
     m_settings.SetLastDestDirectory(directory);
 }
 
-void MainWindow::OnOutputTyped() {
+void MainWindow::UpdateOutputName() {
     const std::string output = FieldText(kOutputPath);
-    const std::string followed = FollowProfile(TypedPath(output));
-    if (m_converting == 0 && followed != output) {
+    if (m_converting != 0 || output.empty()) {
+        return;
+    }
+    // The window's own proposal is made again for the source (its name may have been taken
+    // meanwhile, by the last run for one); a name of the user's keeps its title.
+    std::string followed;
+    if (output == m_proposal && !m_source.empty()) {
+        followed = MakeOutputPath(m_source, output);
+        m_proposal = followed;
+    } else {
+        followed = FollowProfile(TypedPath(output));
+    }
+    if (followed != output) {
         SetFieldText(kOutputPath, followed);
     }
 }
@@ -595,18 +606,7 @@ void MainWindow::OnProfileChanged(const std::string& title) {
     if (!CStringUtil::EqualsIgnoreCase(title, m_settings.GetLastProfileItem())) {
         m_settings.SetLastProfileItem(title);
     }
-    const std::string output = FieldText(kOutputPath);
-    if (m_converting != 0 || output.empty()) {
-        return;
-    }
-    // The proposal for the source is made again; a name of the user's keeps its title.
-    const std::string followed = output == m_proposal && !m_source.empty()
-                                     ? MakeOutputPath(m_source, output)
-                                     : FollowProfile(output);
-    if (output == m_proposal) {
-        m_proposal = followed;
-    }
-    SetFieldText(kOutputPath, followed);
+    UpdateOutputName();
 }
 
 std::string MainWindow::FollowProfile(const std::string& output) const {
@@ -696,7 +696,7 @@ void MainWindow::OnConvert() {
     if (profile != ProfileText()) {
         m_profileBox->setCurrentIndex(m_profileBox->findText(QString::fromStdString(profile)));
     }
-    OnOutputTyped();
+    UpdateOutputName();
     if (!CanStart()) {
         SetStatus(Text(kFailedText));
         return;

@@ -108,7 +108,9 @@ private:
     void OnSourceBrowse();
     void OnSourceTyped();
     void OnOutputBrowse();
-    void OnOutputTyped();
+    // The output field with the name the run will write: the profile's extension, the first
+    // free name (the window's own proposal made again for the source).
+    void UpdateOutputName();
     void OnConvert();
     void OnStop();
     void OnProfileSelected(int index);

@@ -179,6 +179,12 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
              window.BrowseSource(clip);
          },
          dir.File("clip_new.mp4")},
+        {"the proposal's name taken meanwhile",
+         [&] {
+             Touch(dir, "clip_new.mp4");
+             emit window.Field(kOutputPath)->editingFinished();
+         },
+         dir.File("clip_new(1).mp4")},
     };
     for (const Step& step : steps) {
         step.act();
