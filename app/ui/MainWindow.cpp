@@ -171,6 +171,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 }
 
 MainWindow::~MainWindow() {
+    // The rest of the window is going: a run that ends from now on tells nobody.
+    m_controller.SetRunEndedCallback(nullptr);
     CLanguagePack::Release();
     ProfileCatalogue::Release();
     SkinLayout::Release();
@@ -270,6 +272,9 @@ void MainWindow::OnInitDialog() {
     m_catalogue = ProfileCatalogue::GetInstance();
     m_layout = SkinLayout::GetInstance();
     m_controller.SetRegistryPath(m_settings.GetRegPath());
+    // Called on the encoder's thread; the queued signal brings the end to the window's thread,
+    // so it is shown at once rather than at the next poll.
+    m_controller.SetRunEndedCallback([this] { emit RunEnded(); });
 
     ApplyLayout();
     FillLinkList();
@@ -831,7 +836,7 @@ void MainWindow::EndRun() {
             // A failed run is never reported as finished, and its reason comes first.
             m_progress->setValue(position);
             SetStatus(Text(kFailedText));
-            const std::string reason = run->GetLastErrorLine();
+            const std::string reason = run->GetFailureReason();
             const std::string offer = Text(kConversionFailedText);
             ShowSearchOffer(reason.empty()
                                 ? offer

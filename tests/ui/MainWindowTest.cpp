@@ -9,9 +9,11 @@
 #include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 
 #include "DrivenMainWindow.h"
 #include "RecordingUrlOpener.h"
@@ -796,11 +798,11 @@ TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
     EXPECT_EQ(window.Status(), Text(10027));
     EXPECT_LT(window.Progress()->value(), 100);
     // The encoder's reason comes before the offer, under a short title.
-    ASSERT_FALSE(progress->GetLastErrorLine().empty());
+    ASSERT_FALSE(progress->GetFailureReason().empty());
     ASSERT_EQ(window.questions.size(), 1u);
     EXPECT_EQ(window.questions[0].title, Text(10037));
     EXPECT_EQ(window.questions[0].message,
-              Format(10038, {QString::fromStdString(progress->GetLastErrorLine())}) + "\n\n" +
+              Format(10038, {QString::fromStdString(progress->GetFailureReason())}) + "\n\n" +
                   Text(10032));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://convert-fail.test/?q=mkv"});
 }
@@ -824,4 +826,50 @@ TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
     EXPECT_EQ(window.questions[0].title, Text(10037));
     EXPECT_EQ(window.questions[0].message, Text(10053) + "\n\n" + Text(10032));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://convert-fail.test/?q=mkv"});
+}
+
+// The end of a run reaches the window from the encoder's thread at once, not at the next poll.
+TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    ConvertingWindow window(WindowFolder::kQuickProfile, SmallClip(1));
+    window.SetTimerPeriod(10 * 60 * 1000);
+    window.Button(kConvert)->click();
+    ASSERT_EQ(window.IsConverting(), 1);
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Progress()->value(), 100);
+}
+
+// An encoder that heeds no stop: stopping, closing and tearing the window down each return at
+// once; ending the encoder is the engine's business on its own thread.
+TEST(MainWindowTest, NeitherStopNorClosingWaitsForTheEncoder) {
+    if (!InsideWindowFolder(WindowFolder::Catalogue(), [](const ProgramFolder& folder) {
+            // Ignores its input and the polite signals; gives up by itself after a while, so
+            // that no test leaves it behind.
+            const std::string encoder = folder.Write(
+                "convert",
+                "#!/bin/sh\ntrap '' TERM INT HUP\nfor i in $(seq 100); do\n"
+                "printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\\r'\nsleep 0.2\ndone\n");
+            std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+        })) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto quick = [](const std::function<void()>& act) {
+        const auto start = Clock::now();
+        act();
+        return Clock::now() - start < std::chrono::seconds(1);
+    };
+    auto window = std::make_unique<ConvertingWindow>(WindowFolder::kQuickProfile, SmallClip(1));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(quick([&] { window->Button(kConvert)->click(); }));
+    ASSERT_EQ(window->IsConverting(), 1);
+    EXPECT_TRUE(quick([&] { window->Button(kConvert)->click(); })) << "stop";
+    EXPECT_EQ(window->Status(), Text(10044));
+    window->questionAnswer = MessageDialog::kMiddleButton;
+    EXPECT_TRUE(quick([&] { window->close(); })) << "close";
+    EXPECT_TRUE(quick([&] { window.reset(); })) << "teardown";
 }
