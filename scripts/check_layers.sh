@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
 # Checks the direction of the layers: a file includes only headers of its own layer and of the
 # layers below it (mvutil <- media, profiles, contract <- engine <- window, CLI; convert sees
-# only mvutil and the contract). Tests and benchmarks of a layer follow their layer's rule.
-# Prints each upward include and exits 1 when there is one.
+# only mvutil and the contract). Tests and benchmarks of a layer follow their layer's rule; the
+# fuzz harnesses sit above every layer. A source file in a folder this script does not know
+# fails the check too, so a new folder is given its place here before it is built.
+# Prints each upward include and each unplaced file, and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -18,6 +20,8 @@ declare -A ALLOWED=(
     [ui]="mvutil media profiles contract engine ui"
     [lang]="mvutil"
     [tools]="mvutil profiles"
+    [support]="support"
+    [fuzz]="mvutil media profiles contract engine encoder ui fuzz"
 )
 LAYERS="mvutil media profiles contract engine encoder cli ui"
 
@@ -34,6 +38,8 @@ layer_of() {
         cli/*) echo cli ;;
         lang/*) echo lang ;;
         tools/*) echo tools ;;
+        fuzz/*) echo fuzz ;;
+        tests/support/*) echo support ;;
         tests/*/* | bench/*/*)
             local folder="${1#*/}"
             folder="${folder%%/*}"
@@ -44,7 +50,11 @@ layer_of() {
 status=0
 while IFS= read -r file; do
     layer="$(layer_of "$file")"
-    [ -n "$layer" ] || continue
+    if [ -z "$layer" ]; then
+        echo "$file: belongs to no layer; give its folder a rule in $0" >&2
+        status=1
+        continue
+    fi
     allowed=" ${ALLOWED[$layer]} support "
     while IFS= read -r line; do
         header="${line#*\"}"
