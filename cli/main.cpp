@@ -6,7 +6,7 @@
 
 #include "cli/CliVerbs.h"
 #include "cli/ConvertVerb.h"
-#include "media/MediaProbe.h"
+#include "engine/EngineObjects.h"
 #include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -77,7 +77,8 @@ int main(int argc, char** argv) {
     if (*encode) {
         return CliVerbs::CatalogueEncode(arguments.xml, arguments.catalogueFile, std::cerr);
     }
-    MediaProbe::GetInstance()->Initialise();
+    // Every process-wide object, created here and released in reverse order on the way out.
+    const EngineObjects objects;
     int status = CliVerbs::EXIT_USAGE;
     if (*profiles) {
         status = CliVerbs::Profiles(*ProfileCatalogue::GetInstance(), std::cout, std::cerr);
@@ -93,7 +94,5 @@ int main(int argc, char** argv) {
             *ProfileCatalogue::GetInstance(), arguments.profile, arguments.source, arguments.output,
             [&stops] { return stops.GetTerminationSignal() != 0; }, std::cout, std::cerr);
     }
-    ProfileCatalogue::Release();
-    MediaProbe::Release();
     return status;
 }

@@ -5,7 +5,6 @@
 #include "engine/EncoderProcess.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CRegUtil.h"
-#include "mvutil/CSimpleLogger.h"
 #include "profiles/ProfileCatalogue.h"
 
 ConversionController::ConversionController()
@@ -15,12 +14,10 @@ ConversionController::ConversionController()
 }
 
 ConversionController::~ConversionController() {
-    // Before the logger goes: a run still going is asked to stop and ends on its own thread,
-    // which from now on logs nothing.
+    // A run still going is asked to stop and ends on its own thread, which from now on logs
+    // nothing, so the program's owner may release the logger after this.
     m_runner->ReleaseRuns();
     m_progress.reset();
-    CSimpleLogger::Release();
-    MediaProbe::Release();
 }
 
 void ConversionController::SetRegistryPath(const std::string& path) {

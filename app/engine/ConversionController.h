@@ -24,8 +24,8 @@ public:
 
     ConversionController();
     // A run still going is asked to stop and left to end on its own thread (an encoder that
-    // does not heed the stop is ended there); then the logger and the media support object are
-    // released.
+    // does not heed the stop is ended there). The logger and the media support object belong
+    // to the program's owner of process-wide objects (EngineObjects).
     ~ConversionController();
     ConversionController(const ConversionController&) = delete;
     ConversionController& operator=(const ConversionController&) = delete;

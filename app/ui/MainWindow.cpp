@@ -174,9 +174,6 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 MainWindow::~MainWindow() {
     // The rest of the window is going: a run that ends from now on tells nobody.
     m_controller.SetRunEndedCallback(nullptr);
-    CLanguagePack::Release();
-    ProfileCatalogue::Release();
-    SkinLayout::Release();
 }
 
 QWidget* MainWindow::GetControl(int id) const {

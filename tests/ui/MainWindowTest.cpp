@@ -28,6 +28,7 @@
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 #include "ui/LinkListCtrl.h"
+#include "ui/WindowObjects.h"
 
 using namespace ControlId;
 
@@ -222,6 +223,8 @@ TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsF
     };
     for (const Case& c : cases) {
         WindowFolder::WriteCatalogue(CAppUtil::GetAppPath(), {c.defaultOutput, ""});
+        // A program start of its own, which reads the rewritten catalogue.
+        const WindowObjects objects;
         DrivenMainWindow window;
         SelectProfile(window, WindowFolder::kQuickProfile);
         EXPECT_EQ(window.MakeOutputPath(c.sourcePath, c.outputText), c.folder + "/clip.mp4")
