@@ -13,7 +13,9 @@
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
 #include "encoder/StopSource.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
 #include "mvutil/CTempDirectory.h"
 
@@ -78,7 +80,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
-    if (OptionTranslator::Translate(words, passLogPrefix, translation) != OptionTranslator::kOk) {
+    if (OptionTranslator::Translate(words, passLogPrefix, translation, &MediaProbe::Probe) !=
+        OptionTranslator::kOk) {
         PrintLine(translation.error);
         return EncoderContract::EXIT_USAGE;
     }
@@ -117,6 +120,9 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
     }
     if (pass.exitCode == 0 && !OutputMissing(translation.outputPath)) {
+        // The output stands for the source, so it sorts with it by date. A time that cannot be
+        // set loses nothing of the conversion.
+        CFileUtil::CopyFileModifyTime(translation.sourcePath, translation.outputPath);
         return EncoderContract::EXIT_COMPLETE;
     }
     const std::string how = pass.termSignal != 0
