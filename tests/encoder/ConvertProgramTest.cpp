@@ -452,10 +452,18 @@ protected:
 
     static std::string Source() { return s_dir->File("source.mkv"); }
     static std::string PictureSource() { return s_dir->File("picture-source.mkv"); }
-    static ConvertRun Convert(const std::string& source, const char* profile,
-                              const std::string& output) {
-        return RunConvert("-i \"" + source + "\" " + profile + " -y \"" + s_dir->File(output) +
-                          "\"");
+    // Converts with the profile's line and gives ffprobe's report of the output; empty when the
+    // run did not complete.
+    static std::map<std::string, std::string> Convert(const std::string& source,
+                                                      const char* profile,
+                                                      const std::string& output) {
+        const ConvertRun run =
+            RunConvert("-i \"" + source + "\" " + profile + " -y \"" + s_dir->File(output) + "\"");
+        EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
+        if (run.status != EncoderContract::EXIT_COMPLETE) {
+            return {};
+        }
+        return Ffprobe(s_dir->File(output), kStreamEntries);
     }
 
     static std::unique_ptr<TempDir> s_dir;
@@ -482,9 +490,8 @@ TEST_F(ConvertKeepsTheSourceTest, TracksSubtitlesChaptersTagsAndDate) {
     const auto sourceDate = std::filesystem::last_write_time(Source());
     for (const Row& row : rows) {
         SCOPED_TRACE(row.output);
-        const ConvertRun run = Convert(Source(), row.profile, row.output);
-        ASSERT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
-        const auto report = Ffprobe(s_dir->File(row.output), kStreamEntries);
+        const auto report = Convert(Source(), row.profile, row.output);
+        ASSERT_FALSE(report.empty());
         EXPECT_EQ(Streams(report, "audio"), row.audio);
         EXPECT_EQ(Streams(report, "subtitle"), row.subtitles);
         EXPECT_EQ(ChapterTitles(report), "One,Two");
@@ -508,9 +515,8 @@ TEST_F(ConvertKeepsTheSourceTest, PictureSubtitlesGoOnlyWhereTheyFit) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.output);
-        const ConvertRun run = Convert(PictureSource(), row.profile, row.output);
-        ASSERT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
-        const auto report = Ffprobe(s_dir->File(row.output), kStreamEntries);
+        const auto report = Convert(PictureSource(), row.profile, row.output);
+        ASSERT_FALSE(report.empty());
         EXPECT_EQ(Streams(report, "subtitle"), row.subtitles);
         EXPECT_NE(Streams(report, "audio"), "") << "the rest of the source is kept";
     }
