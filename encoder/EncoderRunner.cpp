@@ -13,6 +13,7 @@
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
 #include "encoder/StopSource.h"
+#include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CFileUtil.h"
@@ -66,6 +67,13 @@ bool OutputMissing(const std::string& path) {
     return path.find('%') == std::string::npos && !std::filesystem::exists(path, ignored);
 }
 
+// Only a regular file is read twice: from a pipe or a device the probe would take what ffmpeg
+// must read.
+int ReadSource(const std::string& path, MediaInfo& info) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored) ? MediaProbe::Probe(path, info) : -1;
+}
+
 }  // namespace
 
 int EncoderRunner::Run(const std::vector<std::string>& words) {
@@ -80,7 +88,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
-    if (OptionTranslator::Translate(words, passLogPrefix, translation, &MediaProbe::Probe) !=
+    if (OptionTranslator::Translate(words, passLogPrefix, translation, ReadSource) !=
         OptionTranslator::kOk) {
         PrintLine(translation.error);
         return EncoderContract::EXIT_USAGE;

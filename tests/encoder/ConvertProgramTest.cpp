@@ -1,6 +1,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
@@ -520,4 +521,39 @@ TEST_F(ConvertKeepsTheSourceTest, PictureSubtitlesGoOnlyWhereTheyFit) {
         EXPECT_EQ(Streams(report, "subtitle"), row.subtitles);
         EXPECT_NE(Streams(report, "audio"), "") << "the rest of the source is kept";
     }
+}
+
+TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
+    const std::string pipe = s_dir->File("source.pipe");
+    ASSERT_EQ(std::system(("mkfifo '" + pipe + "'").c_str()), 0);
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves early must not end the test program
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::ofstream(pipe, std::ios::binary) << ReadFile(Source());
+        written = true;
+    });
+    // A probe that took part of the stream would leave ffmpeg waiting for the rest: bounded.
+    CChildProcess convert;
+    ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + pipe + "\" " + kMkvProfile + " -y \"" +
+                                           s_dir->File("piped.mkv") + "\"")),
+              CChildProcess::kOk);
+    std::string output;
+    std::string ignored;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline &&
+           convert.Read(output, ignored, 1000) != CChildProcess::kEndOfOutput) {
+    }
+    if (convert.IsRunning()) {
+        convert.SendSignal(SIGKILL);
+    }
+    convert.Wait(10000);
+    if (!written) {
+        std::ifstream drain(pipe, std::ios::binary);  // lets a writer nobody read from end
+        std::string rest((std::istreambuf_iterator<char>(drain)), {});
+    }
+    writer.join();
+    ASSERT_EQ(convert.GetExitCode(), EncoderContract::EXIT_COMPLETE) << output;
+    const auto report = Ffprobe(s_dir->File("piped.mkv"), kStreamEntries);
+    EXPECT_NEAR(std::atof(report.at("format.duration").c_str()), 2.0, 0.1);
+    EXPECT_NE(Streams(report, "audio"), "");
 }
