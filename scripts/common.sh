@@ -7,6 +7,8 @@ MORVANE_PACKAGES=(
     qt6-base-dev libpugixml-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation nlohmann-json3-dev libcli11-dev
+    # the tests build a decimal-comma locale from its definition with localedef
+    locales
 )
 
 # Installs the packages that are missing; as a normal user prints the command instead.
