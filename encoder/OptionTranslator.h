@@ -23,6 +23,7 @@ public:
         std::vector<std::string> firstPass;
         std::string outputPath;  // the output path as given
         std::string sourcePath;  // the first input as given
+        bool overwrite = false;  // "-y": an existing output may be replaced
         std::string error;       // why the words were refused
     };
     enum { kOk = 0, kBadUsage = -1 };
