@@ -80,15 +80,8 @@ int CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& ou
 int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
                               std::ostream& err) {
     int profiles = 0;
-    std::vector<std::string> warnings;
-    const int result = CatalogueFile::Encode(xmlPath, scrambledPath, profiles, warnings);
-    for (const std::string& warning : warnings) {
-        err << kPrefix << xmlPath << ": warning: " << warning << "\n";
-    }
-    if (result != CatalogueFile::OK) {
-        const std::string& culprit =
-            result == CatalogueFile::CANNOT_WRITE ? scrambledPath : xmlPath;
-        err << kPrefix << culprit << ": " << CatalogueFile::DescribeResult(result) << "\n";
+    if (CatalogueFile::EncodeReporting(xmlPath, scrambledPath, kPrefix, err, profiles) !=
+        CatalogueFile::OK) {
         return EXIT_FAILED;
     }
     err << kPrefix << "wrote " << profiles << " profiles to " << scrambledPath << "\n";

@@ -1,5 +1,6 @@
 #include "profiles/CatalogueFile.h"
 
+#include <ostream>
 #include <set>
 
 #include "mvutil/CEncodeProxy.h"
@@ -46,6 +47,21 @@ int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambl
     }
     CEncodeProxy proxy;
     return proxy.Encode(xmlPath, scrambledPath) == CEncodeProxy::kOk ? OK : CANNOT_WRITE;
+}
+
+int CatalogueFile::EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
+                                   const std::string& prefix, std::ostream& err,
+                                   int& profileCount) {
+    std::vector<std::string> warnings;
+    const int result = Encode(xmlPath, scrambledPath, profileCount, warnings);
+    for (const std::string& warning : warnings) {
+        err << prefix << xmlPath << ": warning: " << warning << "\n";
+    }
+    if (result != OK) {
+        const std::string& culprit = result == CANNOT_WRITE ? scrambledPath : xmlPath;
+        err << prefix << culprit << ": " << DescribeResult(result) << "\n";
+    }
+    return result;
 }
 
 int CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <iosfwd>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,10 @@ public:
     // Check, then scramble; the destination is replaced as a whole or left alone.
     static int Encode(const std::string& xmlPath, const std::string& scrambledPath,
                       int& profileCount, std::vector<std::string>& warnings);
+    // Encode, reporting to err as every tool does: each warning, and the failure naming the file
+    // at fault, each line after the prefix.
+    static int EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
+                               const std::string& prefix, std::ostream& err, int& profileCount);
     // The plain XML of a scrambled catalogue.
     static int Decode(const std::string& scrambledPath, std::string& xml);
 
