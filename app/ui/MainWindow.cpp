@@ -127,14 +127,9 @@ std::string FormatPercent(const std::string& format, int percent) {
     return text;
 }
 
-// "folder/name"; the root folder gives "/name".
-std::string InFolder(const std::string& folder, const std::string& name) {
-    return (folder == "/" ? std::string() : folder) + "/" + name;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& title,
-                     const std::string& extension) {
-    return InFolder(folder, title + "." + extension);
+std::string FileInFolder(const std::string& folder, const std::string& title,
+                         const std::string& extension) {
+    return CFileUtil::JoinPath(folder, title + "." + extension);
 }
 
 // A caption without its mnemonic marks: "S&ave as" is "Save as", "&&" is "&".
@@ -570,7 +565,7 @@ void MainWindow::OnOutputBrowse() {
     // to the free one the conversion will write.
     const std::string output =
         extension.empty() ? chosen
-                          : JoinPath(directory, CFileUtil::GetFileTitle(chosen), extension);
+                          : FileInFolder(directory, CFileUtil::GetFileTitle(chosen), extension);
     SetFieldText(kOutputPath, FollowProfile(output));
     m_settings.SetLastDestDirectory(directory);
 }
