@@ -30,11 +30,6 @@ void PrintLine(const std::string& line) {
     Print(line + "\r\n");
 }
 
-std::string FindFfmpeg() {
-    const char* chosen = std::getenv(EncoderRunner::kFfmpegVariable);
-    return CChildProcess::FindProgram(chosen != nullptr && *chosen != '\0' ? chosen : "ffmpeg");
-}
-
 // The option word in ffmpeg's "Unrecognized option 'xyz'.", or empty.
 std::string RefusedOption(const std::string& line) {
     static const std::string marker = "Unrecognized option '";
@@ -209,4 +204,9 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
     pass.exitCode = child.GetExitCode();
     pass.termSignal = child.GetTermSignal();
     return 0;
+}
+
+std::string EncoderRunner::FindFfmpeg() {
+    const char* chosen = std::getenv(kFfmpegVariable);
+    return CChildProcess::FindProgram(chosen != nullptr && *chosen != '\0' ? chosen : "ffmpeg");
 }

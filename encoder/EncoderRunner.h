@@ -23,6 +23,9 @@ public:
     explicit EncoderRunner(StopSource* stopSource) : m_stopSource(stopSource) {}
     // Returns an exit status of the encoder contract.
     int Run(const std::vector<std::string>& words);
+    // The ffmpeg a run starts: the one MORVANE_FFMPEG names, else the one on PATH; empty when
+    // there is none.
+    static std::string FindFfmpeg();
 
 private:
     // How one run of ffmpeg ended.

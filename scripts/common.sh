@@ -7,6 +7,7 @@ MORVANE_PACKAGES=(
     qt6-base-dev libpugixml-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation nlohmann-json3-dev libcli11-dev
+    parallel
 )
 
 # Installs the packages that are missing; as a normal user prints the command instead.

@@ -88,6 +88,8 @@ void MediaInfo::Reset(const std::string& path) {
     m_height = 0;
     m_pixelAspectNum = 0;
     m_pixelAspectDen = 0;
+    m_formatName.clear();
+    m_formatLongName.clear();
     m_videoStreams.clear();
     m_audioStreams.clear();
 }
@@ -101,7 +103,7 @@ void MediaInfo::SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t dur
 }
 
 void MediaInfo::AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum,
-                               int frameRateDen) {
+                               int frameRateDen, const std::string& codecName) {
     VideoStreamInfo info;
     info.streamNumber = GetVideoStreamCount();
     info.decoderPresent = decoderPresent;
@@ -109,6 +111,7 @@ void MediaInfo::AddVideoStream(int decoderPresent, int64_t bitRate, int frameRat
                                : static_cast<double>(static_cast<uint32_t>(m_bitRate));
     info.frameRateNum = frameRateNum;
     info.frameRateDen = frameRateDen;
+    info.codecName = codecName;
     m_videoStreams.emplace(info.streamNumber, info);
 }
 
@@ -119,12 +122,19 @@ void MediaInfo::SetPicture(int width, int height, int pixelAspectNum, int pixelA
     m_pixelAspectDen = pixelAspectDen;
 }
 
-void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels) {
+void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
+                               const std::string& codecName) {
     AudioStreamInfo info;
     info.streamNumber = GetAudioStreamCount();
     info.decoderPresent = decoderPresent;
     info.bitRate = static_cast<double>(bitRate);
     info.sampleRate = sampleRate;
     info.channels = channels;
+    info.codecName = codecName;
     m_audioStreams.emplace(info.streamNumber, info);
+}
+
+void MediaInfo::SetFormatNames(const std::string& name, const std::string& longName) {
+    m_formatName = name;
+    m_formatLongName = longName;
 }
