@@ -84,6 +84,10 @@ const CLI::Option* FindOption(CLI::App* verb, const std::string& name,
 }
 
 std::string Suggestion(const std::string& word, const std::vector<std::string>& known) {
+    // Any one letter is a single edit from any other: no guess for short options.
+    if (word.size() <= 2) {
+        return {};
+    }
     const std::string nearest = TitleMatcher::FindNearestWord(word, known);
     return nearest.empty() ? std::string() : "; did you mean " + nearest + "?";
 }
@@ -108,7 +112,7 @@ std::string FindUnknownWord(CLI::App& app, int argc, char** argv, CLI::App*& ver
                        (verb == &app ? std::string() : " for " + verb->get_name()) +
                        Suggestion(name, known);
             }
-            const bool takesValue = option->get_type_size_max() > 0;
+            const bool takesValue = option->get_items_expected_max() > 0;
             if (isLong) {
                 i += takesValue && word.find('=') == std::string::npos ? 1 : 0;
                 continue;
@@ -121,7 +125,7 @@ std::string FindUnknownWord(CLI::App& app, int argc, char** argv, CLI::App*& ver
                 if (joined == nullptr) {
                     return "unknown option " + next + Suggestion(next, known);
                 }
-                consumed = joined->get_type_size_max() > 0;
+                consumed = joined->get_items_expected_max() > 0;
                 i += consumed && at + 1 == word.size() ? 1 : 0;
             }
             i += takesValue && word.size() == 2 ? 1 : 0;

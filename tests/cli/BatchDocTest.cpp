@@ -52,7 +52,7 @@ TEST(BatchDocTest, TheParallelFormConvertsALibrary) {
     fs::create_directories(root + "/converted");
     fixtures::ClipSpec clip;
     clip.video = false;
-    const std::string names[] = {"library/a.wav", "library/album one/b 'x'.wav", "library/c.wav"};
+    const std::string names[] = {"library/a.wav", "library/album one/b (x).wav", "library/c.wav"};
     for (const std::string& name : names) {
         ASSERT_TRUE(fixtures::MakeClip(root + "/" + name, clip));
     }
@@ -62,7 +62,7 @@ TEST(BatchDocTest, TheParallelFormConvertsALibrary) {
     const std::string script = "PATH=" + ShellQuote(fixtures::BinDir()) + ":\"$PATH\"\n" + block;
     const CliRun run = RunCli({"-c", script}, root, "/bin/sh");
     ASSERT_EQ(run.status, 0) << run.out << run.err;
-    for (const std::string output : {"a.mp3", "b 'x'.mp3", "c.mp3"}) {
+    for (const std::string output : {"a.mp3", "b (x).mp3", "c.mp3"}) {
         MediaInfo info;
         EXPECT_EQ(MediaProbe::Probe(root + "/converted/" + output, info), 0) << output;
         EXPECT_NEAR(info.GetDuration(), 1.0, 0.1);

@@ -493,7 +493,7 @@ TEST_F(CliVerbsTest, ColourOnlyOnATerminalWithoutNoColor) {
     }
 }
 
-TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
+TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestination) {
     const CliRun shipped = RunCli({"catalogue", "decode"});
     ASSERT_EQ(shipped.status, 0) << shipped.err;
     EXPECT_EQ(shipped.out, ReadFile(PFILE_XML_PATH));
@@ -514,7 +514,13 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("holds none"), std::string::npos) << none.err;
 
-    const CliRun encoded = RunCli({"catalogue", "encode", xml}, "", cli);
+    // The program's own catalogue is written only when it is named.
+    const CliRun unnamed = RunCli({"catalogue", "encode", xml}, "", cli);
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_NE(unnamed.err.find("FILE is required"), std::string::npos) << unnamed.err;
+    EXPECT_FALSE(fs::exists(folder.Path() + "/config/pfile.cf"));
+    const std::string own = folder.Path() + "/config/pfile.cf";
+    const CliRun encoded = RunCli({"catalogue", "encode", xml, own}, "", cli);
     ASSERT_EQ(encoded.status, 0) << encoded.err;
     EXPECT_EQ(encoded.out, "");
     EXPECT_NE(encoded.err.find("\"Bare\" has no extension"), std::string::npos) << encoded.err;
@@ -523,7 +529,7 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
 
     // A broken catalogue is refused and the written one stays.
     const std::string broken = work.Write("broken.xml", "<config><pfile>");
-    const CliRun refused = RunCli({"catalogue", "encode", broken}, "", cli);
+    const CliRun refused = RunCli({"catalogue", "encode", broken, own}, "", cli);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
     // Explicit files, and a file that is not scrambled.

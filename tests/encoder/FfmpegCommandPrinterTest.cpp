@@ -37,7 +37,7 @@ TEST(FfmpegCommandPrinterTest, TwoPassesShareAPrivateLogFolder) {
     EXPECT_NE(line.find(" -pass 1 -passlogfile \"$passlog\"/pass "), std::string::npos) << line;
     EXPECT_NE(line.find(" && /usr/bin/ffmpeg "), std::string::npos) << line;
     EXPECT_NE(line.find(" -pass 2 -passlogfile \"$passlog\"/pass "), std::string::npos) << line;
-    EXPECT_NE(line.find("'in put.avi'"), std::string::npos) << line;
+    EXPECT_NE(line.find(" -i 'file:in put.avi' "), std::string::npos) << line;
     const std::string cleanUp = "; rm -rf \"$passlog\"";
     EXPECT_EQ(line.substr(line.size() - cleanUp.size()), cleanUp) << line;
 
