@@ -58,8 +58,8 @@ int PrintFfmpegCommand(const std::string& commandLine, std::string& printed, std
 
 }  // namespace
 
-int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
-                       std::ostream& out, CliMessages& messages) {
+int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format, std::ostream& out,
+                       CliMessages& messages) {
     std::vector<std::string> titles;
     catalogue.GetTitles(titles);
     if (titles.empty()) {
@@ -88,8 +88,7 @@ int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
         }
     }
     if (format == PROFILES_JSON) {
-        out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace)
-            << "\n";
+        out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     }
     return EXIT_OK;
 }

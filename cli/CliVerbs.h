@@ -26,8 +26,8 @@ public:
     };
 
     // Every profile, sorted by title as the window lists them.
-    static int Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
-                        std::ostream& out, CliMessages& messages);
+    static int Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format, std::ostream& out,
+                        CliMessages& messages);
     // The probe's facts as JSON. A source that is missing, a folder, unreadable or no media
     // file is bad input.
     static int Probe(const std::string& sourcePath, std::ostream& out, CliMessages& messages);

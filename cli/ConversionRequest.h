@@ -18,9 +18,9 @@ public:
         UNKNOWN_PROFILE = -2,    // no profile has that title, id or beginning
         AMBIGUOUS_PROFILE = -3,  // several profiles begin so; GetProfileMatches lists them
         SOURCE_IS_FOLDER = -4,
-        OUTPUT_EXISTS = -5,      // with NO_CLOBBER, the output is taken
-        OUTPUT_IS_SOURCE = -6,   // the output would replace the source
-        NO_OUTPUT_FOLDER = -7,   // the output ends in "/" but names no existing folder
+        OUTPUT_EXISTS = -5,     // with NO_CLOBBER, the output is taken
+        OUTPUT_IS_SOURCE = -6,  // the output would replace the source
+        NO_OUTPUT_FOLDER = -7,  // the output ends in "/" but names no existing folder
     };
     // What happens to an output file that exists already.
     enum OutputRule {

@@ -106,18 +106,18 @@ ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) 
         const double duration = job.progress->GetDuration();
         known += duration;
         ++measured;
-        encoded += job.state == Job::RUNNING ? std::min(job.progress->GetTime(), duration)
-                                             : duration;
+        encoded +=
+            job.state == Job::RUNNING ? std::min(job.progress->GetTime(), duration) : duration;
     }
     ProgressMeter::Reading reading;
     const std::size_t unknown = jobs.size() - static_cast<std::size_t>(measured);
     reading.duration = known + (measured > 0 ? known / measured * unknown : 0.0);
     reading.time = encoded;
     reading.elapsed = elapsed;
-    reading.percent = allDone                    ? 100
-                      : reading.duration > 0.0 ? std::min(99, static_cast<int>(
-                                                                  100.0 * encoded / reading.duration))
-                                               : 0;
+    reading.percent = allDone ? 100
+                      : reading.duration > 0.0
+                          ? std::min(99, static_cast<int>(100.0 * encoded / reading.duration))
+                          : 0;
     return reading;
 }
 
@@ -167,8 +167,7 @@ int ConvertVerb::DefaultJobs(ProfileItemType type, unsigned cores) {
 }
 
 int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
-                     const StopRequested& stopRequested, std::ostream& out,
-                     CliMessages& messages) {
+                     const StopRequested& stopRequested, std::ostream& out, CliMessages& messages) {
     std::vector<Job> jobs;
     jobs.reserve(options.sources.size());
     const int prepared = PrepareJobs(catalogue, options, jobs, messages);
@@ -178,9 +177,9 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
     const bool single = jobs.size() == 1;
     const std::string& title = jobs.front().request.GetProfileTitle();
     ProfileParameters parameters = jobs.front().request.MakeParameters();
-    int slots = options.jobs > 0 ? options.jobs
-                                 : DefaultJobs(parameters.itemType,
-                                               std::thread::hardware_concurrency());
+    int slots = options.jobs > 0
+                    ? options.jobs
+                    : DefaultJobs(parameters.itemType, std::thread::hardware_concurrency());
     slots = std::min<int>(slots, static_cast<int>(jobs.size()));
     messages.Detail("profile \"" + title + "\", " + std::to_string(slots) + " at once");
 
@@ -250,7 +249,9 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
                         messages.Note(label() + "stopped: " + name);
                     }
                 }
-                if (job->state != Job::FAILED && CFileUtil::GetIsFileExist(job->output) == 1) {
+                // A single run's result follows its finished bar, after the loop.
+                if (!single && job->state != Job::FAILED &&
+                    CFileUtil::GetIsFileExist(job->output) == 1) {
                     out << job->output << "\n" << std::flush;
                 }
                 job = nullptr;
@@ -259,9 +260,9 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
                 Job& candidate = jobs[next++];
                 candidate.output = candidate.request.GetOutputPath();
                 messages.Detail(candidate.request.GetSourcePath() + " -> " + candidate.output);
-                candidate.startResult = controllers[slot]->Convert(
-                    candidate.request.GetSourcePath(), candidate.output, title,
-                    candidate.request.GetRenameIfExists());
+                candidate.startResult =
+                    controllers[slot]->Convert(candidate.request.GetSourcePath(), candidate.output,
+                                               title, candidate.request.GetRenameIfExists());
                 if (candidate.startResult != 0) {
                     candidate.state = Job::FAILED;
                     ++ended;
@@ -270,8 +271,8 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
                                                             candidate.request, messages);
                     }
                     view.EndLine();
-                    candidate.reason = CliVerbs::DescribeStartFailure(candidate.startResult,
-                                                                      candidate.request);
+                    candidate.reason =
+                        CliVerbs::DescribeStartFailure(candidate.startResult, candidate.request);
                     messages.Error(label() + "failed: " + candidate.reason);
                     continue;
                 }
@@ -308,6 +309,9 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
     }
     if (single) {
         const Job& job = jobs.front();
+        if (job.state != Job::FAILED && CFileUtil::GetIsFileExist(job.output) == 1) {
+            out << job.output << "\n";
+        }
         if (job.state == Job::DONE) {
             return CliVerbs::EXIT_OK;
         }
@@ -318,8 +322,8 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
         messages.Error("the conversion failed" + (job.reason.empty() ? "" : ": " + job.reason));
         return CliVerbs::EXIT_FAILED;
     }
-    std::string summary = std::to_string(done) + " of " + std::to_string(jobs.size()) +
-                          " converted";
+    std::string summary =
+        std::to_string(done) + " of " + std::to_string(jobs.size()) + " converted";
     if (!failed.empty()) {
         summary += ", " + std::to_string(failed.size()) + " failed";
     }

@@ -44,8 +44,8 @@ std::string Footer(const std::string& examples, bool stoppable = false) {
 }
 
 void AddOutputRule(CLI::App* verb, Arguments& arguments) {
-    CLI::Option* overwrite = verb->add_flag("--overwrite", arguments.overwrite,
-                                            "replace an existing output file");
+    CLI::Option* overwrite =
+        verb->add_flag("--overwrite", arguments.overwrite, "replace an existing output file");
     verb->add_flag("--no-clobber", arguments.noClobber,
                    "refuse (exit status 2) when the output file exists; without either, an "
                    "existing output keeps its name and the new file gets a free one")
@@ -175,28 +175,32 @@ int main(int argc, char** argv) {
         app.add_flag("-q,--quiet", arguments.quiet, "show errors and warnings only, no progress");
     app.add_flag("-v,--verbose", arguments.verbose, "show what is done, file by file")
         ->excludes(quiet);
-    app.footer(Footer("  morvane-cli profiles --long\n"
-                      "  morvane-cli probe clip.mkv\n"
-                      "  morvane-cli convert -p mp3-192 *.wav -o converted/\n"
-                      "  morvane-cli VERB --help        how each verb is used\n",
-                      true));
+    app.footer(
+        Footer("  morvane-cli profiles --long\n"
+               "  morvane-cli probe clip.mkv\n"
+               "  morvane-cli convert -p mp3-192 *.wav -o converted/\n"
+               "  morvane-cli VERB --help        how each verb is used\n",
+               true));
 
     CLI::App* profiles = app.add_subcommand(
         "profiles", "List the catalogue's profiles, sorted by title as the window lists them");
-    CLI::Option* json =
-        profiles->add_flag("--json", arguments.json,
-                           "a JSON array of title, id, type, extension and description");
-    profiles->add_flag("-l,--long", arguments.longList, "each title with its id, type, "
-                                                        "extension and description")
+    CLI::Option* json = profiles->add_flag(
+        "--json", arguments.json, "a JSON array of title, id, type, extension and description");
+    profiles
+        ->add_flag("-l,--long", arguments.longList,
+                   "each title with its id, type, "
+                   "extension and description")
         ->excludes(json);
-    profiles->footer(Footer("  morvane-cli profiles\n"
-                            "  morvane-cli profiles --long\n"
-                            "  morvane-cli profiles --json | jq -r '.[].id'\n"));
+    profiles->footer(
+        Footer("  morvane-cli profiles\n"
+               "  morvane-cli profiles --long\n"
+               "  morvane-cli profiles --json | jq -r '.[].id'\n"));
 
     CLI::App* probe = app.add_subcommand("probe", "Print the media facts of a file as JSON");
     probe->add_option("SOURCE", arguments.source, "the file to probe")->required();
-    probe->footer(Footer("  morvane-cli probe clip.mkv\n"
-                         "  morvane-cli probe song.flac | jq .duration\n"));
+    probe->footer(
+        Footer("  morvane-cli probe clip.mkv\n"
+               "  morvane-cli probe song.flac | jq .duration\n"));
 
     CLI::App* command = app.add_subcommand(
         "command", "Print the encoder command line a conversion would run; nothing is run");
@@ -209,30 +213,34 @@ int main(int argc, char** argv) {
                       "print the ffmpeg command the encoder would run instead, quoted for a "
                       "POSIX shell so that it can be pasted");
     AddOutputRule(command, arguments);
-    command->footer(Footer("  morvane-cli command -p \"MKV H.264/AAC - Same size as source\" "
-                           "clip.mov\n"
-                           "  morvane-cli command -p mp3-192 --ffmpeg song.wav out.mp3\n"));
+    command->footer(
+        Footer("  morvane-cli command -p \"MKV H.264/AAC - Same size as source\" "
+               "clip.mov\n"
+               "  morvane-cli command -p mp3-192 --ffmpeg song.wav out.mp3\n"));
 
     CLI::App* convert = app.add_subcommand(
         "convert", "Convert files with a profile, showing the progress; Ctrl-C stops them");
     AddProfile(convert, arguments);
-    convert->add_option("SOURCE", arguments.words,
-                        "the files to convert; two words without --output are SOURCE OUTPUT, "
-                        "the output file or a folder for it")
+    convert
+        ->add_option("SOURCE", arguments.words,
+                     "the files to convert; two words without --output are SOURCE OUTPUT, "
+                     "the output file or a folder for it")
         ->required();
     convert->add_option("-o,--output", arguments.output,
                         "the output file for one source, or the folder for every output; "
                         "without it each output is proposed beside its source");
-    convert->add_option("-j,--jobs", arguments.jobs,
-                        "conversions at once; by default one per core for audio profiles, "
-                        "whose encoders use one core each, and one for video")
+    convert
+        ->add_option("-j,--jobs", arguments.jobs,
+                     "conversions at once; by default one per core for audio profiles, "
+                     "whose encoders use one core each, and one for video")
         ->check(CLI::Range(1, 256));
     AddOutputRule(convert, arguments);
-    convert->footer(Footer("  morvane-cli convert -p \"MP3 - 192 kbit/s\" song.wav\n"
-                           "  morvane-cli convert -p mp4-h264-720p clip.mov ~/Videos/\n"
-                           "  morvane-cli convert -p mp3-192 --jobs 2 *.wav -o converted/\n"
-                           "  morvane-cli convert -q --no-clobber -p \"mp3 - 320\" in.wav out.mp3\n",
-                           true));
+    convert->footer(
+        Footer("  morvane-cli convert -p \"MP3 - 192 kbit/s\" song.wav\n"
+               "  morvane-cli convert -p mp4-h264-720p clip.mov ~/Videos/\n"
+               "  morvane-cli convert -p mp3-192 --jobs 2 *.wav -o converted/\n"
+               "  morvane-cli convert -q --no-clobber -p \"mp3 - 320\" in.wav out.mp3\n",
+               true));
 
     CLI::App* catalogue =
         app.add_subcommand("catalogue", "Read or write a scrambled profile catalogue");
@@ -251,8 +259,9 @@ int main(int argc, char** argv) {
                          ProfileCatalogue::GetDefaultPath() + ") to replace it")
         ->required();
     encode->footer(Footer("  morvane-cli catalogue encode mine.xml mine.cf\n"));
-    catalogue->footer(Footer("  morvane-cli catalogue decode > pfile.xml\n"
-                             "  morvane-cli catalogue encode pfile.xml pfile.cf\n"));
+    catalogue->footer(
+        Footer("  morvane-cli catalogue decode > pfile.xml\n"
+               "  morvane-cli catalogue encode pfile.xml pfile.cf\n"));
 
     CliMessages usage(std::cerr, CliMessages::NORMAL, CliMessages::WantsColour());
     if (argc < 2) {
@@ -283,9 +292,10 @@ int main(int argc, char** argv) {
                          : arguments.verbose ? CliMessages::VERBOSE
                                              : CliMessages::NORMAL,
                          CliMessages::WantsColour());
-    const ConversionRequest::OutputRule rule = arguments.overwrite   ? ConversionRequest::OVERWRITE
-                                               : arguments.noClobber ? ConversionRequest::NO_CLOBBER
-                                                                     : ConversionRequest::PROFILE_RULE;
+    const ConversionRequest::OutputRule rule = arguments.overwrite ? ConversionRequest::OVERWRITE
+                                               : arguments.noClobber
+                                                   ? ConversionRequest::NO_CLOBBER
+                                                   : ConversionRequest::PROFILE_RULE;
     if (*decode) {
         return CliVerbs::CatalogueDecode(arguments.catalogueFile, std::cout, messages);
     }
@@ -303,9 +313,9 @@ int main(int argc, char** argv) {
     } else if (*probe) {
         status = CliVerbs::Probe(arguments.source, std::cout, messages);
     } else if (*command) {
-        status = CliVerbs::Command(*ProfileCatalogue::GetInstance(), arguments.profile,
-                                   arguments.source, arguments.output, rule, arguments.ffmpeg,
-                                   std::cout, messages);
+        status =
+            CliVerbs::Command(*ProfileCatalogue::GetInstance(), arguments.profile, arguments.source,
+                              arguments.output, rule, arguments.ffmpeg, std::cout, messages);
     } else if (*convert) {
         ConvertVerb::Options options;
         options.profile = arguments.profile;

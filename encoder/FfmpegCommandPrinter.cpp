@@ -12,7 +12,8 @@ std::string Join(const std::string& ffmpeg, const std::vector<std::string>& argu
     for (const std::string& argument : arguments) {
         line += " ";
         if (argument.rfind(kPassFolder, 0) == 0) {
-            line += "\"$passlog\"" + FfmpegCommandPrinter::Quote(argument.substr(kPassFolder.size()));
+            line +=
+                "\"$passlog\"" + FfmpegCommandPrinter::Quote(argument.substr(kPassFolder.size()));
         } else {
             line += FfmpegCommandPrinter::Quote(argument);
         }

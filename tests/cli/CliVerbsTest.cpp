@@ -268,8 +268,7 @@ TEST_F(CliVerbsTest, CommandFfmpegIsTheEncodersTranslationForTheShell) {
         OptionTranslator::Result translation;
         ASSERT_EQ(OptionTranslator::Translate(words, "", translation), OptionTranslator::kOk);
         std::vector<std::string> expected = {EncoderRunner::FindFfmpeg()};
-        expected.insert(expected.end(), translation.arguments.begin(),
-                        translation.arguments.end());
+        expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
         // What the shell makes of the line: each word ended by a NUL.
         const CliRun shell = RunCli({"-c", "printf '%s\\0' " + run.out}, "", "/bin/sh");
         ASSERT_EQ(shell.status, 0) << shell.err;
@@ -353,7 +352,8 @@ TEST_F(CliVerbsTest, OutputRulesAndForeignExtensions) {
         {{"folder/"}, root + "/folder/both_converted.mp4", ""},
         {{"--overwrite", "folder"}, root + "/folder/both.mp4", ""},
         {{"clip.MP4"}, root + "/clip.MP4", ""},
-        {{"clip.mkv"}, root + "/clip.mkv",
+        {{"clip.mkv"},
+         root + "/clip.mkv",
          "morvane-cli: warning: the output " + root + "/clip.mkv does not end in .mp4"},
     };
     for (const auto& c : cases) {
@@ -371,9 +371,8 @@ TEST_F(CliVerbsTest, OutputRulesAndForeignExtensions) {
         }
     }
     EXPECT_EQ(ReadFile(work.File("taken.mp4")), "x") << "nothing is run";
-    const CliRun refused =
-        RunCli({"command", "--no-clobber", "-p", kVideoProfile, Clip("both.mp4"), "folder"},
-               work.Str());
+    const CliRun refused = RunCli(
+        {"command", "--no-clobber", "-p", kVideoProfile, Clip("both.mp4"), "folder"}, work.Str());
     EXPECT_EQ(refused.status, 2);
     EXPECT_NE(refused.err.find(root + "/folder/both.mp4 exists already"), std::string::npos)
         << refused.err;
@@ -484,8 +483,8 @@ TEST_F(CliVerbsTest, ColourOnlyOnATerminalWithoutNoColor) {
         GTEST_SKIP() << "no script(1) to give the program a terminal";
     }
     for (const std::string noColor : {"", "1"}) {
-        const std::string inner = "NO_COLOR=" + noColor + " " + ShellQuote(BuiltCli()) +
-                                  " probe " + ShellQuote(Clip("missing.mp4"));
+        const std::string inner = "NO_COLOR=" + noColor + " " + ShellQuote(BuiltCli()) + " probe " +
+                                  ShellQuote(Clip("missing.mp4"));
         const CliRun run = RunCli({"-qec", inner, "/dev/null"}, "", "script");
         EXPECT_EQ(run.status, 2) << run.out;
         EXPECT_NE(run.out.find("no such file"), std::string::npos) << run.out;

@@ -59,6 +59,28 @@ void InterruptOnceRunning(CChildProcess& cli, const std::vector<std::string>& ar
     ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
 }
 
+// Starts a conversion and presses Ctrl-C once every output holds frames: an output stopped
+// before its first frame has nothing to finalise.
+void InterruptOnceWritten(CChildProcess& cli, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& outputs, std::string& out,
+                          std::string& err) {
+    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::kOk);
+    const auto written = [&outputs] {
+        for (const std::string& output : outputs) {
+            std::error_code missing;
+            if (fs::file_size(output, missing) < 20000 || missing) {
+                return false;
+            }
+        }
+        return true;
+    };
+    for (int polls = 0; polls < 600 && !written(); ++polls) {
+        cli.Read(out, err, 100);
+    }
+    ASSERT_TRUE(written()) << err;
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+}
+
 }  // namespace
 
 TEST_F(ConvertVerbTest, PrintsTheFreeOutputNameAndPlainProgress) {
@@ -210,13 +232,13 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
     }
     const std::string broken = m_dir.Write("broken.wav", "not a sound");
     fs::create_directories(m_root + "/out");
-    const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"),
-                               broken, Path("b.wav"), Path("c.wav"), "-o", Path("out")});
+    const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"), broken,
+                               Path("b.wav"), Path("c.wav"), "-o", Path("out")});
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> outputs = Lines(run.out);
     std::sort(outputs.begin(), outputs.end());
-    EXPECT_EQ(outputs, (std::vector<std::string>{Path("out/a.mp3"), Path("out/b.mp3"),
-                                                  Path("out/c.mp3")}));
+    EXPECT_EQ(outputs,
+              (std::vector<std::string>{Path("out/a.mp3"), Path("out/b.mp3"), Path("out/c.mp3")}));
     for (const std::string& output : outputs) {
         MediaInfo info;
         EXPECT_EQ(MediaProbe::Probe(output, info), 0) << output;
@@ -258,7 +280,8 @@ TEST_F(ConvertVerbTest, ABadSourceOrOutputStopsTheWholeBatchBeforeItStarts) {
         {{Path("a.wav"), Path("clip.mp4"), "-o", Path("out/x.mp3")},
          "with several sources the output must be an existing folder"},
         {{Path("a.wav"), Path("other/a.wav"), "-o", Path("out")},
-         "would both be written to " + Path("out/a.mp3")},
+         Path("a.wav") + " and " + Path("other/a.wav") + " would both be written to " +
+             Path("out/a.mp3")},
         {{"--no-clobber", Path("a.wav"), Path("taken.wav"), "-o", Path("out")},
          Path("out/taken.mp3") + " exists already"},
     };
@@ -291,10 +314,10 @@ TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
     CChildProcess cli;
     std::string out;
     std::string err;
-    InterruptOnceRunning(cli,
-                         {BuiltCli(), "convert", "-p", "mp4-hevc-1080p", "-j", "2",
-                          Path("one.mp4"), Path("two.mp4"), Path("three.mp4"), "-o", Path("out")},
-                         out, err);
+    InterruptOnceWritten(cli,
+                         {BuiltCli(), "convert", "-p", "mp4-h264-1080p", "-j", "2", Path("one.mp4"),
+                          Path("two.mp4"), Path("three.mp4"), "-o", Path("out")},
+                         {Path("out/one.mp4"), Path("out/two.mp4")}, out, err);
     if (HasFatalFailure()) {
         return;
     }

@@ -65,7 +65,8 @@ TEST(TitleMatcherTest, ResolveByTitleIdOrBeginning) {
         {"MP3-192", TitleMatcher::ONE_MATCH, {"MP3 - 192 kbit/s"}},
         // A whole id wins over a longer id it begins.
         {"mp4-h264-720p", TitleMatcher::ONE_MATCH, {"MP4 H.264/AAC - 720p (1280x720)"}},
-        {"mp4 h.264/aac - 720p,", TitleMatcher::ONE_MATCH,
+        {"mp4 h.264/aac - 720p,",
+         TitleMatcher::ONE_MATCH,
          {"MP4 H.264/AAC - 720p, fill the frame (crop)"}},
         {"mp3", TitleMatcher::SEVERAL_MATCHES, {"MP3 - 128 kbit/s", "MP3 - 192 kbit/s"}},
         // The exact spelling tells two titles apart that differ only in case; "flac" is also
@@ -83,8 +84,8 @@ TEST(TitleMatcherTest, ResolveByTitleIdOrBeginning) {
 }
 
 TEST(TitleMatcherTest, NearestWordOnlyWhenClose) {
-    const std::vector<std::string> words = {"--profile", "--output", "--overwrite", "convert",
-                                            "command", "profiles"};
+    const std::vector<std::string> words = {"--profile", "--output", "--overwrite",
+                                            "convert",   "command",  "profiles"};
     EXPECT_EQ(TitleMatcher::FindNearestWord("--profle", words), "--profile");
     EXPECT_EQ(TitleMatcher::FindNearestWord("--overwirte", words), "--overwrite");
     EXPECT_EQ(TitleMatcher::FindNearestWord("convrt", words), "convert");

@@ -28,9 +28,9 @@ TEST(FfmpegCommandPrinterTest, QuotesOnlyWhatTheShellWouldRead) {
 TEST(FfmpegCommandPrinterTest, TwoPassesShareAPrivateLogFolder) {
     std::string line;
     std::string error;
-    ASSERT_EQ(FfmpegCommandPrinter::Format({"-i", "in put.avi", "-vcodec", "mpeg4", "-pass", "2",
-                                            "-y", "out.avi"},
-                                           "/usr/bin/ffmpeg", line, error),
+    ASSERT_EQ(FfmpegCommandPrinter::Format(
+                  {"-i", "in put.avi", "-vcodec", "mpeg4", "-pass", "2", "-y", "out.avi"},
+                  "/usr/bin/ffmpeg", line, error),
               0)
         << error;
     EXPECT_EQ(line.rfind("passlog=$(mktemp -d) && /usr/bin/ffmpeg ", 0), 0u) << line;
@@ -41,8 +41,8 @@ TEST(FfmpegCommandPrinterTest, TwoPassesShareAPrivateLogFolder) {
     const std::string cleanUp = "; rm -rf \"$passlog\"";
     EXPECT_EQ(line.substr(line.size() - cleanUp.size()), cleanUp) << line;
 
-    EXPECT_EQ(FfmpegCommandPrinter::Format({"-i", "a.avi", "-pass", "3", "out.avi"}, "ffmpeg",
-                                           line, error),
+    EXPECT_EQ(FfmpegCommandPrinter::Format({"-i", "a.avi", "-pass", "3", "out.avi"}, "ffmpeg", line,
+                                           error),
               -1);
     EXPECT_NE(error.find("-pass"), std::string::npos) << error;
 }
