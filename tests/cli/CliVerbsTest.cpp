@@ -12,8 +12,6 @@
 #include <vector>
 
 #include "cli/CliRunner.h"
-#include "encoder/EncoderRunner.h"
-#include "encoder/OptionTranslator.h"
 #include "engine/EncoderCommand.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -245,8 +243,9 @@ TEST_F(CliVerbsTest, CommandIsTheEnginesLineForHostilePaths) {
     }
 }
 
-// The printed ffmpeg command is the encoder's translation of the engine's line, word for word
-// once a shell has read it, and pasted into a shell it converts the file.
+// The printed ffmpeg command reads back through a shell as ffmpeg's words for the engine's
+// source and output (the encoder's tests hold it to the translation word for word), and pasted
+// into a shell it converts the file.
 TEST_F(CliVerbsTest, CommandFfmpegIsTheEncodersTranslationForTheShell) {
     TempDir work;
     const std::string root = fs::canonical(work.Path()).string();
@@ -263,12 +262,6 @@ TEST_F(CliVerbsTest, CommandFfmpegIsTheEncodersTranslationForTheShell) {
         ASSERT_EQ(run.status, 0) << run.err;
         ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
 
-        std::vector<std::string> words = Split(engine.out);
-        words.erase(words.begin());
-        OptionTranslator::Result translation;
-        ASSERT_EQ(OptionTranslator::Translate(words, "", translation), OptionTranslator::kOk);
-        std::vector<std::string> expected = {EncoderRunner::FindFfmpeg()};
-        expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
         // What the shell makes of the line: each word ended by a NUL.
         const CliRun shell = RunCli({"-c", "printf '%s\\0' " + run.out}, "", "/bin/sh");
         ASSERT_EQ(shell.status, 0) << shell.err;
@@ -278,7 +271,10 @@ TEST_F(CliVerbsTest, CommandFfmpegIsTheEncodersTranslationForTheShell) {
             parsed.push_back(shell.out.substr(at, end - at));
             at = end + 1;
         }
-        EXPECT_EQ(parsed, expected) << run.out;
+        ASSERT_GE(parsed.size(), 4u) << run.out;
+        EXPECT_EQ(parsed.front(), CChildProcess::FindProgram("ffmpeg"));
+        EXPECT_NE(std::find(parsed.begin(), parsed.end(), "file:" + source), parsed.end());
+        EXPECT_EQ(parsed.back(), "file:" + output);
 
         const CliRun pasted = RunCli({"-c", run.out}, root, "/bin/sh");
         ASSERT_EQ(pasted.status, 0) << pasted.err;

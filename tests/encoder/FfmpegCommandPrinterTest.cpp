@@ -4,6 +4,8 @@
 #include <vector>
 
 #include "encoder/FfmpegCommandPrinter.h"
+#include "encoder/OptionTranslator.h"
+#include "mvutil/CChildProcess.h"
 
 TEST(FfmpegCommandPrinterTest, QuotesOnlyWhatTheShellWouldRead) {
     const struct {
@@ -45,4 +47,37 @@ TEST(FfmpegCommandPrinterTest, TwoPassesShareAPrivateLogFolder) {
                                            error),
               -1);
     EXPECT_NE(error.find("-pass"), std::string::npos) << error;
+}
+
+// What a shell reads back from the line is the translation, word for word, whatever the words
+// hold.
+TEST(FfmpegCommandPrinterTest, TheShellReadsBackTheTranslation) {
+    const std::vector<std::string> words = {
+        "-i",      "in 'it''s' \"x\" $(touch no) `y` *;&|\\.wav",
+        "-ab",     "192k",
+        "-acodec", "libmp3lame",
+        "-y",      "out vidéo\tmp3.mp3"};
+    std::string line;
+    std::string error;
+    ASSERT_EQ(FfmpegCommandPrinter::Format(words, "/opt/my ffmpeg/ffmpeg", line, error), 0)
+        << error;
+    OptionTranslator::Result translation;
+    ASSERT_EQ(OptionTranslator::Translate(words, "", translation), OptionTranslator::kOk);
+    std::vector<std::string> expected = {"/opt/my ffmpeg/ffmpeg"};
+    expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
+
+    CChildProcess shell;
+    ASSERT_EQ(shell.Start({"/bin/sh", "-c", "printf '%s\\0' " + line}), CChildProcess::kOk);
+    std::string out;
+    std::string err;
+    while (shell.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    }
+    ASSERT_EQ(shell.Wait(5000), CChildProcess::kOk);
+    std::vector<std::string> parsed;
+    for (std::size_t at = 0; at < out.size();) {
+        const std::size_t end = out.find('\0', at);
+        parsed.push_back(out.substr(at, end - at));
+        at = end + 1;
+    }
+    EXPECT_EQ(parsed, expected) << line;
 }
