@@ -43,6 +43,15 @@ protected:
         ASSERT_TRUE(fixtures::MakeClip(Path("clip.mp4"), clip));
     }
     std::string Path(const std::string& name) const { return m_root + "/" + name; }
+    // Long enough that a slow profile is still running when it is stopped.
+    static bool MakeLongClip(const std::string& path) {
+        fixtures::ClipSpec clip;
+        clip.width = 640;
+        clip.height = 360;
+        clip.seconds = 30;
+        clip.extraOutputOptions = "-c:v libx264 -preset ultrafast";
+        return fixtures::MakeClip(path, clip);
+    }
 
     TempDir m_dir;
     std::string m_root;
@@ -128,12 +137,7 @@ TEST_F(ConvertVerbTest, AFailedRunGivesTheEncodersReason) {
 }
 
 TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
-    fixtures::ClipSpec clip;
-    clip.width = 640;
-    clip.height = 360;
-    clip.seconds = 30;
-    clip.extraOutputOptions = "-c:v libx264 -preset ultrafast";
-    ASSERT_TRUE(fixtures::MakeClip(Path("long.mp4"), clip));
+    ASSERT_TRUE(MakeLongClip(Path("long.mp4")));
 
     CChildProcess cli;
     std::string out;
@@ -301,12 +305,7 @@ TEST_F(ConvertVerbTest, ABadSourceOrOutputStopsTheWholeBatchBeforeItStarts) {
 // Ctrl-C reaches every run the program started; each output is finalised, and a source that
 // had not started yet is left alone.
 TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
-    fixtures::ClipSpec clip;
-    clip.width = 640;
-    clip.height = 360;
-    clip.seconds = 30;
-    clip.extraOutputOptions = "-c:v libx264 -preset ultrafast";
-    ASSERT_TRUE(fixtures::MakeClip(Path("one.mp4"), clip));
+    ASSERT_TRUE(MakeLongClip(Path("one.mp4")));
     fs::copy_file(Path("one.mp4"), Path("two.mp4"));
     fs::copy_file(Path("one.mp4"), Path("three.mp4"));
     fs::create_directories(m_root + "/out");
