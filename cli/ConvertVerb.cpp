@@ -212,7 +212,8 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
                 }
             }
             view.EndLine(true);
-            messages.Note("stopping; the encoder finishes the file first");
+            messages.Note(single ? "stopping; the encoder finishes the file first"
+                                 : "stopping; each encoder finishes its file first");
         }
         // The stop signals are caught, so an encoder that ignores the stop would otherwise keep
         // this program waiting for ever.
