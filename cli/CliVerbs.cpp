@@ -1,7 +1,9 @@
 #include "cli/CliVerbs.h"
 
+#include <filesystem>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
 #include "cli/CliMessages.h"
@@ -21,18 +23,6 @@ namespace {
 constexpr std::size_t kSuggestedTitles = 5;
 // How long `convert` may take to print an ffmpeg command; it runs nothing.
 constexpr int kPrintTimeoutMs = 10000;
-
-// A missing source or a folder, told apart; empty when the path names a file.
-std::string DescribeMissing(const std::string& path) {
-    const std::string full = CFileUtil::GetFullPath(path);
-    if (CFileUtil::GetIsDirectoryExist(full) == 1) {
-        return path + " is a folder, not a file";
-    }
-    if (CFileUtil::GetIsFileExist(full) != 1) {
-        return "no such file: " + path;
-    }
-    return {};
-}
 
 // Runs `convert` in its printing mode on the encoder command line's words.
 int PrintFfmpegCommand(const std::string& commandLine, std::string& printed, std::string& error) {
@@ -94,7 +84,7 @@ int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
 }
 
 int CliVerbs::Probe(const std::string& sourcePath, std::ostream& out, CliMessages& messages) {
-    const std::string missing = DescribeMissing(sourcePath);
+    const std::string missing = DescribeSource(sourcePath);
     if (!missing.empty()) {
         messages.Error(missing);
         return EXIT_USAGE;
@@ -171,13 +161,18 @@ int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scr
 int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& profileName,
                              const std::string& sourcePath, const std::string& outputPath,
                              ConversionRequest::OutputRule rule, CliMessages& messages) {
+    const std::string problem = DescribeSource(sourcePath);
+    if (!problem.empty()) {
+        messages.Error(problem);
+        return EXIT_USAGE;
+    }
     const int result = request.Prepare(profileName, sourcePath, outputPath, rule);
     switch (result) {
         case ConversionRequest::OK:
             break;
         case ConversionRequest::NO_SOURCE:
         case ConversionRequest::SOURCE_IS_FOLDER:
-            messages.Error(DescribeMissing(sourcePath));
+            messages.Error("no such file: " + sourcePath);
             return EXIT_USAGE;
         case ConversionRequest::OUTPUT_EXISTS:
             messages.Error(request.GetOutputPath() +
@@ -239,4 +234,30 @@ int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request,
                                  CliMessages& messages) {
     messages.Error(DescribeStartFailure(result, request));
     return EXIT_USAGE;
+}
+
+std::string CliVerbs::DescribeSource(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(CFileUtil::GetFullPath(path), error);
+    switch (status.type()) {
+        case fs::file_type::not_found:
+            return "no such file: " + path;
+        case fs::file_type::regular:
+            return CFileUtil::GetIsFileCanRead(CFileUtil::GetFullPath(path)) == 1
+                       ? std::string()
+                       : path + " cannot be read: permission denied";
+        case fs::file_type::directory:
+            return path + " is a folder; give one media file";
+        case fs::file_type::fifo:
+            return path + " is a pipe, not a media file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return path + " is a device, not a media file";
+        case fs::file_type::none:
+        case fs::file_type::unknown:
+            return path + " cannot be reached: " + error.message();
+        default:
+            return path + " is not a regular file";
+    }
 }

@@ -50,6 +50,9 @@ public:
     static int PrepareRequest(ConversionRequest& request, const std::string& profileName,
                               const std::string& sourcePath, const std::string& outputPath,
                               ConversionRequest::OutputRule rule, CliMessages& messages);
+    // What keeps a source from being read as a media file, in a sentence (missing, a folder, a
+    // pipe that a probe would wait on for ever, a device, unreadable); empty for a readable file.
+    static std::string DescribeSource(const std::string& path);
     // Why a start result that is not 0 (the probe's code, -11, -12) refused the source.
     static std::string DescribeStartFailure(int result, const ConversionRequest& request);
     // Shows DescribeStartFailure as an error: EXIT_USAGE, since the source is unusable.

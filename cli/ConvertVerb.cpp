@@ -20,12 +20,10 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Short, so that the end of a run is seen at once; a poll only reads a few atomics.
+// How often stop requests and ended runs are looked for and the progress shown.
 constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(1);
-// How long an encoder asked to stop may take before it is terminated, as the controller allows.
-constexpr auto kStopGrace = std::chrono::seconds(10);
 constexpr int kDefaultColumns = 80;
 
 // Shows the progress on standard error: a bar redrawn in place, or plain lines; nothing when
@@ -197,15 +195,14 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
     std::size_t next = 0;
     std::size_t ended = 0;
     bool stopping = false;
-    Clock::time_point stopDeadline;
     const auto label = [&] {
         return single ? std::string()
                       : "[" + std::to_string(ended) + "/" + std::to_string(jobs.size()) + "] ";
     };
     for (;;) {
         if (!stopping && stopRequested && stopRequested()) {
+            // Each worker ends an encoder that does not heed its stop; this only waits.
             stopping = true;
-            stopDeadline = Clock::now() + kStopGrace;
             for (std::size_t slot = 0; slot < running.size(); ++slot) {
                 if (running[slot] != nullptr) {
                     controllers[slot]->RequestStop();
@@ -215,27 +212,18 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
             messages.Note(single ? "stopping; the encoder finishes the file first"
                                  : "stopping; each encoder finishes its file first");
         }
-        // The stop signals are caught, so an encoder that ignores the stop would otherwise keep
-        // this program waiting for ever.
-        if (stopping && Clock::now() >= stopDeadline) {
-            for (std::size_t slot = 0; slot < running.size(); ++slot) {
-                if (running[slot] != nullptr) {
-                    controllers[slot]->WaitForRun(0);
-                }
-            }
-        }
         bool busy = false;
         for (std::size_t slot = 0; slot < running.size(); ++slot) {
             Job*& job = running[slot];
-            if (job != nullptr && job->progress->IsFinished()) {
+            if (job != nullptr && controllers[slot]->WaitForRun(0)) {
                 const ConversionOutcome outcome = job->progress->GetOutcome();
                 if (outcome == ConversionOutcome::Succeeded) {
                     job->state = Job::DONE;
-                } else if (stopping || outcome == ConversionOutcome::Stopped) {
+                } else if (outcome == ConversionOutcome::Stopped) {
                     job->state = Job::STOPPED;
                 } else {
                     job->state = Job::FAILED;
-                    job->reason = job->progress->GetLastErrorLine();
+                    job->reason = job->progress->GetFailureReason();
                 }
                 ++ended;
                 if (!single) {
@@ -310,14 +298,16 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
     }
     if (single) {
         const Job& job = jobs.front();
-        if (job.state != Job::FAILED && CFileUtil::GetIsFileExist(job.output) == 1) {
+        const bool written = CFileUtil::GetIsFileExist(job.output) == 1;
+        if (job.state != Job::FAILED && written) {
             out << job.output << "\n";
         }
         if (job.state == Job::DONE) {
             return CliVerbs::EXIT_OK;
         }
         if (job.state == Job::STOPPED) {
-            messages.Note("stopped");
+            messages.Note(written ? "stopped; the part converted so far is in " + job.output
+                                  : "stopped before any output was written");
             return CliVerbs::EXIT_STOPPED;
         }
         messages.Error("the conversion failed" + (job.reason.empty() ? "" : ": " + job.reason));

@@ -187,14 +187,17 @@ TEST_F(CliVerbsTest, ProbeFailuresAreSaidInWords) {
     const std::string locked = work.Write("locked.mp4", "");
     fs::copy_file(Clip("both.mp4"), locked, fs::copy_options::overwrite_existing);
     fs::permissions(locked, fs::perms::none);
+    const std::string pipe = work.File("pipe.mp4");
+    ASSERT_EQ(RunCli({pipe}, "", "mkfifo").status, 0);
     const struct {
         std::string path;
         std::string message;
     } cases[] = {
         {text, text + ": not a media file"},
-        {work.Str(), work.Str() + " is a folder, not a file"},
+        {work.Str(), work.Str() + " is a folder; give one media file"},
+        {pipe, pipe + " is a pipe, not a media file"},
         {Clip("missing.mp4"), "no such file: " + Clip("missing.mp4")},
-        {locked, locked + ": not readable: permission denied"},
+        {locked, locked + " cannot be read: permission denied"},
     };
     for (const auto& c : cases) {
         if (c.path == locked && ::geteuid() == 0) {
@@ -380,7 +383,7 @@ TEST_F(CliVerbsTest, ConversionVerbsRefuseBadInput) {
         std::string message;
     } cases[] = {
         {{"-p", kVideoProfile, Clip("missing.mp4")}, "no such file"},
-        {{"-p", kVideoProfile, s_root}, s_root + " is a folder, not a file"},
+        {{"-p", kVideoProfile, s_root}, s_root + " is a folder; give one media file"},
         {{"-p", "mp3", Clip("both.mp4")}, "could be any of these profiles:\n  MP3 - 128 kbit/s\n"},
         {{"--no-clobber", "-p", kVideoProfile, Clip("both.mp4"), Clip("video.mp4")},
          Clip("video.mp4") + " exists already (--no-clobber)"},
