@@ -90,7 +90,7 @@ struct Job {
 };
 
 // The whole batch as one run: seconds encoded out of seconds to encode. A source not started
-// yet counts as long as the average of those whose length is known.
+// yet, or of unknown length, counts as long as the average of those whose length is known.
 ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) {
     double known = 0.0;
     double encoded = 0.0;
@@ -102,6 +102,9 @@ ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) 
             continue;
         }
         const double duration = job.progress->GetDuration();
+        if (!ProgressEstimate::IsDurationKnown(duration)) {
+            continue;
+        }
         known += duration;
         ++measured;
         encoded +=
@@ -116,15 +119,6 @@ ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) 
                       : reading.duration > 0.0
                           ? std::min(99, static_cast<int>(100.0 * encoded / reading.duration))
                           : 0;
-    return reading;
-}
-
-ProgressMeter::Reading MeasureOne(const ConversionProgress& progress, double elapsed) {
-    ProgressMeter::Reading reading;
-    reading.percent = progress.GetPercent();
-    reading.time = progress.GetTime();
-    reading.duration = progress.GetDuration();
-    reading.elapsed = elapsed;
     return reading;
 }
 
@@ -274,13 +268,14 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
         const double elapsed = view.GetElapsed();
         if (!busy) {
             if (single) {
-                view.Show(MeasureOne(*jobs.front().progress, elapsed), label(), true);
+                view.Show(ProgressEstimate::Read(*jobs.front().progress, elapsed), label(), true);
             } else if (!stopping) {
                 view.Show(MeasureAll(jobs, elapsed), label(), true);
             }
             break;
         }
-        view.Show(single ? MeasureOne(*jobs.front().progress, elapsed) : MeasureAll(jobs, elapsed),
+        view.Show(single ? ProgressEstimate::Read(*jobs.front().progress, elapsed)
+                         : MeasureAll(jobs, elapsed),
                   label(), false);
         std::this_thread::sleep_for(kPollInterval);
     }
