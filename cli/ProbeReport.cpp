@@ -14,6 +14,17 @@ double Round(double value, double unit) {
     return std::round(value / unit) * unit;
 }
 
+const char* SubtitleKindName(int kind) {
+    switch (kind) {
+        case SubtitleStreamInfo::kText:
+            return "text";
+        case SubtitleStreamInfo::kPicture:
+            return "picture";
+        default:
+            return "unknown";
+    }
+}
+
 }  // namespace
 
 std::string ProbeReport::ToJson(const MediaInfo& info) {
@@ -34,7 +45,15 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
                          {"decoder", stream.decoderPresent == 1},
                          {"bit_rate", static_cast<std::int64_t>(stream.bitRate)},
                          {"sample_rate", stream.sampleRate},
-                         {"channels", stream.channels}});
+                         {"channels", stream.channels},
+                         {"language", stream.language}});
+    }
+    Json subtitles = Json::array();
+    for (const auto& [number, stream] : info.GetSubtitleStreams()) {
+        subtitles.push_back({{"number", number},
+                             {"codec", stream.codecName},
+                             {"language", stream.language},
+                             {"kind", SubtitleKindName(stream.kind)}});
     }
     const Json report = {
         {"path", info.GetPath()},
@@ -48,6 +67,7 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
         {"sample_aspect", {info.GetPixelAspectNum(), info.GetPixelAspectDen()}},
         {"video_streams", video},
         {"audio_streams", audio},
+        {"subtitle_streams", subtitles},
     };
     // Paths are bytes: a name that is not valid UTF-8 is shown with replacement characters
     // instead of ending the program.

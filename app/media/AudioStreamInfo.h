@@ -10,4 +10,6 @@ struct AudioStreamInfo {
     int sampleRate = 0;      // Hz
     int channels = 0;
     std::string codecName;  // the media libraries' short name, "aac"; empty when unknown
+    std::string language;   // the container's language tag ("eng"), empty when it has none
+    int isDefault = 0;      // 1 when the container marks the stream as the one to play
 };

@@ -104,6 +104,7 @@ void MediaInfo::Reset(const std::string& path) {
     m_formatLongName.clear();
     m_videoStreams.clear();
     m_audioStreams.clear();
+    m_subtitleStreams.clear();
 }
 
 void MediaInfo::SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t durationMicroseconds) {
@@ -135,6 +136,7 @@ void MediaInfo::SetPicture(int width, int height, int pixelAspectNum, int pixelA
 }
 
 void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
+                               const std::string& language, int isDefault,
                                const std::string& codecName) {
     AudioStreamInfo info;
     info.streamNumber = GetAudioStreamCount();
@@ -142,6 +144,8 @@ void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRa
     info.bitRate = static_cast<double>(bitRate);
     info.sampleRate = sampleRate;
     info.channels = channels;
+    info.language = language;
+    info.isDefault = isDefault;
     info.codecName = codecName;
     m_audioStreams.emplace(info.streamNumber, info);
 }
@@ -149,4 +153,10 @@ void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRa
 void MediaInfo::SetFormatNames(const std::string& name, const std::string& longName) {
     m_formatName = name;
     m_formatLongName = longName;
+}
+
+void MediaInfo::AddSubtitleStream(const SubtitleStreamInfo& stream) {
+    SubtitleStreamInfo info = stream;
+    info.streamNumber = static_cast<int>(m_subtitleStreams.size());
+    m_subtitleStreams.emplace(info.streamNumber, info);
 }

@@ -6,6 +6,7 @@
 
 #include "media/AudioStreamInfo.h"
 #include "media/SourceFacts.h"
+#include "media/SubtitleStreamInfo.h"
 #include "media/VideoStreamInfo.h"
 
 // The probe's facts about one source file. MediaProbe::Probe fills it once; afterwards it is
@@ -44,6 +45,9 @@ public:
     const std::map<int, AudioStreamInfo>& GetAudioStreams() const { return m_audioStreams; }
     const std::string& GetFormatName() const { return m_formatName; }
     const std::string& GetFormatLongName() const { return m_formatLongName; }
+    const std::map<int, SubtitleStreamInfo>& GetSubtitleStreams() const {
+        return m_subtitleStreams;
+    }
 
     // Filling, in this order: Reset, the container, then each stream in container order.
     void Reset(const std::string& path);
@@ -54,9 +58,12 @@ public:
     // The picture of the latest video stream wins; sizes are kept as absolute values.
     void SetPicture(int width, int height, int pixelAspectNum, int pixelAspectDen);
     void AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
+                        const std::string& language = {}, int isDefault = 0,
                         const std::string& codecName = {});
     // The container format's short names ("mov,mp4,m4a,3gp,3g2,mj2") and its long name.
     void SetFormatNames(const std::string& name, const std::string& longName);
+    // The stream number is given here; the rest is kept as it stands.
+    void AddSubtitleStream(const SubtitleStreamInfo& stream);
     void SetFallbackDuration() { m_duration = kFallbackDuration; }
 
 private:
@@ -72,4 +79,5 @@ private:
     std::string m_formatLongName;
     std::map<int, VideoStreamInfo> m_videoStreams;
     std::map<int, AudioStreamInfo> m_audioStreams;
+    std::map<int, SubtitleStreamInfo> m_subtitleStreams;
 };
