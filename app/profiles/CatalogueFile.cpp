@@ -1,6 +1,5 @@
 #include "profiles/CatalogueFile.h"
 
-#include <ostream>
 #include <set>
 
 #include "mvutil/CEncodeProxy.h"
@@ -50,16 +49,15 @@ int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambl
 }
 
 int CatalogueFile::EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
-                                   const std::string& prefix, std::ostream& err,
-                                   int& profileCount) {
+                                   int& profileCount, const Report& warning,
+                                   const Report& failure) {
     std::vector<std::string> warnings;
     const int result = Encode(xmlPath, scrambledPath, profileCount, warnings);
-    for (const std::string& warning : warnings) {
-        err << prefix << xmlPath << ": warning: " << warning << "\n";
+    for (const std::string& text : warnings) {
+        warning(xmlPath, text);
     }
     if (result != OK) {
-        const std::string& culprit = result == CANNOT_WRITE ? scrambledPath : xmlPath;
-        err << prefix << culprit << ": " << DescribeResult(result) << "\n";
+        failure(result == CANNOT_WRITE ? scrambledPath : xmlPath, DescribeResult(result));
     }
     return result;
 }

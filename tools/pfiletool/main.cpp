@@ -17,7 +17,13 @@ int Usage() {
 
 int Encode(const std::string& source, const std::string& destination) {
     int profiles = 0;
-    if (CatalogueFile::EncodeReporting(source, destination, "", std::cerr, profiles) !=
+    const auto warning = [](const std::string& path, const std::string& text) {
+        std::cerr << path << ": warning: " << text << "\n";
+    };
+    const auto failure = [](const std::string& path, const std::string& text) {
+        std::cerr << path << ": " << text << "\n";
+    };
+    if (CatalogueFile::EncodeReporting(source, destination, profiles, warning, failure) !=
         CatalogueFile::OK) {
         return 1;
     }
