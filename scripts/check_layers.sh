@@ -72,5 +72,31 @@ while IFS= read -r file; do
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc')
 
-[ "$status" -eq 0 ] && echo "Layer check: no upward includes."
+# The build lists its sources: no CMakeLists.txt globs, and every source file is named by the
+# CMakeLists.txt of its folder or of a folder above it, so a file nobody listed fails here
+# instead of silently dropping out of the build.
+while IFS= read -r cmakeFile; do
+    if grep -qE '^[^#]*file[[:space:]]*\([[:space:]]*GLOB' "$cmakeFile"; then
+        echo "$cmakeFile: globs its sources; list them" >&2
+        status=1
+    fi
+done < <(git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
+while IFS= read -r file; do
+    name="${file##*/}"
+    folder="$file"
+    listed=0
+    while [ "$folder" != "." ] && [ -n "$folder" ]; do
+        folder="$(dirname "$folder")"
+        if [ -f "$folder/CMakeLists.txt" ] && grep -qF "$name" "$folder/CMakeLists.txt"; then
+            listed=1
+            break
+        fi
+    done
+    if [ "$listed" -eq 0 ]; then
+        echo "$file: no CMakeLists.txt lists it" >&2
+        status=1
+    fi
+done < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.cc')
+
+[ "$status" -eq 0 ] && echo "Layer check: no upward includes; the build lists every source."
 exit "$status"
