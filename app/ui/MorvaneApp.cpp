@@ -6,6 +6,8 @@
 
 MorvaneApp::MorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon::Get());
+    // Ties the window to its desktop entry and metainfo, which are named by the same id.
+    setDesktopFileName(QStringLiteral(MORVANE_APP_ID));
 }
 
 int MorvaneApp::InitInstance() {

@@ -1,0 +1,50 @@
+# bash completion for morvane-cli: verbs, options, and profile titles from the program itself.
+
+_morvane_cli() {
+    local cur="${COMP_WORDS[COMP_CWORD]}"
+    local prev=""
+    ((COMP_CWORD > 0)) && prev="${COMP_WORDS[COMP_CWORD - 1]}"
+    COMPREPLY=()
+
+    local verb="" sub="" i
+    for ((i = 1; i < COMP_CWORD; i++)); do
+        case "${COMP_WORDS[i]}" in
+            --profile | -p) ((i++)) ;;
+            -*) ;;
+            *)
+                if [[ -z $verb ]]; then
+                    verb="${COMP_WORDS[i]}"
+                elif [[ $verb == catalogue && -z $sub ]]; then
+                    sub="${COMP_WORDS[i]}"
+                fi
+                ;;
+        esac
+    done
+
+    if [[ $prev == --profile || $prev == -p ]]; then
+        # Titles hold spaces and slashes: each one becomes a single quoted word. A quote the
+        # user already typed is not part of the title.
+        local typed="${cur#[\"\']}" title
+        while IFS= read -r title; do
+            [[ $title == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$title")")
+        done < <("${COMP_WORDS[0]}" profiles 2>/dev/null)
+        return 0
+    fi
+
+    local words=""
+    case "$verb" in
+        "") words="profiles probe command convert catalogue --help --version" ;;
+        profiles) words="--help" ;;
+        probe) words="--help" ;;
+        command | convert) words="--profile -p --help" ;;
+        catalogue) [[ -z $sub ]] && words="decode encode --help" || words="--help" ;;
+    esac
+    # Past the verb, anything that is not an option is a file name.
+    if [[ -n $verb && $cur != -* && ($verb != catalogue || -n $sub) && $verb != profiles ]]; then
+        compopt -o default 2>/dev/null
+        return 0
+    fi
+    COMPREPLY=($(compgen -W "$words" -- "$cur"))
+    return 0
+}
+complete -F _morvane_cli morvane-cli
