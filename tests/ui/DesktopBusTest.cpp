@@ -1,0 +1,143 @@
+#include <gtest/gtest.h>
+
+#include <QDBusUnixFileDescriptor>
+#include <QFile>
+#include <QSignalSpy>
+#include <QTest>
+#include <filesystem>
+
+#include "PrivateBus.h"
+#include "RecordingUrlOpener.h"
+#include "support/TempDir.h"
+#include "ui/DesktopNotifier.h"
+#include "ui/SleepInhibitor.h"
+
+namespace {
+
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+// A notification service that shows nothing and numbers what it is sent from 7 up.
+class StandInNotifications : public StandInService {
+public:
+    explicit StandInNotifications(QDBusConnection bus)
+        : StandInService(bus, kNotifications, kNotificationsPath,
+                         [this](const QDBusMessage& call) {
+                             return call.createReply(QVariant::fromValue(m_next++));
+                         }),
+          m_bus(bus) {}
+
+    // The user clicked the action of a notification.
+    void InvokeAction(uint id, const QString& action) {
+        QDBusMessage signal = QDBusMessage::createSignal(kNotificationsPath, kNotifications,
+                                                         QStringLiteral("ActionInvoked"));
+        signal << id << action;
+        m_bus.send(signal);
+    }
+
+private:
+    QDBusConnection m_bus;
+    uint m_next = 7;
+};
+
+// The open descriptors of this process that name the file.
+int OpenDescriptorsOf(const std::string& path) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == path) {
+            ++count;
+        }
+    }
+    return count;
+}
+
+}  // namespace
+
+// The notification names the output and offers its folder; the action opens that folder,
+// and only for the notification that was shown.
+TEST(DesktopNotifierTest, SendsTheNotificationAndOpensTheFolderOnItsAction) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    StandInNotifications service(bus.Connect(QStringLiteral("service")));
+    RecordingUrlOpener opener;
+    DesktopNotifier notifier(bus.Connect(QStringLiteral("window")));
+    QSignalSpy shown(&notifier, &DesktopNotifier::Shown);
+
+    notifier.Notify("Conversion finished", "/home/me/Videos/a <b> & c.mp4", "Open folder", true);
+    ASSERT_TRUE(shown.wait(5000));
+    EXPECT_EQ(shown.at(0).at(0).toUInt(), 7u);
+    ASSERT_EQ(service.calls.size(), 1u);
+    const QList<QVariant> arguments = service.calls[0].arguments();
+    ASSERT_EQ(arguments.size(), 8);
+    EXPECT_EQ(service.calls[0].member(), "Notify");
+    EXPECT_EQ(arguments[0].toString(), "Morvane");
+    EXPECT_EQ(arguments[2].toString(), "org.morvane.Morvane");
+    EXPECT_EQ(arguments[3].toString(), "Conversion finished");
+    EXPECT_EQ(arguments[4].toString(), "/home/me/Videos/a &lt;b&gt; &amp; c.mp4");
+    EXPECT_EQ(arguments[5].toStringList(), (QStringList{"open-folder", "Open folder"}));
+
+    service.InvokeAction(99, "open-folder");  // another program's notification
+    service.InvokeAction(7, "default");
+    service.InvokeAction(7, "open-folder");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.empty(); }, 5000));
+    QTest::qWait(100);
+    EXPECT_EQ(opener.opened, std::vector<std::string>{"/home/me/Videos"});
+}
+
+// Without a notification service on the bus, nothing is shown and nothing waits.
+TEST(DesktopNotifierTest, NothingWhenNoServiceAnswers) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    RecordingUrlOpener opener;
+    DesktopNotifier notifier(bus.Connect(QStringLiteral("window")));
+    QSignalSpy notShown(&notifier, &DesktopNotifier::NotShown);
+    QSignalSpy shown(&notifier, &DesktopNotifier::Shown);
+    notifier.Notify("Conversion failed", "/tmp/out.mp4", "Open folder", false);
+    EXPECT_TRUE(notShown.wait(5000));
+    EXPECT_EQ(shown.count(), 0);
+
+    DesktopNotifier disconnected(QDBusConnection(QStringLiteral("no such connection")));
+    QSignalSpy alsoNotShown(&disconnected, &DesktopNotifier::NotShown);
+    disconnected.Notify("Conversion failed", "/tmp/out.mp4", "Open folder", false);
+    EXPECT_EQ(alsoNotShown.count(), 1);
+}
+
+// The inhibitor is logind's "idle" block lock, held as its descriptor while converting and
+// closed when given back; an answer arriving after the release is not kept.
+TEST(SleepInhibitorTest, HoldsLogindsLockUntilReleased) {
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    TempDir folder;
+    const std::string lockFile = folder.Write("inhibit", "");
+    StandInService logind(
+        bus.Connect(QStringLiteral("logind")), QStringLiteral("org.freedesktop.login1"),
+        QStringLiteral("/org/freedesktop/login1"), [&](const QDBusMessage& call) {
+            QFile file(QString::fromStdString(lockFile));
+            file.open(QIODevice::ReadOnly);
+            return call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())));
+        });
+    SleepInhibitor inhibitor(bus.Connect(QStringLiteral("window")));
+    QSignalSpy answered(&inhibitor, &SleepInhibitor::Answered);
+
+    inhibitor.Acquire("Converting clip.mp4");
+    inhibitor.Acquire("Converting clip.mp4");
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_TRUE(inhibitor.IsHeld());
+    ASSERT_EQ(logind.calls.size(), 1u) << "asking twice keeps the one lock";
+    EXPECT_EQ(logind.calls[0].member(), "Inhibit");
+    EXPECT_EQ(logind.calls[0].arguments(),
+              (QList<QVariant>{"idle", "Morvane", "Converting clip.mp4", "block"}));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 1; }, 5000));
+
+    inhibitor.Release();
+    EXPECT_FALSE(inhibitor.IsHeld());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 0; }, 5000));
+
+    // Given back before logind answered.
+    inhibitor.Acquire("Converting clip.mp4");
+    inhibitor.Release();
+    ASSERT_TRUE(answered.wait(5000));
+    EXPECT_FALSE(inhibitor.IsHeld());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 0; }, 5000));
+}
