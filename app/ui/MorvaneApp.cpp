@@ -1,6 +1,12 @@
 #include "ui/MorvaneApp.h"
 
+#include <QTimer>
+#include <QUrl>
+
 #include "media/MediaProbe.h"
+#include "mvutil/CFileUtil.h"
+#include "mvutil/CLanguagePack.h"
+#include "ui/LanguageChooser.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
 
@@ -12,6 +18,9 @@ MorvaneApp::MorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 int MorvaneApp::InitInstance() {
     MediaProbe::GetInstance()->Initialise();
+    const std::string language = LanguageChooser::Choose();
+    CLanguagePack::SetLanguage(language);
+    LanguageChooser::InstallQtTranslations(*this, language);
     // However the window ends (Enter, Escape, the close box, capture mode), the same way out.
     MainWindow window;
     window.exec();
@@ -25,4 +34,25 @@ int MorvaneApp::ExitInstance() {
 int MorvaneApp::Run() {
     InitInstance();
     return ExitInstance();
+}
+
+std::vector<std::string> MorvaneApp::GetStartFiles(const QStringList& arguments) {
+    std::vector<std::string> files;
+    bool optionsEnded = false;
+    for (qsizetype i = 1; i < arguments.size(); ++i) {
+        const QString& argument = arguments[i];
+        if (!optionsEnded && argument == QLatin1String("--")) {
+            optionsEnded = true;
+            continue;
+        }
+        if (argument.isEmpty() || (!optionsEnded && argument.startsWith(QLatin1Char('-')))) {
+            continue;
+        }
+        const QUrl url(argument);
+        const QString path = argument.startsWith(QLatin1String("file:")) && url.isLocalFile()
+                                 ? url.toLocalFile()
+                                 : argument;
+        files.push_back(CFileUtil::GetFullPath(path.toStdString()));
+    }
+    return files;
 }

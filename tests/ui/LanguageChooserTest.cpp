@@ -5,6 +5,8 @@
 #include <map>
 #include <set>
 
+#include "support/ProgramFolder.h"
+#include "support/ScopedEnv.h"
 #include "ui/LanguageChooser.h"
 
 namespace {
@@ -75,4 +77,27 @@ TEST(LanguageChooserTest, QtDialogsFollowTheLanguage) {
         delete translator;
     }
     EXPECT_EQ(cancel(), "Cancel");
+}
+
+// The process's own locale, against the language libraries of the program folder.
+TEST(LanguageChooserTest, ChoosesAmongTheProgramFoldersLanguages) {
+    if (!ProgramFolder::IsInside()) {
+        ProgramFolder folder;
+        for (const char* language : {"en", "de", "fr"}) {
+            folder.AddFromBuild(std::string(language) + "/MVLanguage.so");
+        }
+        EXPECT_EQ(folder.RunCurrentTest(), 0);
+        return;
+    }
+    const ScopedEnv noList("LANGUAGE", "");
+    const ScopedEnv noAll("LC_ALL", "");
+    const ScopedEnv noMessages("LC_MESSAGES", "");
+    for (const auto& [locale, expected] : {std::pair<std::string, std::string>{"de_DE.UTF-8", "de"},
+                                           {"fr_FR.UTF-8", "fr"},
+                                           {"sv_SE.UTF-8", "en"},
+                                           {"de/../../etc", "en"},
+                                           {"", "en"}}) {
+        const ScopedEnv lang("LANG", locale);
+        EXPECT_EQ(LanguageChooser::Choose(), expected) << locale;
+    }
 }
