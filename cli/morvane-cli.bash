@@ -2,12 +2,19 @@
 
 _morvane_cli() {
     local cur="${COMP_WORDS[COMP_CWORD]}"
+    # bash splits words at ":" (COMP_WORDBREAKS), and titles hold colons ("16:9"): glue the
+    # pieces of the current word back together.
+    local start=$COMP_CWORD
+    while ((start > 1)) && [[ ${COMP_WORDS[start]} == : || ${COMP_WORDS[start - 1]} == : ]]; do
+        ((start--))
+        cur="${COMP_WORDS[start]}$cur"
+    done
     local prev=""
-    ((COMP_CWORD > 0)) && prev="${COMP_WORDS[COMP_CWORD - 1]}"
+    ((start > 0)) && prev="${COMP_WORDS[start - 1]}"
     COMPREPLY=()
 
     local verb="" sub="" i
-    for ((i = 1; i < COMP_CWORD; i++)); do
+    for ((i = 1; i < start; i++)); do
         case "${COMP_WORDS[i]}" in
             --profile | -p) ((i++)) ;;
             -*) ;;
@@ -24,9 +31,16 @@ _morvane_cli() {
     if [[ $prev == --profile || $prev == -p ]]; then
         # Titles hold spaces and slashes: each one becomes a single quoted word. A quote the
         # user already typed is not part of the title.
-        local typed="${cur#[\"\']}" title
+        local typed="${cur#[\"\']}" title reply
+        # What bash replaces is only the piece after the last colon of the word.
+        local glued=""
+        [[ $cur == *:* && $COMP_WORDBREAKS == *:* ]] && glued="${cur%:*}:"
+        typed="${typed//\\/}"
         while IFS= read -r title; do
-            [[ $title == "$typed"* ]] && COMPREPLY+=("$(printf '%q' "$title")")
+            if [[ $title == "$typed"* ]]; then
+                reply="$(printf '%q' "$title")"
+                COMPREPLY+=("${reply#"$glued"}")
+            fi
         done < <("${COMP_WORDS[0]}" profiles 2>/dev/null)
         return 0
     fi

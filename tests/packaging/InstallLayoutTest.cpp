@@ -200,6 +200,10 @@ TEST(InstallLayoutTest, BashCompletionCompletesVerbsAndProfileTitles) {
          "WAV\\ -\\ CD\\ quality\\ \\(16\\ bit\\,\\ 44.1\\ kHz\\,\\ stereo\\)\n"},
         {"convert --profile 'MP3 - 1' clip.mp4 --p", "--profile\n"},
         {"--profile Nothing", "\n"},
+        // An escaped title, split by bash at its colon: only the piece after it is replaced.
+        {"convert --profile 'DVD\\ PAL\\ 16' : ''", "9\\ \\(MPEG-2\\,\\ 720x576\\)\n"},
+        {"convert --profile 'DVD\\ PAL\\ 16' : 9 clip.mp4 --h", "--help\n"},
+        {"convert --profile MP3\\ -\\ 3", "MP3\\ -\\ 320\\ kbit/s\n"},
     };
     for (const Case& c : cases) {
         const ShellRun run = complete(c.words);
