@@ -2,7 +2,7 @@
 
 #include <filesystem>
 
-#include "Shell.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -12,14 +12,15 @@ namespace fs = std::filesystem;
 // the commands on PATH, and the programs run from a root it is unpacked into.
 TEST(DebianPackageTest, PackageHoldsTheProgramAndNamesItsDependencies) {
     TempDir work;
-    const ShellRun pack = RunShell("cd " + Quoted(work.Str()) + " && cpack -G DEB --config " +
-                                   Quoted(std::string(MORVANE_BUILD_DIR) + "/CPackConfig.cmake"));
+    const ShellRun pack =
+        RunShell("cd " + ShellQuote(work.Str()) + " && cpack -G DEB --config " +
+                 ShellQuote(std::string(MORVANE_BUILD_DIR) + "/CPackConfig.cmake"));
     ASSERT_EQ(pack.status, 0) << pack.output;
     const std::string deb = work.File("morvane_" MORVANE_VERSION "_amd64.deb");
     ASSERT_TRUE(fs::is_regular_file(deb)) << pack.output;
 
     const auto field = [&](const std::string& name) {
-        std::string value = RunShell("dpkg-deb -f " + Quoted(deb) + " " + name).output;
+        std::string value = RunShell("dpkg-deb -f " + ShellQuote(deb) + " " + name).output;
         while (!value.empty() && value.back() == '\n') {
             value.pop_back();
         }
@@ -39,7 +40,7 @@ TEST(DebianPackageTest, PackageHoldsTheProgramAndNamesItsDependencies) {
     EXPECT_EQ(depends.find("mvutil"), std::string::npos) << "the private library is no package";
     EXPECT_NE(field("Recommends").find("qt6-translations-l10n"), std::string::npos);
 
-    const std::string contents = RunShell("dpkg-deb -c " + Quoted(deb)).output;
+    const std::string contents = RunShell("dpkg-deb -c " + ShellQuote(deb)).output;
     for (const char* entry :
          {"./usr/bin/morvane -> ../lib/morvane/morvane",
           "./usr/bin/morvane-cli -> ../lib/morvane/morvane-cli", "./usr/lib/morvane/convert",
@@ -58,12 +59,12 @@ TEST(DebianPackageTest, PackageHoldsTheProgramAndNamesItsDependencies) {
     EXPECT_EQ(contents.find("bench"), std::string::npos);
 
     TempDir root;
-    ASSERT_EQ(RunShell("dpkg-deb -x " + Quoted(deb) + " " + Quoted(root.Str())).status, 0);
-    const ShellRun profiles = RunShell(Quoted(root.File("usr/bin/morvane-cli")) + " profiles");
+    ASSERT_EQ(RunShell("dpkg-deb -x " + ShellQuote(deb) + " " + ShellQuote(root.Str())).status, 0);
+    const ShellRun profiles = RunShell(ShellQuote(root.File("usr/bin/morvane-cli")) + " profiles");
     EXPECT_EQ(profiles.status, 0) << profiles.output;
     EXPECT_NE(profiles.output.find("MP3 - 192 kbit/s\n"), std::string::npos);
     EXPECT_EQ(
-        RunShell("file -L " + Quoted(root.File("usr/bin/morvane"))).output.find("not stripped"),
+        RunShell("file -L " + ShellQuote(root.File("usr/bin/morvane"))).output.find("not stripped"),
         std::string::npos)
         << "the packed programs are stripped";
     EXPECT_NE(ReadFile(root.File("usr/share/applications/org.morvane.Morvane.desktop"))

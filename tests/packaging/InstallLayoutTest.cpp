@@ -6,24 +6,11 @@
 #include <sstream>
 
 #include "InstalledCopy.h"
-#include "Shell.h"
 #include "support/Fixtures.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
-}  // namespace
 
 // The commands are links in <prefix>/bin; run through them (or found on PATH), the programs
 // still find their whole folder in <prefix>/lib/morvane.
@@ -37,10 +24,10 @@ TEST(InstallLayoutTest, CommandsOnPathRunFromTheProgramFolder) {
                   fs::canonical(copy.File(std::string("lib/morvane/") + command)));
     }
 
-    const ShellRun built = RunShell(Quoted(fixtures::BinDir() + "/morvane-cli") + " profiles");
-    const ShellRun installed = RunShell(Quoted(copy.File("bin/morvane-cli")) + " profiles");
+    const ShellRun built = RunShell(ShellQuote(fixtures::BinDir() + "/morvane-cli") + " profiles");
+    const ShellRun installed = RunShell(ShellQuote(copy.File("bin/morvane-cli")) + " profiles");
     const ShellRun onPath =
-        RunShell("PATH=" + Quoted(copy.File("bin")) + ":/usr/bin:/bin morvane-cli profiles");
+        RunShell("PATH=" + ShellQuote(copy.File("bin")) + ":/usr/bin:/bin morvane-cli profiles");
     ASSERT_EQ(built.status, 0) << built.output;
     EXPECT_GT(Lines(built.output).size(), 10u);
     EXPECT_EQ(installed.status, 0) << installed.output;
@@ -57,9 +44,9 @@ TEST(InstallLayoutTest, InstalledCopyKeepsLogsAndSettingsInTheUsersFolders) {
     const std::string clip = work.File("clip.mp4");
     ASSERT_TRUE(fixtures::MakeClip(clip, {}));
 
-    const ShellRun run =
-        RunShell(Quoted(copy.File("bin/morvane-cli")) + " convert --profile 'MP3 - 192 kbit/s' " +
-                 Quoted(clip) + " " + Quoted(work.File("clip.mp3")));
+    const ShellRun run = RunShell(ShellQuote(copy.File("bin/morvane-cli")) +
+                                  " convert --profile 'MP3 - 192 kbit/s' " + ShellQuote(clip) +
+                                  " " + ShellQuote(work.File("clip.mp3")));
     ASSERT_EQ(run.status, 0) << run.output;
     EXPECT_TRUE(fs::is_regular_file(work.File("clip.mp3")));
 
@@ -80,10 +67,10 @@ TEST(InstallLayoutTest, DesktopEntryAndMetainfoValidate) {
     const std::string entry = copy.File("share/applications/" MORVANE_APP_ID ".desktop");
     const std::string metainfo = copy.File("share/metainfo/" MORVANE_APP_ID ".metainfo.xml");
 
-    const ShellRun desktop = RunShell("desktop-file-validate " + Quoted(entry));
+    const ShellRun desktop = RunShell("desktop-file-validate " + ShellQuote(entry));
     EXPECT_EQ(desktop.status, 0) << desktop.output;
     EXPECT_EQ(desktop.output, "");
-    const ShellRun appstream = RunShell("appstreamcli validate --no-net " + Quoted(metainfo));
+    const ShellRun appstream = RunShell("appstreamcli validate --no-net " + ShellQuote(metainfo));
     EXPECT_EQ(appstream.status, 0) << appstream.output;
 
     const std::string entryText = ReadFile(entry);
@@ -154,13 +141,13 @@ TEST(InstallLayoutTest, ManualPagesCoverEveryVerb) {
     const InstalledCopy copy;
     ASSERT_TRUE(copy.Installed()) << copy.Log();
     for (const char* page : {"morvane.1.gz", "morvane-cli.1.gz"}) {
-        const ShellRun warnings =
-            RunShell("MANWIDTH=80 man --warnings -l " +
-                     Quoted(copy.File(std::string("share/man/man1/") + page)) + " 2>&1 >/dev/null");
+        const ShellRun warnings = RunShell(
+            "MANWIDTH=80 man --warnings -l " +
+            ShellQuote(copy.File(std::string("share/man/man1/") + page)) + " 2>&1 >/dev/null");
         EXPECT_EQ(warnings.output, "") << page;
     }
     const ShellRun text =
-        RunShell("MANWIDTH=200 man -l " + Quoted(copy.File("share/man/man1/morvane-cli.1.gz")) +
+        RunShell("MANWIDTH=200 man -l " + ShellQuote(copy.File("share/man/man1/morvane-cli.1.gz")) +
                  " | col -b");
     ASSERT_EQ(text.status, 0) << text.output;
     const std::string catalogue = copy.File("lib/morvane/config/pfile.cf");
@@ -181,10 +168,11 @@ TEST(InstallLayoutTest, BashCompletionCompletesVerbsAndProfileTitles) {
     ASSERT_TRUE(fs::is_regular_file(script));
     const auto complete = [&](const std::string& words) {
         // The last word is the one being completed.
-        return RunShell("bash -c " + Quoted("source " + Quoted(script) + "; COMP_WORDS=(" +
-                                            Quoted(copy.File("bin/morvane-cli")) + " " + words +
-                                            "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
-                                            "_morvane_cli; printf '%s\\n' \"${COMPREPLY[@]}\""));
+        return RunShell("bash -c " +
+                        ShellQuote("source " + ShellQuote(script) + "; COMP_WORDS=(" +
+                                   ShellQuote(copy.File("bin/morvane-cli")) + " " + words +
+                                   "); COMP_CWORD=$((${#COMP_WORDS[@]} - 1)); "
+                                   "_morvane_cli; printf '%s\\n' \"${COMPREPLY[@]}\""));
     };
     struct Case {
         std::string words;

@@ -1,10 +1,10 @@
 #include "InstalledCopy.h"
 
-#include "Shell.h"
+#include "support/Shell.h"
 
 InstalledCopy::InstalledCopy() {
-    const ShellRun run = RunShell("cmake --install " + Quoted(MORVANE_BUILD_DIR) + " --prefix " +
-                                  Quoted(m_prefix.Str()));
+    const ShellRun run = RunShell("cmake --install " + ShellQuote(MORVANE_BUILD_DIR) +
+                                  " --prefix " + ShellQuote(m_prefix.Str()));
     m_status = run.status;
     m_log = run.output;
 }

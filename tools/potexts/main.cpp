@@ -76,24 +76,17 @@ public:
             if (line[0] == '#') {
                 continue;
             }
-            if (line.rfind("msgctxt ", 0) == 0) {
-                if (!entry.context.empty() || !entry.id.empty()) {
+            const bool context = line.rfind("msgctxt ", 0) == 0;
+            if (context || line.rfind("msgid ", 0) == 0) {
+                // A msgctxt, or a msgid after a msgid, begins the next entry.
+                if (!entry.id.empty() || (context && !entry.context.empty())) {
                     Finish(entry, started);
                 }
                 if (!started) {
                     entry.line = number;
                 }
                 started = true;
-                target = &entry.context;
-            } else if (line.rfind("msgid ", 0) == 0) {
-                if (!entry.id.empty()) {
-                    Finish(entry, started);
-                }
-                if (!started) {
-                    entry.line = number;
-                }
-                started = true;
-                target = &entry.id;
+                target = context ? &entry.context : &entry.id;
             } else if (line.rfind("msgstr ", 0) == 0) {
                 target = &entry.text;
             } else if (line[0] != '"' || target == nullptr) {
