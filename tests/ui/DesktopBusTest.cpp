@@ -8,8 +8,11 @@
 
 #include "PrivateBus.h"
 #include "RecordingUrlOpener.h"
+#include "mvutil/CLanguagePack.h"
+#include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 #include "ui/DesktopNotifier.h"
+#include "ui/DesktopRunAnnouncer.h"
 #include "ui/SleepInhibitor.h"
 
 namespace {
@@ -38,6 +41,20 @@ public:
 private:
     QDBusConnection m_bus;
     uint m_next = 7;
+};
+
+// A logind that hands out a descriptor of a file of the test's own.
+class StandInLogind : public StandInService {
+public:
+    StandInLogind(QDBusConnection bus, const std::string& lockFile)
+        : StandInService(bus, QStringLiteral("org.freedesktop.login1"),
+                         QStringLiteral("/org/freedesktop/login1"),
+                         [lockFile](const QDBusMessage& call) {
+                             QFile file(QString::fromStdString(lockFile));
+                             file.open(QIODevice::ReadOnly);
+                             return call.createReply(
+                                 QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())));
+                         }) {}
 };
 
 // The open descriptors of this process that name the file.
@@ -140,4 +157,59 @@ TEST(SleepInhibitorTest, HoldsLogindsLockUntilReleased) {
     ASSERT_TRUE(answered.wait(5000));
     EXPECT_FALSE(inhibitor.IsHeld());
     EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 0; }, 5000));
+}
+
+// A run keeps the machine awake until it ends; its end is announced only when the window is
+// not the active one and the user did not stop it.
+TEST(DesktopRunAnnouncerTest, AnnouncesTheEndOfARunOnlyToAnAbsentUser) {
+    if (!ProgramFolder::IsInside()) {
+        ProgramFolder folder;
+        folder.AddFromBuild("en/MVLanguage.so");
+        EXPECT_EQ(folder.RunCurrentTest(), 0);
+        return;
+    }
+    PrivateBus bus;
+    ASSERT_TRUE(bus.IsRunning());
+    TempDir folder;
+    const std::string lockFile = folder.Write("inhibit", "");
+    StandInNotifications notifications(bus.Connect(QStringLiteral("notifications")));
+    StandInLogind logind(bus.Connect(QStringLiteral("logind")), lockFile);
+    DesktopRunAnnouncer announcer(bus.Connect(QStringLiteral("session")),
+                                  bus.Connect(QStringLiteral("system")));
+    QSignalSpy answered(&announcer.Inhibitor(), &SleepInhibitor::Answered);
+    QSignalSpy shown(&announcer.Notifier(), &DesktopNotifier::Shown);
+
+    const struct {
+        ConversionOutcome outcome;
+        bool active;
+        const char* summary;  // nullptr: nothing announced
+    } cases[] = {
+        {ConversionOutcome::Succeeded, false, "Conversion finished"},
+        {ConversionOutcome::Failed, false, "Conversion failed"},
+        {ConversionOutcome::Succeeded, true, nullptr},
+        {ConversionOutcome::Stopped, false, nullptr},
+    };
+    std::size_t sent = 0;
+    for (const auto& c : cases) {
+        announcer.RunStarted("/videos/out/clip.mp4");
+        ASSERT_TRUE(answered.wait(5000));
+        EXPECT_TRUE(announcer.Inhibitor().IsHeld());
+        EXPECT_EQ(logind.calls.back().arguments().at(2).toString(), "Converting clip.mp4");
+
+        announcer.RunEnded(c.outcome, "/videos/out/clip.mp4", c.active);
+        EXPECT_FALSE(announcer.Inhibitor().IsHeld());
+        if (c.summary != nullptr) {
+            ASSERT_TRUE(shown.wait(5000));
+            ++sent;
+            ASSERT_EQ(notifications.calls.size(), sent);
+            const QList<QVariant> arguments = notifications.calls.back().arguments();
+            EXPECT_EQ(arguments.at(3).toString(), c.summary);
+            EXPECT_EQ(arguments.at(4).toString(), "/videos/out/clip.mp4");
+            EXPECT_EQ(arguments.at(5).toStringList(), (QStringList{"open-folder", "Open folder"}));
+        } else {
+            QTest::qWait(200);
+            EXPECT_EQ(notifications.calls.size(), sent) << static_cast<int>(c.outcome);
+        }
+    }
+    CLanguagePack::Release();
 }
