@@ -27,10 +27,12 @@
 #include "profiles/ProfileCatalogue.h"
 #include "ui/AboutDialog.h"
 #include "ui/ControlId.h"
+#include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
 #include "ui/FontFactory.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
+#include "ui/OpenFolderOffer.h"
 #include "ui/ProgramIcon.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
@@ -64,6 +66,7 @@ enum TextId {
     kUnsupportedSourceText = 10031,
     kConversionFailedText = 10032,
     kAcceptText = 10033,
+    kExtraStartFilesText = 10104,
 };
 
 // The size of the window when the layout gives none.
@@ -156,6 +159,9 @@ void MainWindow::CreateControls() {
     auto* separator = static_cast<QFrame*>(add(kSeparator, new QFrame(this)));
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
+    m_openFolder = static_cast<OpenFolderOffer*>(
+        add(OpenFolderOffer::kControlId, new OpenFolderOffer(std::string(), this)));
+    m_announcer = new DesktopRunAnnouncer(this);
 
     m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
     m_homeLink->setCursor(Qt::PointingHandCursor);
@@ -242,6 +248,8 @@ void MainWindow::ApplyLayout() {
             button->setText(text);
         }
     }
+    m_openFolder->setText(QString::fromStdString(Text(DesktopRunAnnouncer::kOpenFolderText)));
+    m_openFolder->Place(*m_layout);
     m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
     SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
@@ -357,6 +365,25 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     SetStatus(Text(kReadyText));
 }
 
+void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
+    if (files.empty() || m_converting) {
+        return;
+    }
+    OnSourceChosen(files.front());
+    if (files.size() > 1) {
+        std::string text = Text(kExtraStartFilesText);
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            text += "\n" + CFileUtil::GetFileName(files[i]);
+        }
+        ShowMessageBox(text, Text(kCaptionText));
+    }
+}
+
+void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system) {
+    delete m_announcer;
+    m_announcer = new DesktopRunAnnouncer(session, system, this);
+}
+
 std::string MainWindow::MakeOutputPath(const std::string& sourcePath,
                                        const std::string& outputText) const {
     return OutputPathProposal::MakeOutputPath(sourcePath, outputText, ProfileExtension(),
@@ -418,6 +445,7 @@ void MainWindow::OnConvert() {
         m_controller.RequestStop();
         SetConverting(0);
         KillTimer(PROGRESS_TIMER_ID);
+        m_announcer->RunEnded(ConversionOutcome::Stopped, FieldText(kOutputPath), true);
         SetStatus(Text(kReadyText));
         return;
     }
@@ -434,6 +462,8 @@ void MainWindow::OnConvert() {
         // The controller may have chosen a free name instead.
         SetFieldText(kOutputPath, output);
         SetTimer(PROGRESS_TIMER_ID);
+        m_openFolder->Withdraw();
+        m_announcer->RunStarted(output);
         return;
     }
     SetConverting(0);
@@ -472,10 +502,12 @@ void MainWindow::PollStatus() {
     }
     KillTimer(PROGRESS_TIMER_ID);
     SetConverting(0);
+    m_announcer->RunEnded(progress->GetOutcome(), progress->GetOutputPath(), isActiveWindow());
     switch (progress->GetOutcome()) {
         case ConversionOutcome::Succeeded:
             m_progress->setValue(100);
             SetStatus(Text(kFinishedText));
+            m_openFolder->Offer(progress->GetOutputPath());
             break;
         case ConversionOutcome::Stopped:
             SetStatus(Text(kReadyText));

@@ -23,6 +23,11 @@ int MorvaneApp::InitInstance() {
     LanguageChooser::InstallQtTranslations(*this, language);
     // However the window ends (Enter, Escape, the close box, capture mode), the same way out.
     MainWindow window;
+    const std::vector<std::string> files = GetStartFiles(arguments());
+    if (!files.empty()) {
+        // Once the window runs, so that any message stands in front of it.
+        QTimer::singleShot(0, &window, [&window, files] { window.OpenStartFiles(files); });
+    }
     window.exec();
     return 0;
 }

@@ -15,62 +15,6 @@
 #include "ui/DesktopRunAnnouncer.h"
 #include "ui/SleepInhibitor.h"
 
-namespace {
-
-const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
-const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
-
-// A notification service that shows nothing and numbers what it is sent from 7 up.
-class StandInNotifications : public StandInService {
-public:
-    explicit StandInNotifications(QDBusConnection bus)
-        : StandInService(bus, kNotifications, kNotificationsPath,
-                         [this](const QDBusMessage& call) {
-                             return call.createReply(QVariant::fromValue(m_next++));
-                         }),
-          m_bus(bus) {}
-
-    // The user clicked the action of a notification.
-    void InvokeAction(uint id, const QString& action) {
-        QDBusMessage signal = QDBusMessage::createSignal(kNotificationsPath, kNotifications,
-                                                         QStringLiteral("ActionInvoked"));
-        signal << id << action;
-        m_bus.send(signal);
-    }
-
-private:
-    QDBusConnection m_bus;
-    uint m_next = 7;
-};
-
-// A logind that hands out a descriptor of a file of the test's own.
-class StandInLogind : public StandInService {
-public:
-    StandInLogind(QDBusConnection bus, const std::string& lockFile)
-        : StandInService(bus, QStringLiteral("org.freedesktop.login1"),
-                         QStringLiteral("/org/freedesktop/login1"),
-                         [lockFile](const QDBusMessage& call) {
-                             QFile file(QString::fromStdString(lockFile));
-                             file.open(QIODevice::ReadOnly);
-                             return call.createReply(
-                                 QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())));
-                         }) {}
-};
-
-// The open descriptors of this process that name the file.
-int OpenDescriptorsOf(const std::string& path) {
-    int count = 0;
-    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
-        std::error_code error;
-        if (std::filesystem::read_symlink(entry.path(), error) == path) {
-            ++count;
-        }
-    }
-    return count;
-}
-
-}  // namespace
-
 // The notification names the output and offers its folder; the action opens that folder,
 // and only for the notification that was shown.
 TEST(DesktopNotifierTest, SendsTheNotificationAndOpensTheFolderOnItsAction) {

@@ -1,5 +1,9 @@
 #include "PrivateBus.h"
 
+#include <QDBusUnixFileDescriptor>
+#include <QFile>
+#include <filesystem>
+
 PrivateBus::PrivateBus() {
     m_daemon.start(QStringLiteral("dbus-daemon"),
                    {QStringLiteral("--session"), QStringLiteral("--nofork"),
@@ -48,4 +52,45 @@ bool StandInService::handleMessage(const QDBusMessage& message, const QDBusConne
     calls.push_back(message);
     connection.send(m_answer(message));
     return true;
+}
+
+namespace {
+
+const QString kNotifications = QStringLiteral("org.freedesktop.Notifications");
+const QString kNotificationsPath = QStringLiteral("/org/freedesktop/Notifications");
+
+}  // namespace
+
+StandInNotifications::StandInNotifications(QDBusConnection bus)
+    : StandInService(bus, kNotifications, kNotificationsPath,
+                     [this](const QDBusMessage& call) {
+                         return call.createReply(QVariant::fromValue(m_next++));
+                     }),
+      m_bus(bus) {}
+
+void StandInNotifications::InvokeAction(uint id, const QString& action) {
+    QDBusMessage signal = QDBusMessage::createSignal(kNotificationsPath, kNotifications,
+                                                     QStringLiteral("ActionInvoked"));
+    signal << id << action;
+    m_bus.send(signal);
+}
+
+StandInLogind::StandInLogind(QDBusConnection bus, const std::string& lockFile)
+    : StandInService(
+          bus, QStringLiteral("org.freedesktop.login1"), QStringLiteral("/org/freedesktop/login1"),
+          [lockFile](const QDBusMessage& call) {
+              QFile file(QString::fromStdString(lockFile));
+              file.open(QIODevice::ReadOnly);
+              return call.createReply(QVariant::fromValue(QDBusUnixFileDescriptor(file.handle())));
+          }) {}
+
+int OpenDescriptorsOf(const std::string& path) {
+    int count = 0;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+        std::error_code error;
+        if (std::filesystem::read_symlink(entry.path(), error) == path) {
+            ++count;
+        }
+    }
+    return count;
 }

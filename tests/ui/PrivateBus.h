@@ -48,3 +48,25 @@ private:
     QString m_path;
     Answer m_answer;
 };
+
+// A notification service that shows nothing and numbers what it is sent from 7 up.
+class StandInNotifications : public StandInService {
+public:
+    explicit StandInNotifications(QDBusConnection bus);
+
+    // The user clicked the action of a notification.
+    void InvokeAction(uint id, const QString& action);
+
+private:
+    QDBusConnection m_bus;
+    uint m_next = 7;
+};
+
+// A logind that hands out a descriptor of a file of the test's own as its inhibitor lock.
+class StandInLogind : public StandInService {
+public:
+    StandInLogind(QDBusConnection bus, const std::string& lockFile);
+};
+
+// The open descriptors of this process that name the file.
+int OpenDescriptorsOf(const std::string& path);
