@@ -10,6 +10,8 @@ MORVANE_PACKAGES=(
     gettext qt6-translations-l10n qt6-qpa-plugins
     desktop-file-utils appstream shared-mime-info man-db bsdextrautils
     dpkg-dev fakeroot file dbus
+    # the tests build a decimal-comma locale from its definition with localedef
+    locales
 )
 
 # Installs the packages that are missing; as a normal user prints the command instead.
