@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Takes the screenshots of docs/: the window in German, and the desktop notification at the
-# end of a run while the window is in the background. Runs on its own X display (Xvfb) with a
+# Takes the screenshots of docs/: the window in German, the desktop notification at the end of
+# a run while the window is in the background, and the window's offer to open the folder. Runs on its own X display (Xvfb) with a
 # private session bus, the openbox window manager and the dunst notification daemon; needs
 # xvfb, openbox, dunst, xdotool, imagemagick and ffmpeg. Usage: scripts/desktop-screenshots.sh
 # [display number], 97 by default.
@@ -30,7 +30,9 @@ ffmpeg -v error -f lavfi -i testsrc2=size=640x360:rate=25:duration=8 -f lavfi \
     -i sine=frequency=440:duration=8 -c:v libx264 -pix_fmt yuv420p -c:a aac \
     "$HOME/Videos/Urlaub am Meer.mp4"
 
-LANG=de_DE.UTF-8 build/bin/morvane "$HOME/Videos/Urlaub am Meer.mp4" & pids+=($!)
+# An installed copy, as a user runs it: its settings go to the home folder above.
+cmake --install build --prefix "$work/usr" >/dev/null
+LANG=de_DE.UTF-8 "$work/usr/bin/morvane" "$HOME/Videos/Urlaub am Meer.mp4" & pids+=($!)
 window=""
 for _ in $(seq 100); do
     window="$(xdotool search --onlyvisible --name Morvane 2>/dev/null | head -1)" && [ -n "$window" ] && break
@@ -51,4 +53,8 @@ for _ in $(seq 300); do
 done
 sleep 0.5
 import -window root -crop 1024x160+0+0 docs/notification.png
-echo "docs/screenshot-de.png and docs/notification.png written"
+# Back in front: the window offers the output's folder.
+xdotool windowactivate --sync "$window" 2>/dev/null || xdotool windowmap "$window"
+sleep 1
+import -window "$window" -frame docs/screenshot-de-finished.png
+echo "docs/screenshot-de.png, docs/screenshot-de-finished.png and docs/notification.png written"

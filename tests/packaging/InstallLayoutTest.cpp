@@ -55,8 +55,7 @@ TEST(InstallLayoutTest, InstalledCopyKeepsLogsAndSettingsInTheUsersFolders) {
     EXPECT_FALSE(fs::is_empty(state / "morvane/log"));
     EXPECT_TRUE(fs::is_regular_file(config / "morvane/config.ini"));
     EXPECT_FALSE(fs::exists(copy.File("lib/morvane/log")));
-    EXPECT_EQ(ReadFile(copy.File("lib/morvane/config/config.ini")),
-              ReadFile(fixtures::BinDir() + "/config/config.ini"));
+    EXPECT_EQ(ReadFile(copy.File("lib/morvane/config/config.ini")), ReadFile(CONFIG_INI_PATH));
 }
 
 // Both validators accept the installed entry and metainfo; the entry opens files with the
