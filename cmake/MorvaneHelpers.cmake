@@ -40,13 +40,13 @@ function(morvane_install_configured source destination name)
     cmake_parse_arguments(PARSE_ARGV 3 _configured "GZIP" "" "")
     get_filename_component(_source ${source} ABSOLUTE)
     if(_configured_GZIP)
+        # Configured beside its destination, so that installations into several prefixes at
+        # once never share the uncompressed file.
         set(_write "
-            set(_plain \"${CMAKE_CURRENT_BINARY_DIR}/${name}\")
+            set(_plain \"\${_target}\")
             configure_file(\"${_source}\" \"\${_plain}\" @ONLY)
             set(_target \"\${_target}.gz\")
-            file(MAKE_DIRECTORY \"\${_folder}\")
-            execute_process(COMMAND gzip -9nc \"\${_plain}\" OUTPUT_FILE \"\${_target}\"
-                            RESULT_VARIABLE _gzip)
+            execute_process(COMMAND gzip -9nf \"\${_plain}\" RESULT_VARIABLE _gzip)
             if(NOT _gzip EQUAL 0)
                 message(FATAL_ERROR \"gzip failed on \${_plain}\")
             endif()")
