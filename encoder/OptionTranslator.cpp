@@ -328,6 +328,7 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     std::vector<std::string>& out = result.arguments;
     constexpr std::size_t kOverwriteIndex = 4;
     out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
+    result.overwrite = request.overwrite;
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
     for (const std::string& input : request.inputs) {
         out.insert(out.end(), {"-i", "file:" + input});
