@@ -115,6 +115,12 @@ std::string JoinPath(const std::string& folder, const std::string& title,
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
     CreateControls();
     OnInitDialog();
+    // The end of a run is taken at once, not at the next tick of the poll; the engine calls
+    // from its worker, so the window's own thread does the work.
+    m_controller.SetRunEndedCallback([this] {
+        QMetaObject::invokeMethod(
+            this, [this] { PollStatus(); }, Qt::QueuedConnection);
+    });
 }
 
 MainWindow::~MainWindow() {
@@ -492,7 +498,9 @@ void MainWindow::OnTimer(int id) {
 
 void MainWindow::PollStatus() {
     const std::shared_ptr<ConversionProgress> progress = m_controller.GetProgress();
-    if (progress == nullptr) {
+    // A run the user stopped, or one whose end the poll and the engine's call both bring, is
+    // over for the window already.
+    if (progress == nullptr || m_converting == 0) {
         return;
     }
     if (!progress->IsFinished()) {

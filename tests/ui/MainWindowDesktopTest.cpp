@@ -179,3 +179,21 @@ TEST(MainWindowDesktopTest, TheProgramStartedWithAFileTakesItAsTheSource) {
     settings.SetConfigFile(folder.Path() + "/config/config.ini");
     EXPECT_EQ(settings.GetPropertyValue("convert", "LastSourceDirectory"), videos.Str());
 }
+
+// The engine's call at the end of a run brings the end to the window at once: with a poll
+// that would not tick for ten minutes, the run still ends, once, and is announced once.
+TEST(MainWindowDesktopTest, TheEndOfARunComesWithoutWaitingForThePoll) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    DesktopWindow window;
+    ASSERT_TRUE(window.m_bus.IsRunning());
+    window.ChooseClip();
+    window.SetTimerPeriod(600000);
+    ASSERT_TRUE(window.RunToTheEnd());
+    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Progress()->value(), 100);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.m_notifications.calls.empty(); }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(window.m_notifications.calls.size(), 1u);
+}
