@@ -21,7 +21,7 @@ int MorvaneApp::InitInstance() {
     const std::string language = LanguageChooser::Choose();
     CLanguagePack::SetLanguage(language);
     LanguageChooser::InstallQtTranslations(*this, language);
-    // However the window ends (Enter, Escape, the close box, capture mode), the same way out.
+    // However the window ends (Escape, the close box, capture mode), the same way out.
     MainWindow window;
     const std::vector<std::string> files = GetStartFiles(arguments());
     if (!files.empty()) {

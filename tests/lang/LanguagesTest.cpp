@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <regex>
@@ -37,13 +38,18 @@ std::map<int, std::string> TextsOf(const std::string& language) {
     return texts;
 }
 
-// The printf conversions of a text, in order.
-std::vector<std::string> Conversions(const std::string& text) {
+// The placeholders of a text: printf conversions in their order, or Qt's numbered %1, %2...
+// in any order, since a translation may move them.
+std::vector<std::string> Placeholders(const std::string& text) {
     std::vector<std::string> found;
-    const std::regex conversion("%[-+ #0-9.]*[a-zA-Z%]");
-    for (auto it = std::sregex_iterator(text.begin(), text.end(), conversion);
+    const bool numbered = std::regex_search(text, std::regex("%[1-9]"));
+    const std::regex placeholder(numbered ? "%[1-9][0-9]*" : "%[-+#0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder);
          it != std::sregex_iterator(); ++it) {
         found.push_back(it->str());
+    }
+    if (numbered) {
+        std::sort(found.begin(), found.end());
     }
     return found;
 }
@@ -58,7 +64,7 @@ int RunPotexts(const std::string& catalogue, const std::string& table) {
 }  // namespace
 
 // German and French are shipped complete: every id English has is in every language's
-// library, with a text of its own and the same printf conversions.
+// library, with a text of its own and the same placeholders.
 TEST(LanguagesTest, EveryTextIdIsInEveryLanguage) {
     if (!ProgramFolder::IsInside()) {
         ProgramFolder folder;
@@ -71,13 +77,13 @@ TEST(LanguagesTest, EveryTextIdIsInEveryLanguage) {
     const std::vector<std::string> languages = Languages();
     ASSERT_GE(languages.size(), 3u);
     const std::map<int, std::string> english = TextsOf("en");
-    ASSERT_GE(english.size(), 27u);
+    ASSERT_GE(english.size(), 55u);
     EXPECT_EQ(english.at(10000), "Morvane Video Converter");
     for (const std::string& language : languages) {
         const std::map<int, std::string> texts = TextsOf(language);
         for (const auto& [id, text] : english) {
             ASSERT_TRUE(texts.count(id)) << language << " lacks " << id;
-            EXPECT_EQ(Conversions(texts.at(id)), Conversions(text)) << language << " " << id;
+            EXPECT_EQ(Placeholders(texts.at(id)), Placeholders(text)) << language << " " << id;
         }
         EXPECT_EQ(texts.size(), english.size()) << language << " has ids English lacks";
     }
