@@ -155,6 +155,12 @@ TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
     ASSERT_EQ(window.messageBoxes.size(), 1u);
     EXPECT_EQ(window.messageBoxes[0].text, Text(10104) + "\nthird.mov\nfourth.mp4");
 
+    // A file that is not there is named, and the fields stay.
+    window.OpenStartFiles({window.m_dir.File("gone.mkv")});
+    EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("second.avi"));
+    EXPECT_NE(window.Status().find(window.m_dir.File("gone.mkv")), std::string::npos)
+        << window.Status();
+
     // A file of a type Morvane cannot read is refused as Browse refuses it.
     window.OpenStartFiles({window.m_dir.Write("notes.txt", "")});
     EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("second.avi"));
