@@ -62,22 +62,12 @@ std::string Text(int id) {
     return CLanguagePack::GetInstance()->GetValueString(id);
 }
 
-bool InsideWindowFolder() {
-    if (ProgramFolder::IsInside()) {
-        return true;
-    }
-    ProgramFolder folder;
-    WindowFolder::Prepare(folder);
-    EXPECT_EQ(folder.RunCurrentTest(), 0);
-    return false;
-}
-
 }  // namespace
 
 // A run that ends while the user works in another window is announced with its output, the
 // machine stays awake only while it runs, and the window offers the output's folder.
 TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     DesktopWindow window;
@@ -119,7 +109,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
 
 // In front of the user, the end of a run needs no notification.
 TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     DesktopWindow window;
@@ -137,7 +127,7 @@ TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
 
 // "Open with": the first file becomes the source as Browse makes it, and the others are named.
 TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     DesktopWindow window;
@@ -189,7 +179,7 @@ TEST(MainWindowDesktopTest, TheProgramStartedWithAFileTakesItAsTheSource) {
 // The engine's call at the end of a run brings the end to the window at once: with a poll
 // that would not tick for ten minutes, the run still ends, once, and is announced once.
 TEST(MainWindowDesktopTest, TheEndOfARunComesWithoutWaitingForThePoll) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     DesktopWindow window;
