@@ -12,6 +12,8 @@ MORVANE_PACKAGES=(
     dpkg-dev fakeroot file dbus
     # the tests build a decimal-comma locale from its definition with localedef
     locales
+    # the batch page's GNU parallel command runs in the tests
+    parallel
 )
 
 # Installs the packages that are missing; as a normal user prints the command instead.
