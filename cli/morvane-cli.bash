@@ -16,7 +16,7 @@ _morvane_cli() {
     local verb="" sub="" i
     for ((i = 1; i < start; i++)); do
         case "${COMP_WORDS[i]}" in
-            --profile | -p) ((i++)) ;;
+            --profile | -p | --output | -o | --jobs | -j) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $verb ]]; then
@@ -28,6 +28,13 @@ _morvane_cli() {
         esac
     done
 
+    case "$prev" in
+        --jobs | -j) return 0 ;;
+        --output | -o)
+            compopt -o default 2>/dev/null
+            return 0
+            ;;
+    esac
     if [[ $prev == --profile || $prev == -p ]]; then
         # Titles hold spaces and slashes: each one becomes a single quoted word. A quote the
         # user already typed is not part of the title.
@@ -47,10 +54,11 @@ _morvane_cli() {
 
     local words=""
     case "$verb" in
-        "") words="profiles probe command convert catalogue --help --version" ;;
-        profiles) words="--help" ;;
+        "") words="profiles probe command convert catalogue --quiet -q --verbose -v --help --version" ;;
+        profiles) words="--long -l --json --help" ;;
         probe) words="--help" ;;
-        command | convert) words="--profile -p --help" ;;
+        command) words="--profile -p --ffmpeg --overwrite --no-clobber --help" ;;
+        convert) words="--profile -p --output -o --jobs -j --overwrite --no-clobber --help" ;;
         catalogue) [[ -z $sub ]] && words="decode encode --help" || words="--help" ;;
     esac
     # Past the verb, anything that is not an option is a file name.

@@ -179,7 +179,9 @@ TEST(InstallLayoutTest, BashCompletionCompletesVerbsAndProfileTitles) {
     };
     const Case cases[] = {
         {"c", "command\nconvert\ncatalogue\n"},
-        {"convert --", "--profile\n--help\n"},
+        {"convert --", "--profile\n--output\n--jobs\n--overwrite\n--no-clobber\n--help\n"},
+        {"-q profiles --", "--long\n--json\n--help\n"},
+        {"convert -j ''", "\n"},
         {"catalogue ''", "decode\nencode\n--help\n"},
         {"convert --profile MP3",
          "MP3\\ -\\ 128\\ kbit/s\nMP3\\ -\\ 192\\ kbit/s\nMP3\\ -\\ 320\\ kbit/s\n"},
