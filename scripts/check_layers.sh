@@ -21,6 +21,7 @@ declare -A ALLOWED=(
     [lang]="mvutil"
     [tools]="mvutil profiles"
     [support]="support"
+    [packaging]="packaging"
     [fuzz]="mvutil media profiles contract engine encoder ui fuzz"
 )
 LAYERS="mvutil media profiles contract engine encoder cli ui"
@@ -40,6 +41,8 @@ layer_of() {
         tools/*) echo tools ;;
         fuzz/*) echo fuzz ;;
         tests/support/*) echo support ;;
+        tests/lang/*) echo lang ;;
+        tests/packaging/*) echo packaging ;;
         tests/*/* | bench/*/*)
             local folder="${1#*/}"
             folder="${folder%%/*}"
@@ -72,11 +75,12 @@ while IFS= read -r file; do
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc')
 
-# The build lists its sources: no CMakeLists.txt globs, and every source file is named by the
+# The build lists its sources: no CMakeLists.txt globs for them (data such as lang/*.po may be
+# found by a glob), and every source file is named by the
 # CMakeLists.txt of its folder or of a folder above it, so a file nobody listed fails here
 # instead of silently dropping out of the build.
 while IFS= read -r cmakeFile; do
-    if grep -qE '^[^#]*file[[:space:]]*\([[:space:]]*GLOB' "$cmakeFile"; then
+    if grep -qE '^[^#]*file[[:space:]]*\([[:space:]]*GLOB.*\.(cpp|cc|h|hpp)' "$cmakeFile"; then
         echo "$cmakeFile: globs its sources; list them" >&2
         status=1
     fi

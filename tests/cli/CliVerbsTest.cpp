@@ -29,15 +29,6 @@ namespace {
 const std::string kVideoProfile = "MP4 H.264/AAC - 720p (1280x720)";
 const std::string kAudioProfile = "MP3 - 192 kbit/s";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
-
 std::vector<std::string> Split(const std::string& commandLine) {
     std::vector<std::string> arguments;
     CCommandLineUtil::SplitArguments(commandLine, arguments);

@@ -25,16 +25,6 @@ namespace {
 const std::string kProfile = "MP4 H.264/AAC - Same size as source";
 const std::string kAudioProfile = "mp3-192";
 
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    for (std::size_t at = 0; at < text.size();) {
-        const std::size_t end = text.find('\n', at);
-        lines.push_back(text.substr(at, end - at));
-        at = end == std::string::npos ? text.size() : end + 1;
-    }
-    return lines;
-}
-
 class ConvertVerbTest : public testing::Test {
 protected:
     void SetUp() override {
