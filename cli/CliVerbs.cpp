@@ -9,7 +9,7 @@
 #include "cli/CliMessages.h"
 #include "cli/ProbeReport.h"
 #include "contract/EncoderContract.h"
-#include "engine/EncoderProcess.h"
+#include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
@@ -30,14 +30,14 @@ int PrintFfmpegCommand(const std::string& commandLine, std::string& printed, std
     CCommandLineUtil::SplitArguments(commandLine, arguments);
     arguments.insert(arguments.begin() + 1, std::string(EncoderContract::PRINT_FFMPEG_OPTION));
     CChildProcess child;
-    if (child.Start(arguments, CChildProcess::kSeparateError) != CChildProcess::kOk) {
+    if (child.Start(arguments, CChildProcess::kSeparateError) != CChildProcess::Result::Ok) {
         error = "cannot run the encoder " + arguments.front();
         return -1;
     }
     child.CloseInput();
-    while (child.Read(printed, error, kPrintTimeoutMs) > CChildProcess::kTimeout) {
+    while (child.Read(printed, error, kPrintTimeoutMs) == CChildProcess::Result::Ok) {
     }
-    if (child.Wait(kPrintTimeoutMs) != CChildProcess::kOk || child.GetExitCode() != 0) {
+    if (child.Wait(kPrintTimeoutMs) != CChildProcess::Result::Ok || child.GetExitCode() != 0) {
         if (error.empty()) {
             error = "the encoder " + arguments.front() + " did not print its ffmpeg command";
         }
@@ -143,15 +143,14 @@ int CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& ou
 int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
                               CliMessages& messages) {
     int profiles = 0;
-    std::vector<std::string> warnings;
-    const int result = CatalogueFile::Encode(xmlPath, scrambledPath, profiles, warnings);
-    for (const std::string& warning : warnings) {
-        messages.Warning(xmlPath + ": " + warning);
-    }
-    if (result != CatalogueFile::OK) {
-        const std::string& culprit =
-            result == CatalogueFile::CANNOT_WRITE ? scrambledPath : xmlPath;
-        messages.Error(culprit + ": " + CatalogueFile::DescribeResult(result));
+    const auto warning = [&messages](const std::string& path, const std::string& text) {
+        messages.Warning(path + ": " + text);
+    };
+    const auto failure = [&messages](const std::string& path, const std::string& text) {
+        messages.Error(path + ": " + text);
+    };
+    if (CatalogueFile::EncodeReporting(xmlPath, scrambledPath, profiles, warning, failure) !=
+        CatalogueFile::OK) {
         return EXIT_FAILED;
     }
     messages.Note("wrote " + std::to_string(profiles) + " profiles to " + scrambledPath);
@@ -219,10 +218,10 @@ int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& prof
 
 std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& request) {
     switch (result) {
-        case EncoderProcess::START_NO_AUDIO:
+        case ToCode(StartResult::NoAudio):
             return "the profile \"" + request.GetProfileTitle() + "\" needs a sound track, and " +
                    request.GetSourcePath() + " has none that can be decoded";
-        case EncoderProcess::START_NO_VIDEO:
+        case ToCode(StartResult::NoVideo):
             return "the profile \"" + request.GetProfileTitle() + "\" needs a picture, and " +
                    request.GetSourcePath() + " has no video stream that can be decoded";
         default:

@@ -2,8 +2,8 @@
 
 #include "cli/TitleMatcher.h"
 #include "engine/ConversionController.h"
-#include "engine/EncoderProcess.h"
 #include "engine/OutputPathProposal.h"
+#include "engine/RunPreparation.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
@@ -91,8 +91,8 @@ ProfileParameters ConversionRequest::MakeParameters() const {
 
 int ConversionRequest::BuildCommandLine(std::string& commandLine) {
     double duration = 0.0;
-    return EncoderProcess::BuildRunCommand(m_sourcePath, m_outputPath, MakeParameters(),
-                                           commandLine, duration);
+    return RunPreparation::Prepare(m_sourcePath, m_outputPath, MakeParameters(), commandLine,
+                                   duration);
 }
 
 std::vector<std::string> ConversionRequest::SuggestTitles(std::size_t count) const {

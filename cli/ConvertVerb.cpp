@@ -12,6 +12,7 @@
 #include "cli/ProgressMeter.h"
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
+#include "engine/ConversionProgress.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
 #include "profiles/ProfileCatalogue.h"
@@ -175,8 +176,7 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
     slots = std::min<int>(slots, static_cast<int>(jobs.size()));
     messages.Detail("profile \"" + title + "\", " + std::to_string(slots) + " at once");
 
-    // One controller per run at once, each reused for the next source; all of them live until
-    // every run has ended, since ending one releases the engine's shared logger.
+    // One controller per run at once, each reused for the next source.
     const std::string registryPath = AppSettings().GetRegPath();
     std::vector<std::unique_ptr<ConversionController>> controllers;
     std::vector<Job*> running(static_cast<std::size_t>(slots), nullptr);
@@ -243,9 +243,9 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
                 Job& candidate = jobs[next++];
                 candidate.output = candidate.request.GetOutputPath();
                 messages.Detail(candidate.request.GetSourcePath() + " -> " + candidate.output);
-                candidate.startResult =
-                    controllers[slot]->Convert(candidate.request.GetSourcePath(), candidate.output,
-                                               title, candidate.request.GetRenameIfExists());
+                candidate.startResult = controllers[slot]->Convert(
+                    catalogue, candidate.request.GetSourcePath(), candidate.output, title,
+                    candidate.request.GetRenameIfExists());
                 if (candidate.startResult != 0) {
                     candidate.state = Job::FAILED;
                     ++ended;

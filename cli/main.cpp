@@ -9,7 +9,7 @@
 #include "cli/CliVerbs.h"
 #include "cli/ConvertVerb.h"
 #include "cli/TitleMatcher.h"
-#include "media/MediaProbe.h"
+#include "engine/EngineObjects.h"
 #include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -302,7 +302,8 @@ int main(int argc, char** argv) {
     if (*encode) {
         return CliVerbs::CatalogueEncode(arguments.xml, arguments.catalogueFile, messages);
     }
-    MediaProbe::GetInstance()->Initialise();
+    // Every process-wide object, created here and released in reverse order on the way out.
+    const EngineObjects objects;
     int status = CliVerbs::EXIT_USAGE;
     if (*profiles) {
         status = CliVerbs::Profiles(*ProfileCatalogue::GetInstance(),
@@ -334,7 +335,5 @@ int main(int argc, char** argv) {
             *ProfileCatalogue::GetInstance(), options,
             [&stops] { return stops.GetTerminationSignal() != 0; }, std::cout, messages);
     }
-    ProfileCatalogue::Release();
-    MediaProbe::Release();
     return status;
 }

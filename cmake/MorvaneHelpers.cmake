@@ -23,11 +23,11 @@ function(morvane_program target)
     endif()
 endfunction()
 
-# morvane_module(name folder) builds the static library of one app folder from every source
-# in it; headers are included as "<folder>/<Class>.h" from the app directory.
+# morvane_module(name sources...) builds the static library of one app folder from the sources
+# listed (scripts/check_layers.sh fails on a source no CMakeLists.txt names); headers are
+# included as "<folder>/<Class>.h" from the app directory.
 function(morvane_module target)
-    file(GLOB _sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
-    add_library(${target} STATIC ${_sources})
+    add_library(${target} STATIC ${ARGN})
     target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR}/app)
 endfunction()
 

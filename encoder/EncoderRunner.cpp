@@ -327,7 +327,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
     // then stops ffmpeg its own way.
     CChildProcess child;
     if (child.Start(arguments, CChildProcess::kSeparateError | CChildProcess::kEndWithStarter |
-                                   CChildProcess::kOwnProcessGroup) != CChildProcess::kOk) {
+                                   CChildProcess::kOwnProcessGroup) != CChildProcess::Result::Ok) {
         return -1;
     }
     ProgressReport progress(offsetSeconds, scale);

@@ -2,8 +2,9 @@
 # Checks the direction of the layers: a file includes only headers of its own layer and of the
 # layers below it (mvutil <- media, profiles, contract <- engine <- window, CLI; convert sees
 # only mvutil, the media probe and the contract). Tests and benchmarks of a layer follow their
-# layer's rule.
-# Prints each upward include and exits 1 when there is one.
+# layer's rule; the fuzz harnesses sit above every layer. A source file in a folder this script
+# does not know fails the check too, so a new folder is given its place here before it is built.
+# Prints each upward include and each unplaced file, and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -19,6 +20,9 @@ declare -A ALLOWED=(
     [ui]="mvutil media profiles contract engine ui"
     [lang]="mvutil"
     [tools]="mvutil profiles"
+    [support]="support"
+    [packaging]="packaging"
+    [fuzz]="mvutil media profiles contract engine encoder ui fuzz"
 )
 LAYERS="mvutil media profiles contract engine encoder cli ui"
 
@@ -35,6 +39,10 @@ layer_of() {
         cli/*) echo cli ;;
         lang/*) echo lang ;;
         tools/*) echo tools ;;
+        fuzz/*) echo fuzz ;;
+        tests/support/*) echo support ;;
+        tests/lang/*) echo lang ;;
+        tests/packaging/*) echo packaging ;;
         tests/*/* | bench/*/*)
             local folder="${1#*/}"
             folder="${folder%%/*}"
@@ -45,7 +53,11 @@ layer_of() {
 status=0
 while IFS= read -r file; do
     layer="$(layer_of "$file")"
-    [ -n "$layer" ] || continue
+    if [ -z "$layer" ]; then
+        echo "$file: belongs to no layer; give its folder a rule in $0" >&2
+        status=1
+        continue
+    fi
     allowed=" ${ALLOWED[$layer]} support "
     while IFS= read -r line; do
         header="${line#*\"}"
@@ -63,5 +75,32 @@ while IFS= read -r file; do
     done < <(grep -E '^[[:space:]]*#[[:space:]]*include[[:space:]]*"' "$file" || true)
 done < <(git ls-files --cached --others --exclude-standard -- '*.h' '*.hpp' '*.cpp' '*.cc')
 
-[ "$status" -eq 0 ] && echo "Layer check: no upward includes."
+# The build lists its sources: no CMakeLists.txt globs for them (data such as lang/*.po may be
+# found by a glob), and every source file is named by the
+# CMakeLists.txt of its folder or of a folder above it, so a file nobody listed fails here
+# instead of silently dropping out of the build.
+while IFS= read -r cmakeFile; do
+    if grep -qE '^[^#]*file[[:space:]]*\([[:space:]]*GLOB.*\.(cpp|cc|h|hpp)' "$cmakeFile"; then
+        echo "$cmakeFile: globs its sources; list them" >&2
+        status=1
+    fi
+done < <(git ls-files --cached --others --exclude-standard -- 'CMakeLists.txt' '*/CMakeLists.txt' '*.cmake')
+while IFS= read -r file; do
+    name="${file##*/}"
+    folder="$file"
+    listed=0
+    while [ "$folder" != "." ] && [ -n "$folder" ]; do
+        folder="$(dirname "$folder")"
+        if [ -f "$folder/CMakeLists.txt" ] && grep -qF "$name" "$folder/CMakeLists.txt"; then
+            listed=1
+            break
+        fi
+    done
+    if [ "$listed" -eq 0 ]; then
+        echo "$file: no CMakeLists.txt lists it" >&2
+        status=1
+    fi
+done < <(git ls-files --cached --others --exclude-standard -- '*.cpp' '*.cc')
+
+[ "$status" -eq 0 ] && echo "Layer check: no upward includes; the build lists every source."
 exit "$status"

@@ -1,50 +1,41 @@
 #include "engine/ConversionController.h"
 
 #include "contract/EncoderContract.h"
+#include "engine/ConversionProgress.h"
+#include "engine/EncoderProcess.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CRegUtil.h"
-#include "mvutil/CSimpleLogger.h"
-#include "mvutil/TimeBean.h"
 #include "profiles/ProfileCatalogue.h"
 
-namespace {
-
-std::string Today() {
-    return TimeBean().GetDateString();
-}
-
-}  // namespace
-
 ConversionController::ConversionController()
-    : m_registryPath(EncoderContract::DEFAULT_REGPATH), m_today(Today) {
+    : m_registryPath(EncoderContract::DEFAULT_REGPATH),
+      m_runner(std::make_unique<EncoderProcess>()) {
     MediaProbe::GetInstance()->Initialise();
 }
 
 ConversionController::~ConversionController() {
-    // Before the logger goes: a run still going is asked to stop and ends on its own thread,
-    // which from now on logs nothing.
-    m_runner.ReleaseRuns();
+    // A run still going is asked to stop and ends on its own thread, which from now on logs
+    // nothing, so the program's owner may release the logger after this.
+    m_runner->ReleaseRuns();
     m_progress.reset();
-    CSimpleLogger::Release();
-    MediaProbe::Release();
 }
 
 void ConversionController::SetRegistryPath(const std::string& path) {
     m_registryPath = path.empty() ? std::string(EncoderContract::DEFAULT_REGPATH) : path;
 }
 
-int ConversionController::Convert(const std::string& sourcePath, std::string& outputPath,
-                                  const std::string& profileTitle, int renameIfExists) {
+int ConversionController::Convert(const ProfileCatalogue& catalogue, const std::string& sourcePath,
+                                  std::string& outputPath, const std::string& profileTitle,
+                                  int renameIfExists) {
     // The shared value says "go on"; a stop that anyone writes from now on is a change the
     // encoder sees. A run of this controller still going is stopped through its own input,
     // and ends on its own thread.
     SetOptCode(std::string(EncoderContract::OPTCODE_GO_ON));
     RequestStop();
 
-    const ProfileParameters parameters =
-        MakeParameters(*ProfileCatalogue::GetInstance(), profileTitle, renameIfExists);
+    const ProfileParameters parameters = MakeParameters(catalogue, profileTitle, renameIfExists);
     m_progress = std::make_shared<ConversionProgress>();
-    return m_runner.Start(sourcePath, outputPath, parameters, m_progress);
+    return m_runner->Start(sourcePath, outputPath, parameters, m_progress);
 }
 
 ProfileParameters ConversionController::MakeParameters(const ProfileCatalogue& catalogue,
@@ -58,31 +49,25 @@ ProfileParameters ConversionController::MakeParameters(const ProfileCatalogue& c
 }
 
 int ConversionController::RequestStop() {
-    m_runner.RequestStop();
+    m_runner->RequestStop();
     return 0;
 }
 
 bool ConversionController::WaitForRun(int timeoutMs) {
-    return m_runner.WaitForWorker(timeoutMs);
+    return m_runner->WaitForWorker(timeoutMs);
 }
 
 void ConversionController::SetRunEndedCallback(std::function<void()> callback) {
-    m_runner.SetRunEndedCallback(std::move(callback));
+    m_runner->SetRunEndedCallback(std::move(callback));
 }
 
 int ConversionController::ShouldOfferUpdate(std::string& url) const {
-    const std::string stored =
-        CRegUtil().GetCStringRegSZValue(HKEY_CURRENT_USER, m_registryPath, "LastUpdateDate");
-    if (stored == m_today()) {
-        return 0;
-    }
-    url = ProfileCatalogue::GetInstance()->GetUpdateUrl();
-    return 1;
+    return m_updateOffer.ShouldOffer(m_registryPath,
+                                     ProfileCatalogue::GetInstance()->GetUpdateUrl(), url);
 }
 
 void ConversionController::MarkUpdateOffered() {
-    CRegUtil().SaveCStringRegSZValue(HKEY_CURRENT_USER, m_registryPath, "LastUpdateDate",
-                                     m_today());
+    m_updateOffer.MarkOffered(m_registryPath);
 }
 
 int ConversionController::SetOptCode(const std::string& value) {
@@ -91,5 +76,5 @@ int ConversionController::SetOptCode(const std::string& value) {
 }
 
 void ConversionController::SetDateSource(DateSource source) {
-    m_today = source ? std::move(source) : DateSource(Today);
+    m_updateOffer.SetDateSource(std::move(source));
 }

@@ -4,25 +4,28 @@
 #include <memory>
 #include <string>
 
-#include "engine/ConversionProgress.h"
-#include "engine/EncoderProcess.h"
-#include "profiles/ProfileCatalogue.h"
+#include "engine/UpdateOffer.h"
+#include "profiles/ProfileParameters.h"
+
+class ConversionProgress;
+class EncoderProcess;
+class ProfileCatalogue;
 
 // The engine's face to the window and the command line: starts one conversion at a time by
-// profile title, stops its own encoder (and no other), and decides the daily update offer.
+// profile title, stops its own encoder (and no other), and asks UpdateOffer whether the daily
+// update offer is due.
 //
 // No call waits for an encoder: a stop is a request, and the run's worker ends an encoder that
 // does not heed it. The registry value OptCode is the stop that every encoder of the user
 // shares: the controller sets it to "c" when a run starts and leaves "q" to others.
 class ConversionController {
 public:
-    // Today's date text; the default is TimeBean's date. Tests replace it.
-    using DateSource = std::function<std::string()>;
+    using DateSource = UpdateOffer::DateSource;
 
     ConversionController();
     // A run still going is asked to stop and left to end on its own thread (an encoder that
-    // does not heed the stop is ended there); then the logger and the media support object are
-    // released.
+    // does not heed the stop is ended there). The logger and the media support object belong
+    // to the program's owner of process-wide objects (EngineObjects).
     ~ConversionController();
     ConversionController(const ConversionController&) = delete;
     ConversionController& operator=(const ConversionController&) = delete;
@@ -31,11 +34,13 @@ public:
     void SetRegistryPath(const std::string& path);
     const std::string& GetRegistryPath() const { return m_registryPath; }
 
-    // 0 when the encoder was started, else the code of EncoderProcess::Start. Writes OptCode
-    // "c" first. The output path may be replaced by a free name. A run of this controller still
-    // going is asked to stop and ends on its own thread; the new run does not wait for it.
-    int Convert(const std::string& sourcePath, std::string& outputPath,
-                const std::string& profileTitle, int renameIfExists);
+    // 0 when the encoder was started, else the code of EncoderProcess::Start (StartResult or
+    // the probe's code). The profile is looked up in the catalogue the caller hands in, the
+    // same one it offered the user. Writes OptCode "c" first. The output path may be replaced
+    // by a free name. A run of this controller still going is asked to stop and ends on its
+    // own thread; the new run does not wait for it.
+    int Convert(const ProfileCatalogue& catalogue, const std::string& sourcePath,
+                std::string& outputPath, const std::string& profileTitle, int renameIfExists);
     // The profile's parameters for a conversion: the catalogue's values for the title (an
     // unknown title leaves a fresh record), completed with rename-if-exists and the product's
     // rename postfix.
@@ -56,7 +61,8 @@ public:
     // The latest run's record, or null before the first Convert.
     std::shared_ptr<ConversionProgress> GetProgress() const { return m_progress; }
 
-    // 1 with the update URL when the offer is due today, else 0 (URL unchanged).
+    // The daily update offer (see UpdateOffer), under this controller's registry path: 1 with
+    // the process-wide catalogue's update URL when due today, else 0 (URL unchanged).
     int ShouldOfferUpdate(std::string& url) const;
     void MarkUpdateOffered();
     int SetOptCode(const std::string& value);
@@ -66,6 +72,6 @@ public:
 private:
     std::string m_registryPath;
     std::shared_ptr<ConversionProgress> m_progress;
-    EncoderProcess m_runner;
-    DateSource m_today;
+    std::unique_ptr<EncoderProcess> m_runner;
+    UpdateOffer m_updateOffer;
 };

@@ -388,16 +388,13 @@ std::string EncoderCommand::MakeUniqueOutputPath(const std::string& outputPath,
     // directly under "/" has the directory "." by the splitting rule; its candidates must stay
     // under "/", not move to the working folder.
     const std::string fullPath = CFileUtil::GetFullPath(outputPath);
-    const std::string directory =
-        fullPath.rfind('/') == 0 ? std::string() : CFileUtil::GetFileDirectory(fullPath);
+    const std::string directory = CFileUtil::GetParentFolder(fullPath);
     const std::string title = CFileUtil::GetFileTitle(fullPath);
     const std::string extension = CFileUtil::GetFileExtension(fullPath);
     // A name without a dot gets candidates without one: "a" and "a." are two files here.
     const char* dot = CFileUtil::GetFileName(fullPath) == title ? "" : ".";
     const auto candidate = [&](const std::string& name) {
-        CStringBuilder path;
-        path.AppendEx("%s/%s%s%s", directory.c_str(), name.c_str(), dot, extension.c_str());
-        return path.ToCString();
+        return CFileUtil::JoinPath(directory, name + dot + extension);
     };
 
     std::string path = candidate(title);

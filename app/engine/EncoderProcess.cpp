@@ -8,9 +8,8 @@
 #include <vector>
 
 #include "contract/EncoderContract.h"
-#include "engine/EncoderCommand.h"
-#include "media/MediaInfo.h"
-#include "media/MediaProbe.h"
+#include "engine/RunPreparation.h"
+#include "engine/StartResult.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -22,13 +21,6 @@ namespace {
 // How often the worker looks at the stop request and the termination schedule while it waits
 // for output.
 constexpr int kTickMs = 100;
-
-// Worker results.
-enum {
-    WORKER_OK = 0,
-    WORKER_NO_OUTPUT_PIPE = -1,
-    WORKER_NO_PROCESS = -3,
-};
 
 }  // namespace
 
@@ -57,7 +49,7 @@ struct EncoderProcess::Run {
     bool orphaned = false;
     std::function<void()> onEnded;
 
-    int Execute();
+    WorkerResult Execute();
     void Supervise();
     void Consume(const std::string& chunk);
     void EndLine(const std::string& line, std::string& latestProgress);
@@ -74,29 +66,29 @@ struct EncoderProcess::Run {
     void Orphan();
 };
 
-int EncoderProcess::Run::Execute() {
+EncoderProcess::WorkerResult EncoderProcess::Run::Execute() {
     std::vector<std::string> arguments;
     CCommandLineUtil::SplitArguments(commandLine, arguments);
-    int result = CChildProcess::kCannotStart;
+    CChildProcess::Result result = CChildProcess::Result::CannotStart;
     {
         std::lock_guard<std::mutex> lock(mutex);
         // Standard error shares the output pipe; standard input carries only a stop request,
         // and its end of file tells the encoder that this program is gone.
         result = child.Start(arguments, 0);
-        started = result == CChildProcess::kOk;
+        started = result == CChildProcess::Result::Ok;
         if (started && stopRequested) {
             WriteStopLocked();
         }
     }
-    if (result != CChildProcess::kOk) {
+    if (result != CChildProcess::Result::Ok) {
         // The facility makes every pipe in one step, so a pipe failure is reported as the first.
-        const bool pipeFailed = result == CChildProcess::kPipeFailed;
+        const bool pipeFailed = result == CChildProcess::Result::PipeFailed;
         const std::string message =
             pipeFailed ? "Error On CreatePipe Out." : "Error On CreateProcess.";
         Log(message);
         progress->SetLastErrorLine(message);
         Finish(ConversionOutcome::Failed, -1, message);
-        return pipeFailed ? WORKER_NO_OUTPUT_PIPE : WORKER_NO_PROCESS;
+        return pipeFailed ? WorkerResult::NoOutputPipe : WorkerResult::NoProcess;
     }
     bool faulted = false;
     try {
@@ -122,7 +114,7 @@ int EncoderProcess::Run::Execute() {
     std::string reason;
     const ConversionOutcome outcome = Judge(faulted, reason);
     Finish(outcome, child.HasExited() ? child.GetExitCode() : -1, reason);
-    return WORKER_OK;
+    return WorkerResult::Ok;
 }
 
 void EncoderProcess::Run::Supervise() {
@@ -271,32 +263,14 @@ EncoderProcess::~EncoderProcess() {
     ReleaseRuns();
 }
 
-int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
-                                    const ProfileParameters& parameters, std::string& commandLine,
-                                    double& duration) {
-    MediaInfo info;
-    const int probed = MediaProbe::Probe(sourcePath, info);
-    if (probed != 0) {
-        return probed;
-    }
-    if (parameters.itemType == PROFILE_ITEM_AUDIO && !info.HasAudioDecoder(0)) {
-        return START_NO_AUDIO;
-    }
-    if (parameters.itemType == PROFILE_ITEM_VIDEO && !info.HasVideoDecoder(0)) {
-        return START_NO_VIDEO;
-    }
-    duration = info.GetDuration();
-    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
-    return START_OK;
-}
-
 int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath,
                           const ProfileParameters& parameters,
                           std::shared_ptr<ConversionProgress> progress) {
     std::string commandLine;
     double duration = 0.0;
-    const int built = BuildRunCommand(sourcePath, outputPath, parameters, commandLine, duration);
-    if (built != START_OK) {
+    const int built =
+        RunPreparation::Prepare(sourcePath, outputPath, parameters, commandLine, duration);
+    if (built != ToCode(StartResult::Ok)) {
         return built;
     }
     progress->SetDuration(duration);
@@ -328,7 +302,7 @@ void EncoderProcess::PrepareRun(const std::string& commandLine,
 
 int EncoderProcess::StartWorker() {
     if (!m_current.run || m_current.thread.joinable()) {
-        return START_THREAD_FAILED;
+        return ToCode(StartResult::ThreadFailed);
     }
     // The worker holds its run, so the run outlives whichever of the two ends last.
     std::shared_ptr<Run> run = m_current.run;
@@ -338,9 +312,9 @@ int EncoderProcess::StartWorker() {
         // The caller learns of this from the result, not from the callback.
         run->SetOnEnded(nullptr);
         run->Finish(ConversionOutcome::Failed, -1, "the worker thread could not be started");
-        return START_THREAD_FAILED;
+        return ToCode(StartResult::ThreadFailed);
     }
-    return START_OK;
+    return ToCode(StartResult::Ok);
 }
 
 void EncoderProcess::SetRunEndedCallback(std::function<void()> callback) {
@@ -402,8 +376,20 @@ void EncoderProcess::JoinEndedRuns() {
     }
 }
 
-int EncoderProcess::RunEncoder() {
-    return m_current.run ? m_current.run->Execute() : WORKER_NO_PROCESS;
+EncoderProcess::WorkerResult EncoderProcess::RunEncoder() {
+    return m_current.run ? m_current.run->Execute() : WorkerResult::NoProcess;
+}
+
+std::string EncoderProcess::DescribeWorkerResult(WorkerResult result) {
+    switch (result) {
+        case WorkerResult::Ok:
+            return "the run ended";
+        case WorkerResult::NoOutputPipe:
+            return "the encoder's output pipe could not be made";
+        case WorkerResult::NoProcess:
+            return "the encoder could not be started";
+    }
+    return "unknown worker result";
 }
 
 void EncoderProcess::ConsumeOutput(const std::string& chunk) {

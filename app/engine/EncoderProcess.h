@@ -9,9 +9,9 @@
 #include "engine/ConversionProgress.h"
 #include "profiles/ProfileParameters.h"
 
-// Runs conversions: probes the source, checks that the profile can be served, builds the
-// encoder command line, and runs the encoder on a worker thread that reads its output, logs
-// every line and keeps the run's progress record up to date.
+// Supervises conversions: RunPreparation gets a run ready (probe, stream check, command line),
+// and this runs the encoder on a worker thread that reads its output, logs every line and keeps
+// the run's progress record up to date.
 //
 // Nothing here makes its caller wait for an encoder. A stop is asked of the run's own encoder
 // through its standard input (no other run hears of it); the worker gives the encoder
@@ -19,37 +19,22 @@
 // while an earlier one is still ending: that one goes on ending on its own thread.
 class EncoderProcess {
 public:
-    // Results of Start besides the probe's own negative codes.
-    enum {
-        START_OK = 0,
-        START_THREAD_FAILED = -1,
-        START_NO_AUDIO = -11,  // an audio profile, and no decodable first audio stream
-        START_NO_VIDEO = -12,  // a video profile, and no decodable first video stream
-    };
-
     EncoderProcess() = default;
     // Stops every run still going and lets it end on its own (see ReleaseRuns).
     ~EncoderProcess();
     EncoderProcess(const EncoderProcess&) = delete;
     EncoderProcess& operator=(const EncoderProcess&) = delete;
 
-    // The output path may be replaced by a free name. A run still going is asked to stop and
-    // ends on its own thread; the new run does not wait for it.
+    // 0, the code of RunPreparation::Prepare, or StartResult::ThreadFailed (as int). The
+    // output path may be replaced by a free name. A run still going is asked to stop and ends
+    // on its own thread; the new run does not wait for it.
     int Start(const std::string& sourcePath, std::string& outputPath,
               const ProfileParameters& parameters, std::shared_ptr<ConversionProgress> progress);
 
-    // Start's first steps, shared with the command line's preview: probes the source, refuses a
-    // profile the source cannot serve, and builds the command line (the output path may become a
-    // free name). 0, the probe's code, START_NO_AUDIO or START_NO_VIDEO; the source's duration
-    // in seconds on success.
-    static int BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
-                               const ProfileParameters& parameters, std::string& commandLine,
-                               double& duration);
-
     // Start's last two steps, public for tests and tools: make a ready command line the current
     // run (an earlier run still going is asked to stop and left to end), then run it on a
-    // worker. StartWorker gives START_OK, or START_THREAD_FAILED with the record finished as
-    // failed.
+    // worker. StartWorker gives StartResult::Ok, or StartResult::ThreadFailed with the record
+    // finished as failed.
     void PrepareRun(const std::string& commandLine, std::shared_ptr<ConversionProgress> progress);
     int StartWorker();
 
@@ -70,7 +55,15 @@ public:
     void ReleaseRuns();
 
     // The worker's body and its output handling; public so tests can feed output directly.
-    int RunEncoder();
+    // RunEncoder gives 0 once the run has ended (its record says how), or a WorkerResult code
+    // when no encoder could be run.
+    enum class WorkerResult : int {
+        Ok = 0,
+        NoOutputPipe = -1,
+        NoProcess = -3,
+    };
+    static std::string DescribeWorkerResult(WorkerResult result);
+    WorkerResult RunEncoder();
     void ConsumeOutput(const std::string& chunk);
 
     const std::string& GetCommandLine() const { return m_commandLine; }

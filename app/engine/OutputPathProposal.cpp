@@ -6,11 +6,6 @@
 
 namespace {
 
-// The splitting rule gives "." for a file directly under "/"; here it is the root itself.
-std::string FolderOf(const std::string& path) {
-    return path.rfind('/') == 0 ? std::string("/") : CFileUtil::GetFileDirectory(path);
-}
-
 // Absolute, not the root, and writable: a relative folder ("." of a bare file name) would mean
 // whatever the working folder happens to be, and the root is no place for a user's files even
 // where it can be written.
@@ -23,7 +18,7 @@ std::string Join(std::string folder, const std::string& name) {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
     }
-    return folder == "/" ? folder + name : folder + "/" + name;
+    return CFileUtil::JoinPath(folder, name);
 }
 
 }  // namespace
@@ -33,7 +28,8 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
                                                const std::string& extension,
                                                const std::string& postfix,
                                                const std::string& defaultOutputFolder) {
-    std::string folder = FolderOf(currentOutputText.empty() ? sourcePath : currentOutputText);
+    std::string folder =
+        CFileUtil::GetParentFolder(currentOutputText.empty() ? sourcePath : currentOutputText);
     if (!IsUsableFolder(folder)) {
         folder = UsableDefaultFolder(defaultOutputFolder);
     }

@@ -15,11 +15,14 @@ extern "C" {
 }
 
 #include "media/MediaInfo.h"
+#include "mvutil/ProcessSingleton.h"
 
 namespace {
 
-std::mutex g_instanceLock;
-std::unique_ptr<MediaProbe> g_instance;
+ProcessSingleton<MediaProbe>& Instance() {
+    static ProcessSingleton<MediaProbe> instance;
+    return instance;
+}
 
 // Process-wide; it outlives the support object, so a second start-up prepares nothing.
 std::once_flag g_libraryPrepared;
@@ -129,16 +132,11 @@ int ReadFacts(AVFormatContext& context, MediaInfo& info) {
 }  // namespace
 
 MediaProbe* MediaProbe::GetInstance() {
-    const std::lock_guard<std::mutex> lock(g_instanceLock);
-    if (!g_instance) {
-        g_instance.reset(new MediaProbe());
-    }
-    return g_instance.get();
+    return Instance().Get([] { return std::unique_ptr<MediaProbe>(new MediaProbe()); });
 }
 
 void MediaProbe::Release() {
-    const std::lock_guard<std::mutex> lock(g_instanceLock);
-    g_instance.reset();
+    Instance().Reset();
 }
 
 void MediaProbe::Initialise() {

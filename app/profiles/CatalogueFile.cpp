@@ -48,6 +48,20 @@ int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambl
     return proxy.Encode(xmlPath, scrambledPath) == CEncodeProxy::kOk ? OK : CANNOT_WRITE;
 }
 
+int CatalogueFile::EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
+                                   int& profileCount, const Report& warning,
+                                   const Report& failure) {
+    std::vector<std::string> warnings;
+    const int result = Encode(xmlPath, scrambledPath, profileCount, warnings);
+    for (const std::string& text : warnings) {
+        warning(xmlPath, text);
+    }
+    if (result != OK) {
+        failure(result == CANNOT_WRITE ? scrambledPath : xmlPath, DescribeResult(result));
+    }
+    return result;
+}
+
 int CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {
     CEncodeProxy proxy;
     return proxy.Decode(scrambledPath, xml) == CEncodeProxy::kOk ? OK : NOT_SCRAMBLED;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,6 +26,12 @@ public:
     // Check, then scramble; the destination is replaced as a whole or left alone.
     static int Encode(const std::string& xmlPath, const std::string& scrambledPath,
                       int& profileCount, std::vector<std::string>& warnings);
+    // Encode, reporting as every tool does: each warning about the plain file, then a failure
+    // with the file at fault (the destination when it could not be written) and its
+    // description. Each report gets the file's path and the text.
+    using Report = std::function<void(const std::string& path, const std::string& text)>;
+    static int EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
+                               int& profileCount, const Report& warning, const Report& failure);
     // The plain XML of a scrambled catalogue.
     static int Decode(const std::string& scrambledPath, std::string& xml);
 

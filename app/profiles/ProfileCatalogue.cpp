@@ -3,11 +3,12 @@
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "mvutil/CStringUtil.h"
+#include "mvutil/ProcessSingleton.h"
 
 namespace {
 
-std::unique_ptr<ProfileCatalogue>& Instance() {
-    static std::unique_ptr<ProfileCatalogue> instance;
+ProcessSingleton<ProfileCatalogue>& Instance() {
+    static ProcessSingleton<ProfileCatalogue> instance;
     return instance;
 }
 
@@ -50,16 +51,15 @@ ProfileParameter ReadParameter(const XmlDocument& document, XmlNode element) {
 }  // namespace
 
 ProfileCatalogue* ProfileCatalogue::GetInstance() {
-    std::unique_ptr<ProfileCatalogue>& instance = Instance();
-    if (!instance) {
-        instance = std::make_unique<ProfileCatalogue>();
-        instance->Load(GetDefaultPath());
-    }
-    return instance.get();
+    return Instance().Get([] {
+        auto catalogue = std::make_unique<ProfileCatalogue>();
+        catalogue->Load(GetDefaultPath());
+        return catalogue;
+    });
 }
 
 void ProfileCatalogue::Release() {
-    Instance().reset();
+    Instance().Reset();
 }
 
 std::string ProfileCatalogue::GetDefaultPath() {

@@ -22,9 +22,10 @@
 #include <memory>
 #include <vector>
 
-#include "engine/EncoderProcess.h"
+#include "engine/ConversionProgress.h"
 #include "engine/OutputPathProposal.h"
 #include "engine/ProgressEstimate.h"
+#include "engine/StartResult.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -129,14 +130,9 @@ std::string FormatPercent(const std::string& format, int percent) {
     return text;
 }
 
-// "folder/name"; the root folder gives "/name".
-std::string InFolder(const std::string& folder, const std::string& name) {
-    return (folder == "/" ? std::string() : folder) + "/" + name;
-}
-
-std::string JoinPath(const std::string& folder, const std::string& title,
-                     const std::string& extension) {
-    return InFolder(folder, title + "." + extension);
+std::string FileInFolder(const std::string& folder, const std::string& title,
+                         const std::string& extension) {
+    return CFileUtil::JoinPath(folder, title + "." + extension);
 }
 
 // A caption without its mnemonic marks: "S&ave as" is "Save as", "&&" is "&".
@@ -176,9 +172,6 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 MainWindow::~MainWindow() {
     // The rest of the window is going: a run that ends from now on tells nobody.
     m_controller.SetRunEndedCallback(nullptr);
-    CLanguagePack::Release();
-    ProfileCatalogue::Release();
-    SkinLayout::Release();
 }
 
 QWidget* MainWindow::GetControl(int id) const {
@@ -604,7 +597,7 @@ void MainWindow::OnOutputBrowse() {
     // to the free one the conversion will write.
     const std::string output =
         extension.empty() ? chosen
-                          : JoinPath(directory, CFileUtil::GetFileTitle(chosen), extension);
+                          : FileInFolder(directory, CFileUtil::GetFileTitle(chosen), extension);
     SetFieldText(kOutputPath, FollowProfile(output));
     m_settings.SetLastDestDirectory(directory);
 }
@@ -745,7 +738,7 @@ void MainWindow::OnConvert() {
     // Canonical, as the file tests match it: any spelling of an existing file is then seen.
     std::string output = CFileUtil::GetFullPath(FieldText(kOutputPath));
     m_runClock.start();
-    const int started = m_controller.Convert(source, output, profile, 1);
+    const int started = m_controller.Convert(*m_catalogue, source, output, profile, 1);
     if (started == 0) {
         // The controller may have chosen a free name instead.
         SetFieldText(kOutputPath, output);
@@ -775,11 +768,11 @@ void MainWindow::OnStop() {
 
 std::string MainWindow::StartFailureReason(int code) const {
     switch (code) {
-        case EncoderProcess::START_NO_AUDIO:
+        case ToCode(StartResult::NoAudio):
             return Text(kNoSoundText);
-        case EncoderProcess::START_NO_VIDEO:
+        case ToCode(StartResult::NoVideo):
             return Text(kNoPictureText);
-        case EncoderProcess::START_THREAD_FAILED:
+        case ToCode(StartResult::ThreadFailed):
             return Text(kNoEncoderText);
         default:
             return Text(kUnreadableSourceText);

@@ -44,8 +44,8 @@ public:
 
     // Takes the language pack, the catalogue and the layout, and applies them.
     explicit MainWindow(QWidget* parent = nullptr);
-    // Releases the language pack, the catalogue and the layout. A running conversion is not
-    // waited for here: the controller stops it as it is torn down.
+    // The process-wide objects it took stay with the program's owner (WindowObjects). A running
+    // conversion is not waited for here: the controller stops it as it is torn down.
     ~MainWindow() override;
 
     // The control with this id, or nullptr.

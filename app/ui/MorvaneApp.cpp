@@ -3,12 +3,12 @@
 #include <QTimer>
 #include <QUrl>
 
-#include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
 #include "ui/LanguageChooser.h"
 #include "ui/MainWindow.h"
 #include "ui/ProgramIcon.h"
+#include "ui/WindowObjects.h"
 
 MorvaneApp::MorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
     setWindowIcon(ProgramIcon::Get());
@@ -17,10 +17,12 @@ MorvaneApp::MorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 int MorvaneApp::InitInstance() {
-    MediaProbe::GetInstance()->Initialise();
+    // The language is chosen before the language pack is made.
     const std::string language = LanguageChooser::Choose();
     CLanguagePack::SetLanguage(language);
     LanguageChooser::InstallQtTranslations(*this, language);
+    // Every process-wide object, created here and released after the window has gone.
+    const WindowObjects objects;
     // However the window ends (Escape, the close box, capture mode), the same way out.
     MainWindow window;
     const std::vector<std::string> files = GetStartFiles(arguments());

@@ -4,11 +4,15 @@
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CProConfigUtil.h"
 #include "mvutil/CStringUtil.h"
+#include "mvutil/ProcessSingleton.h"
 #include "profiles/XmlDocument.h"
 
-SkinLayout* SkinLayout::m_instance = nullptr;
-
 namespace {
+
+ProcessSingleton<SkinLayout>& Instance() {
+    static ProcessSingleton<SkinLayout> instance;
+    return instance;
+}
 
 ItemAlign ReadAlign(const std::string& text) {
     if (CStringUtil::EqualsIgnoreCase(text, "right")) {
@@ -52,16 +56,14 @@ std::unique_ptr<DialogLayout> ReadDialog(const XmlDocument& document, XmlNode no
 }  // namespace
 
 SkinLayout* SkinLayout::GetInstance() {
-    if (m_instance == nullptr) {
+    return Instance().Get([] {
         const std::string config = CAppUtil::GetAppPath() + "/config/";
-        m_instance = new SkinLayout(config + "ui.xml", config + "before-handle.ini");
-    }
-    return m_instance;
+        return std::make_unique<SkinLayout>(config + "ui.xml", config + "before-handle.ini");
+    });
 }
 
 void SkinLayout::Release() {
-    delete m_instance;
-    m_instance = nullptr;
+    Instance().Reset();
 }
 
 SkinLayout::SkinLayout(const std::string& layoutPath, const std::string& capturePath)

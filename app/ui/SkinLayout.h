@@ -36,8 +36,6 @@ public:
     std::string GetScreenFile() const { return m_screenFile; }
     int IsCaptureMode() const { return m_captureMode; }
 
-    static SkinLayout* m_instance;
-
 private:
     void LoadLayout();
     void LoadCaptureSettings();

@@ -24,7 +24,7 @@ CChildProcess::~CChildProcess() {
     CloseInput();
     if (IsRunning()) {
         SendSignal(SIGTERM);
-        if (Wait(kDestroyGraceMs) == kStillRunning) {
+        if (Wait(kDestroyGraceMs) == Result::StillRunning) {
             SendSignal(SIGKILL);
             Wait(-1);
         }
@@ -32,12 +32,12 @@ CChildProcess::~CChildProcess() {
     CloseOutputs();
 }
 
-int CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
+CChildProcess::Result CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
     if (m_pid > 0) {
-        return kAlreadyStarted;
+        return Result::AlreadyStarted;
     }
     if (arguments.empty()) {
-        return kCannotStart;
+        return Result::CannotStart;
     }
     posix::SpawnedChild child;
     posix::SpawnOptions options;
@@ -46,7 +46,7 @@ int CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
     options.ownProcessGroup = (flags & kOwnProcessGroup) != 0;
     const int result = posix::Spawn(arguments, options, child);
     if (result != 0) {
-        return result == -1 ? kPipeFailed : kCannotStart;
+        return result == -1 ? Result::PipeFailed : Result::CannotStart;
     }
     m_pid = child.pid;
     m_input = child.input;
@@ -57,12 +57,12 @@ int CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
     m_termSignal = 0;
     m_nextSignal = Clock::time_point::max();
     m_signalsSent = 0;
-    return kOk;
+    return Result::Ok;
 }
 
-int CChildProcess::Read(std::string& output, std::string& error, int timeoutMs) {
+CChildProcess::Result CChildProcess::Read(std::string& output, std::string& error, int timeoutMs) {
     if (m_pid <= 0) {
-        return kNotStarted;
+        return Result::NotStarted;
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (m_output >= 0 || m_error >= 0) {
@@ -71,7 +71,7 @@ int CChildProcess::Read(std::string& output, std::string& error, int timeoutMs) 
         const int wait = timeoutMs < 0 ? -1 : MillisecondsLeft(deadline);
         const int result = posix::WaitReadable(descriptors, ready, 2, wait);
         if (result == 0) {
-            return kTimeout;
+            return Result::Timeout;
         }
         if (result < 0) {
             CloseOutputs();
@@ -91,17 +91,17 @@ int CChildProcess::Read(std::string& output, std::string& error, int timeoutMs) 
             }
         }
         if (appended > 0) {
-            return static_cast<int>(appended);
+            return Result::Ok;
         }
     }
-    return kEndOfOutput;
+    return Result::EndOfOutput;
 }
 
-int CChildProcess::WriteInput(const std::string& text) {
+CChildProcess::Result CChildProcess::WriteInput(const std::string& text) {
     if (m_input < 0) {
-        return kFailed;
+        return Result::Failed;
     }
-    return posix::WriteToPipe(m_input, text) == 0 ? kOk : kFailed;
+    return posix::WriteToPipe(m_input, text) == 0 ? Result::Ok : Result::Failed;
 }
 
 void CChildProcess::CloseInput() {
@@ -113,19 +113,19 @@ void CChildProcess::CloseOutputs() {
     posix::CloseDescriptor(m_error);
 }
 
-int CChildProcess::SendSignal(int signalNumber) {
+CChildProcess::Result CChildProcess::SendSignal(int signalNumber) {
     if (m_pid <= 0 || m_exited) {
-        return kFailed;
+        return Result::Failed;
     }
-    return posix::SendSignal(m_pid, signalNumber) == 0 ? kOk : kFailed;
+    return posix::SendSignal(m_pid, signalNumber) == 0 ? Result::Ok : Result::Failed;
 }
 
-int CChildProcess::Wait(int timeoutMs) {
+CChildProcess::Result CChildProcess::Wait(int timeoutMs) {
     if (m_pid <= 0) {
-        return kNotStarted;
+        return Result::NotStarted;
     }
     if (m_exited) {
-        return kOk;
+        return Result::Ok;
     }
     const Clock::time_point deadline = Clock::now() + std::chrono::milliseconds(timeoutMs);
     while (true) {
@@ -133,18 +133,18 @@ int CChildProcess::Wait(int timeoutMs) {
         if (reaped != 0) {
             // -1: someone else reaped it; it is gone all the same.
             m_exited = true;
-            return kOk;
+            return Result::Ok;
         }
         const int left = MillisecondsLeft(deadline);
         if (left == 0) {
-            return kStillRunning;
+            return Result::StillRunning;
         }
         posix::SleepMilliseconds(left < 5 ? left : 5);
     }
 }
 
 bool CChildProcess::IsRunning() {
-    return m_pid > 0 && Wait(0) == kStillRunning;
+    return m_pid > 0 && Wait(0) == Result::StillRunning;
 }
 
 void CChildProcess::ScheduleTermination(int termAfterMs, int killAfterMs) {
@@ -195,13 +195,37 @@ void CChildProcess::ReadToEnd(const OutputHandler& onOutput, int tickMs,
         }
         output.clear();
         error.clear();
-        const int got = Read(output, error, running ? wait : 0);
-        if (got > 0) {
+        const Result got = Read(output, error, running ? wait : 0);
+        if (got == Result::Ok) {
             onOutput(output, error);
         }
         // Once the child has ended, everything it wrote is in the pipes already.
-        outputOpen = got != kEndOfOutput && (running || got > 0);
+        outputOpen = got != Result::EndOfOutput && (running || got == Result::Ok);
     }
+}
+
+const char* CChildProcess::Describe(Result result) {
+    switch (result) {
+        case Result::Ok:
+            return "done";
+        case Result::Timeout:
+            return "nothing came within the time";
+        case Result::EndOfOutput:
+            return "the child's output is closed";
+        case Result::StillRunning:
+            return "the child is still running";
+        case Result::NotStarted:
+            return "no child was started";
+        case Result::AlreadyStarted:
+            return "a child was started already";
+        case Result::PipeFailed:
+            return "a pipe could not be made";
+        case Result::CannotStart:
+            return "the program cannot be run";
+        case Result::Failed:
+            return "the call failed";
+    }
+    return "unknown result";
 }
 
 std::string CChildProcess::FindProgram(const std::string& name) {

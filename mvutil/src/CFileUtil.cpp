@@ -3,6 +3,7 @@
 #include <fstream>
 #include <vector>
 
+#include "PathText.h"
 #include "mvutil/CStringUtil.h"
 #include "posix/FileSystem.h"
 
@@ -22,9 +23,7 @@ int CFileUtil::GetIsFileCanRead(const std::string& path) {
 
 int CFileUtil::GetIsFileExist(const std::string& path) {
     // A listing, not a stat: only the exact canonical spelling of an existing file matches.
-    const auto slash = path.rfind('/');
-    const std::string directory =
-        fs::RealPath(slash == 0 ? std::string("/") : GetFileDirectory(path));
+    const std::string directory = fs::RealPath(mvutil::path::Parent(path));
     if (directory.empty()) {
         return 0;
     }
@@ -32,9 +31,8 @@ int CFileUtil::GetIsFileExist(const std::string& path) {
     if (!fs::ListRegularFiles(directory, names)) {
         return 0;
     }
-    const std::string prefix = directory == "/" ? std::string() : directory;
     for (const std::string& name : names) {
-        if (prefix + "/" + name == path) {
+        if (mvutil::path::Join(directory, name) == path) {
             return 1;
         }
     }
@@ -50,8 +48,15 @@ std::string CFileUtil::GetFileDirectory(const std::string& path) {
 }
 
 std::string CFileUtil::GetFileName(const std::string& path) {
-    const auto slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
+    return mvutil::path::Name(path);
+}
+
+std::string CFileUtil::GetParentFolder(const std::string& path) {
+    return mvutil::path::Parent(path);
+}
+
+std::string CFileUtil::JoinPath(const std::string& folder, const std::string& name) {
+    return mvutil::path::Join(folder, name);
 }
 
 std::string CFileUtil::GetFileTitle(const std::string& path) {
@@ -72,15 +77,11 @@ std::string CFileUtil::GetFullPath(const std::string& path) {
     if (path.empty()) {
         return path;
     }
-    const auto slash = path.rfind('/');
-    const std::string folder =
-        slash == std::string::npos ? "." : (slash == 0 ? "/" : path.substr(0, slash));
-    const std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    const std::string resolved = fs::RealPath(folder);
+    const std::string resolved = fs::RealPath(mvutil::path::Parent(path));
     if (resolved.empty()) {
-        return path.front() == '/' ? path : fs::RealPath(".") + "/" + path;
+        return path.front() == '/' ? path : mvutil::path::Join(fs::RealPath("."), path);
     }
-    return resolved == "/" ? resolved + name : resolved + "/" + name;
+    return mvutil::path::Join(resolved, mvutil::path::Name(path));
 }
 
 int CFileUtil::CreateDirectorys(const std::string& path) {

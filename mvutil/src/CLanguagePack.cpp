@@ -2,6 +2,7 @@
 
 #include "mvutil/CAppUtil.h"
 #include "mvutil/LanguageLibrary.h"
+#include "mvutil/ProcessSingleton.h"
 #include "posix/DynamicLibrary.h"
 
 namespace {
@@ -10,21 +11,21 @@ constexpr int kFirstTextId = 10000;
 constexpr int kLastTextId = 10999;
 constexpr int kTextBufferSize = 1024;
 
+ProcessSingleton<CLanguagePack>& Instance() {
+    static ProcessSingleton<CLanguagePack> instance;
+    return instance;
+}
+
 }  // namespace
 
-CLanguagePack* CLanguagePack::m_instance = nullptr;
 std::string CLanguagePack::m_language;
 
 CLanguagePack* CLanguagePack::GetInstance() {
-    if (m_instance == nullptr) {
-        m_instance = new CLanguagePack();
-    }
-    return m_instance;
+    return Instance().Get([] { return std::unique_ptr<CLanguagePack>(new CLanguagePack()); });
 }
 
 void CLanguagePack::Release() {
-    delete m_instance;
-    m_instance = nullptr;
+    Instance().Reset();
 }
 
 void CLanguagePack::SetLanguage(const std::string& language) {

@@ -5,6 +5,7 @@
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringBuilder.h"
+#include "mvutil/ProcessSingleton.h"
 #include "mvutil/TimeBean.h"
 #include "posix/FileSystem.h"
 #include "posix/LogFile.h"
@@ -34,23 +35,23 @@ std::string DefaultLogDirectory() {
     return state + "/morvane/log";
 }
 
+ProcessSingleton<CSimpleLogger>& Instance() {
+    static ProcessSingleton<CSimpleLogger> instance;
+    return instance;
+}
+
 }  // namespace
 
-CSimpleLogger* CSimpleLogger::m_instance = nullptr;
 std::string CSimpleLogger::m_path;
 
 CSimpleLogger* CSimpleLogger::GetInstance() {
-    const std::lock_guard<std::mutex> lock(LoggerMutex());
-    if (m_instance == nullptr) {
-        m_instance = new CSimpleLogger();
-    }
-    return m_instance;
+    return Instance().Get([] { return std::unique_ptr<CSimpleLogger>(new CSimpleLogger()); });
 }
 
 void CSimpleLogger::Release() {
+    // A message being written finishes before its file is closed.
     const std::lock_guard<std::mutex> lock(LoggerMutex());
-    delete m_instance;
-    m_instance = nullptr;
+    Instance().Reset();
 }
 
 void CSimpleLogger::SetLogDirectory(const std::string& directory) {

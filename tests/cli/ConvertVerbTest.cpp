@@ -52,12 +52,12 @@ protected:
 // Starts a conversion and presses Ctrl-C once its first progress line says the encoder runs.
 void InterruptOnceRunning(CChildProcess& cli, const std::vector<std::string>& arguments,
                           std::string& out, std::string& err) {
-    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::kOk);
+    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::Result::Ok);
     while (err.find("speed") == std::string::npos &&
-           cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
+           cli.Read(out, err, 5000) == CChildProcess::Result::Ok) {
     }
     ASSERT_NE(err.find("speed"), std::string::npos) << err;
-    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::Result::Ok);
 }
 
 // Whether the run writing this output has written frames: an output stopped before its first
@@ -79,7 +79,7 @@ bool HoldsFrames(const fs::path& output) {
 void InterruptOnceWritten(CChildProcess& cli, const std::vector<std::string>& arguments,
                           const std::vector<std::string>& outputs, std::string& out,
                           std::string& err) {
-    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::kOk);
+    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::Result::Ok);
     const auto written = [&outputs] {
         return std::all_of(outputs.begin(), outputs.end(),
                            [](const std::string& output) { return HoldsFrames(output); });
@@ -88,7 +88,7 @@ void InterruptOnceWritten(CChildProcess& cli, const std::vector<std::string>& ar
         cli.Read(out, err, 100);
     }
     ASSERT_TRUE(written()) << err;
-    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::Result::Ok);
 }
 
 }  // namespace
@@ -202,9 +202,9 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     if (HasFatalFailure()) {
         return;
     }
-    while (cli.Read(out, err, 30000) > CChildProcess::kTimeout) {
+    while (cli.Read(out, err, 30000) == CChildProcess::Result::Ok) {
     }
-    ASSERT_EQ(cli.Wait(30000), CChildProcess::kOk);
+    ASSERT_EQ(cli.Wait(30000), CChildProcess::Result::Ok);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
     EXPECT_NE(err.find("stopping"), std::string::npos) << err;
     // The encoder finished the file before the program ended, and the user is told where it is.
@@ -250,14 +250,14 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
         return;
     }
     // The encoder's time to stop by itself, then the time after SIGTERM before SIGKILL.
-    const int ended = cli.Wait(EncoderContract::ENGINE_STOP_GRACE_MS +
-                               EncoderContract::ENGINE_KILL_GRACE_MS + 8000);
-    if (ended != CChildProcess::kOk) {
+    const CChildProcess::Result ended = cli.Wait(EncoderContract::ENGINE_STOP_GRACE_MS +
+                                                 EncoderContract::ENGINE_KILL_GRACE_MS + 8000);
+    if (ended != CChildProcess::Result::Ok) {
         cli.SendSignal(SIGKILL);
         cli.Wait(-1);
     }
-    ASSERT_EQ(ended, CChildProcess::kOk) << "still waiting for the encoder";
-    while (cli.Read(out, err, 1000) > CChildProcess::kTimeout) {
+    ASSERT_EQ(ended, CChildProcess::Result::Ok) << "still waiting for the encoder";
+    while (cli.Read(out, err, 1000) == CChildProcess::Result::Ok) {
     }
     // An encoder that had to be killed finished nothing: a failure, never a stop.
     EXPECT_EQ(cli.GetExitCode(), 1) << err;
@@ -387,9 +387,9 @@ TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
     if (HasFatalFailure()) {
         return;
     }
-    while (cli.Read(out, err, 15000) > CChildProcess::kTimeout) {
+    while (cli.Read(out, err, 15000) == CChildProcess::Result::Ok) {
     }
-    ASSERT_EQ(cli.Wait(15000), CChildProcess::kOk);
+    ASSERT_EQ(cli.Wait(15000), CChildProcess::Result::Ok);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
     std::vector<std::string> outputs = Lines(out);
     std::sort(outputs.begin(), outputs.end());

@@ -44,16 +44,16 @@ struct ConvertRun {
 // Reads the rest of the output and reaps the program.
 void FinishRun(CChildProcess& child, std::string& output) {
     std::string ignored;
-    while (child.Read(output, ignored, 60000) != CChildProcess::kEndOfOutput) {
+    while (child.Read(output, ignored, 60000) != CChildProcess::Result::EndOfOutput) {
     }
-    EXPECT_EQ(child.Wait(10000), CChildProcess::kOk);
+    EXPECT_EQ(child.Wait(10000), CChildProcess::Result::Ok);
 }
 
 // Runs convert as the engine does: standard input a pipe held open, both outputs on one pipe.
 ConvertRun RunConvert(const std::string& words) {
     CChildProcess child;
     ConvertRun run;
-    EXPECT_EQ(child.Start(ConvertCommand(words)), CChildProcess::kOk);
+    EXPECT_EQ(child.Start(ConvertCommand(words)), CChildProcess::Result::Ok);
     FinishRun(child, run.output);
     run.status = child.GetExitCode();
     return run;
@@ -67,7 +67,7 @@ void ReadUntilTime(CChildProcess& child, std::string& output, double seconds) {
         if (at != std::string::npos && std::atof(output.c_str() + at + 5) > seconds) {
             return;
         }
-        ASSERT_GT(child.Read(output, ignored, 10000), 0) << output;
+        ASSERT_EQ(child.Read(output, ignored, 10000), CChildProcess::Result::Ok) << output;
     }
 }
 
@@ -85,10 +85,10 @@ std::map<std::string, std::string> Ffprobe(const std::string& path, const std::s
     arguments.insert(arguments.end(), options.begin(), options.end());
     arguments.insert(arguments.end(), {"-show_entries", entries, "-of", "flat", path});
     CChildProcess ffprobe;
-    EXPECT_EQ(ffprobe.Start(arguments), CChildProcess::kOk);
+    EXPECT_EQ(ffprobe.Start(arguments), CChildProcess::Result::Ok);
     std::string text;
     std::string ignored;
-    while (ffprobe.Read(text, ignored, 10000) != CChildProcess::kEndOfOutput) {
+    while (ffprobe.Read(text, ignored, 10000) != CChildProcess::Result::EndOfOutput) {
     }
     ffprobe.Wait(10000);
     std::map<std::string, std::string> report;
@@ -195,7 +195,7 @@ protected:
         const std::string words = "-i \"" + Source() +
                                   "\" -vcodec h264 -preset ultrafast -vf realtime -y \"" +
                                   Out(name) + "\"";
-        ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
+        ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::Result::Ok);
         ReadUntilTime(convert, output, 0.5);
     }
     static std::string Out(const std::string& name) { return s_dir->File(name); }
@@ -271,7 +271,8 @@ TEST_F(ConvertProgramTest, TheStopLineStopsCleanlyWithinTwoSeconds) {
     std::string output;
     StartPacedRun(convert, "stopped.mp4", output);
     const Clock::time_point asked = Clock::now();
-    ASSERT_EQ(convert.WriteInput(std::string(EncoderContract::STOP_LINE)), CChildProcess::kOk);
+    ASSERT_EQ(convert.WriteInput(std::string(EncoderContract::STOP_LINE)),
+              CChildProcess::Result::Ok);
     // The starter may go right after asking: the request stands.
     convert.CloseInput();
     ExpectStoppedCleanly(convert, output, "stopped.mp4", asked, std::chrono::seconds(2));
@@ -340,7 +341,7 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
         CChildProcess convert;
         ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + Source() + "\" -y \"" +
                                                Out("unfinished.mp4") + "\"")),
-                  CChildProcess::kOk);
+                  CChildProcess::Result::Ok);
         std::this_thread::sleep_for(std::chrono::milliseconds(300));
         const Clock::time_point asked = Clock::now();
         convert.WriteInput(std::string(EncoderContract::STOP_LINE));
@@ -649,12 +650,12 @@ TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
     CChildProcess convert;
     ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + pipe + "\" " + kMkvProfile + " -y \"" +
                                            s_dir->File("piped.mkv") + "\"")),
-              CChildProcess::kOk);
+              CChildProcess::Result::Ok);
     std::string output;
     std::string ignored;
     const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
     while (Clock::now() < deadline &&
-           convert.Read(output, ignored, 1000) != CChildProcess::kEndOfOutput) {
+           convert.Read(output, ignored, 1000) != CChildProcess::Result::EndOfOutput) {
     }
     if (convert.IsRunning()) {
         convert.SendSignal(SIGKILL);

@@ -67,12 +67,12 @@ TEST(FfmpegCommandPrinterTest, TheShellReadsBackTheTranslation) {
     expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
 
     CChildProcess shell;
-    ASSERT_EQ(shell.Start({"/bin/sh", "-c", "printf '%s\\0' " + line}), CChildProcess::kOk);
+    ASSERT_EQ(shell.Start({"/bin/sh", "-c", "printf '%s\\0' " + line}), CChildProcess::Result::Ok);
     std::string out;
     std::string err;
-    while (shell.Read(out, err, 5000) > CChildProcess::kTimeout) {
+    while (shell.Read(out, err, 5000) == CChildProcess::Result::Ok) {
     }
-    ASSERT_EQ(shell.Wait(5000), CChildProcess::kOk);
+    ASSERT_EQ(shell.Wait(5000), CChildProcess::Result::Ok);
     std::vector<std::string> parsed;
     for (std::size_t at = 0; at < out.size();) {
         const std::size_t end = out.find('\0', at);

@@ -4,7 +4,10 @@
 
 #include <string>
 
+#include "engine/ConversionProgress.h"
+#include "engine/StartResult.h"
 #include "engine/TestCatalogue.h"
+#include "engine/UpdateOffer.h"
 #include "mvutil/CRegUtil.h"
 #include "mvutil/TimeBean.h"
 #include "support/Fixtures.h"
@@ -30,25 +33,32 @@ std::string ReadValue(const std::string& key, const std::string& name) {
 }  // namespace
 
 TEST(ConversionControllerTest, OffersTheUpdateAgainOnlyOnAnotherDay) {
-    TestCatalogue catalogue(kCatalogue);
+    const std::string key = "Software\\MorvaneTest\\Update";
+    const std::string updateUrl = "https://example.org/update";
     std::string today = "2024-05-01";
-    ConversionController controller;
-    controller.SetRegistryPath("Software\\MorvaneTest\\Update");
-    controller.SetDateSource([&today] { return today; });
+    UpdateOffer offer;
+    offer.SetDateSource([&today] { return today; });
 
     std::string url = "unchanged";
-    EXPECT_EQ(controller.ShouldOfferUpdate(url), 1) << "LastUpdateDate never written";
-    EXPECT_EQ(url, "https://example.org/update");
+    EXPECT_EQ(offer.ShouldOffer(key, updateUrl, url), 1) << "LastUpdateDate never written";
+    EXPECT_EQ(url, updateUrl);
 
-    controller.MarkUpdateOffered();
-    EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Update", "LastUpdateDate"), "2024-05-01");
+    offer.MarkOffered(key);
+    EXPECT_EQ(ReadValue(key, "LastUpdateDate"), "2024-05-01");
     url = "unchanged";
-    EXPECT_EQ(controller.ShouldOfferUpdate(url), 0) << "the same day";
+    EXPECT_EQ(offer.ShouldOffer(key, updateUrl, url), 0) << "the same day";
     EXPECT_EQ(url, "unchanged");
 
     today = "2024-05-02";
-    EXPECT_EQ(controller.ShouldOfferUpdate(url), 1) << "the next day";
-    EXPECT_EQ(url, "https://example.org/update");
+    EXPECT_EQ(offer.ShouldOffer(key, updateUrl, url), 1) << "the next day";
+    EXPECT_EQ(url, updateUrl);
+
+    // The controller's offer is this one, under the controller's registry path.
+    offer.MarkOffered(key);
+    ConversionController controller;
+    controller.SetRegistryPath(key);
+    controller.SetDateSource([&today] { return today; });
+    EXPECT_EQ(controller.ShouldOfferUpdate(url), 0) << "marked today through the offer";
 
     // Without a date source of its own the controller takes today's date.
     controller.SetDateSource(nullptr);
@@ -71,6 +81,7 @@ TEST(ConversionControllerTest, AnEmptyRegistryPathUsesTheProgramsKey) {
 
 TEST(ConversionControllerTest, StopsNeverTouchTheValueEveryEncoderShares) {
     TempDir dir;
+    TestCatalogue catalogue(kCatalogue);
     // Another window's run is going: the shared OptCode is "c".
     ConversionController other;
     other.SetRegistryPath("Software\\MorvaneTest\\Shared");
@@ -87,7 +98,8 @@ TEST(ConversionControllerTest, StopsNeverTouchTheValueEveryEncoderShares) {
     // Someone stopped every run; a new conversion sets the value back before it starts.
     ASSERT_EQ(other.SetOptCode("q"), 0);
     std::string output = dir.File("out.avi");
-    EXPECT_LT(other.Convert(dir.File("missing.avi"), output, "No such profile", 1), 0)
+    EXPECT_LT(other.Convert(catalogue.Get(), dir.File("missing.avi"), output, "No such profile", 1),
+              0)
         << "the probe's code";
     EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Shared", "OptCode"), "c");
     ASSERT_NE(other.GetProgress(), nullptr) << "the record exists all the same";
@@ -112,11 +124,12 @@ TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {
     ConversionController controller;
     controller.SetRegistryPath("Software\\MorvaneTest\\Refuse");
     std::string output = dir.File("out.wav");
-    EXPECT_EQ(controller.Convert(pictureOnly, output, "Sound", 1), EncoderProcess::START_NO_AUDIO);
+    EXPECT_EQ(controller.Convert(catalogue.Get(), pictureOnly, output, "Sound", 1),
+              ToCode(StartResult::NoAudio));
     output = dir.File("out.mkv");
-    EXPECT_EQ(controller.Convert(soundOnly, output, "Picture and sound", 1),
-              EncoderProcess::START_NO_VIDEO);
-    EXPECT_EQ(controller.Convert(soundOnly, output, "No such profile", 1),
-              EncoderProcess::START_NO_VIDEO)
+    EXPECT_EQ(controller.Convert(catalogue.Get(), soundOnly, output, "Picture and sound", 1),
+              ToCode(StartResult::NoVideo));
+    EXPECT_EQ(controller.Convert(catalogue.Get(), soundOnly, output, "No such profile", 1),
+              ToCode(StartResult::NoVideo))
         << "an unknown title converts as the fresh set, a video profile";
 }

@@ -57,7 +57,7 @@ protected:
         return CCommandLineUtil::QuoteArgument(path) + " " + arguments;
     }
     // Runs the command on the calling thread, as the worker would.
-    int Run(const std::string& commandLine) {
+    EncoderProcess::WorkerResult Run(const std::string& commandLine) {
         m_runner.PrepareRun(commandLine, m_progress);
         return m_runner.RunEncoder();
     }
@@ -105,7 +105,7 @@ TEST_F(EncoderRunTest, TheOutcomeFollowsTheExitStatusAndTheOutput) {
         m_progress = std::make_shared<ConversionProgress>();
         m_progress->SetDuration(9.0);
         m_progress->SetOutputPath(m_dir.File("out.avi"));
-        EXPECT_EQ(Run(Script(c.body)), 0) << c.name;
+        EXPECT_EQ(Run(Script(c.body)), EncoderProcess::WorkerResult::Ok) << c.name;
         EXPECT_TRUE(m_progress->IsFinished()) << c.name;
         EXPECT_EQ(m_progress->GetOutcome(), c.outcome) << c.name;
         EXPECT_EQ(m_progress->GetExitStatus(), c.exitStatus) << c.name;
@@ -144,10 +144,11 @@ TEST_F(EncoderRunTest, AStopReachesTheEncoderAndCountsOnlyWhenItFinalised) {
 }
 
 TEST_F(EncoderRunTest, AMissingEncoderFailsTheRun) {
-    EXPECT_EQ(Run("\"" + m_dir.File("no-such-encoder") + "\" -y out.avi"), -3);
+    EXPECT_EQ(Run("\"" + m_dir.File("no-such-encoder") + "\" -y out.avi"),
+              EncoderProcess::WorkerResult::NoProcess);
     EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed);
     EXPECT_EQ(m_progress->GetLastErrorLine(), "Error On CreateProcess.");
-    EXPECT_EQ(Run(""), -3) << "an empty command line";
+    EXPECT_EQ(Run(""), EncoderProcess::WorkerResult::NoProcess) << "an empty command line";
     EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed);
 }
 

@@ -97,10 +97,10 @@ std::string Codecs(const std::string& path) {
     CChildProcess ffprobe;
     EXPECT_EQ(ffprobe.Start({CChildProcess::FindProgram("ffprobe"), "-v", "error", "-show_entries",
                              "stream=codec_name", "-of", "csv=p=0", path}),
-              CChildProcess::kOk);
+              CChildProcess::Result::Ok);
     std::string text;
     std::string ignored;
-    while (ffprobe.Read(text, ignored, 10000) > 0) {
+    while (ffprobe.Read(text, ignored, 10000) == CChildProcess::Result::Ok) {
     }
     ffprobe.Wait(10000);
     std::string codecs;
@@ -160,7 +160,7 @@ struct SlowRun {
     // Starts the run and waits until its percentage has reached the value.
     void Start(int percent) {
         std::string path = output;
-        ASSERT_EQ(controller.Convert(source, path, "Slow", 1), 0);
+        ASSERT_EQ(controller.Convert(catalogue.Get(), source, path, "Slow", 1), 0);
         std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
         ASSERT_TRUE(
             WaitUntil([&] { return progress->GetPercent() >= percent; }, std::chrono::seconds(30)))
@@ -230,7 +230,9 @@ TEST(RealConversionTest, ConvertsWithACatalogueProfileOrTheFreshSet) {
     // The shipped catalogue's postfix names a free file beside an existing one.
     dir.Write("clip.mp4", "taken");
     std::string output = dir.File("clip.mp4");
-    ASSERT_EQ(controller.Convert(source, output, "MP4 H.264/AAC - Same size as source", 1), 0);
+    ASSERT_EQ(controller.Convert(*ProfileCatalogue::GetInstance(), source, output,
+                                 "MP4 H.264/AAC - Same size as source", 1),
+              0);
     EXPECT_EQ(output, dir.File("clip_converted.mp4"));
     std::shared_ptr<ConversionProgress> first = controller.GetProgress();
     ASSERT_NE(first, nullptr);
@@ -242,7 +244,9 @@ TEST(RealConversionTest, ConvertsWithACatalogueProfileOrTheFreshSet) {
 
     // An unknown title converts with the fresh parameter set: the encoder's own choices.
     output = dir.File("plain.mkv");
-    ASSERT_EQ(controller.Convert(source, output, "No such profile", 1), 0);
+    ASSERT_EQ(
+        controller.Convert(*ProfileCatalogue::GetInstance(), source, output, "No such profile", 1),
+        0);
     ASSERT_NE(controller.GetProgress(), first);
     ASSERT_TRUE(WaitForEnd(*controller.GetProgress()));
     EXPECT_EQ(controller.GetProgress()->GetOutcome(), ConversionOutcome::Succeeded)
@@ -324,7 +328,7 @@ TEST(RealConversionTest, AConvertDuringAnEndingRunDoesNotWaitForIt) {
     run.controller.RequestStop();
     std::string secondOutput = run.dir.File("second.avi");
     const Clock::time_point convert = Clock::now();
-    ASSERT_EQ(run.controller.Convert(run.source, secondOutput, "Quick", 1), 0);
+    ASSERT_EQ(run.controller.Convert(run.catalogue.Get(), run.source, secondOutput, "Quick", 1), 0);
     EXPECT_LT(Clock::now() - convert, std::chrono::seconds(2)) << "no wait for the first encoder";
     EXPECT_EQ(OptCode(), "c");
 
@@ -353,7 +357,7 @@ TEST(RealConversionTest, AStarterKilledLeavesNothingUnderTheFinalName) {
     if (starter == 0) {
         // The starting program: it starts a run and waits to be killed.
         ProfileParameters parameters;
-        ProfileCatalogue::GetInstance()->FillParameters("Slow", parameters);
+        run.catalogue.Get().FillParameters("Slow", parameters);
         auto progress = std::make_shared<ConversionProgress>();
         EncoderProcess runner;
         std::string path = output;

@@ -21,9 +21,10 @@ struct Finished {
 // Reads both streams to their end and reaps the child.
 Finished ReadAll(CChildProcess& child) {
     Finished finished;
-    while (child.Read(finished.output, finished.error, 10000) != CChildProcess::kEndOfOutput) {
+    while (child.Read(finished.output, finished.error, 10000) !=
+           CChildProcess::Result::EndOfOutput) {
     }
-    EXPECT_EQ(child.Wait(10000), CChildProcess::kOk);
+    EXPECT_EQ(child.Wait(10000), CChildProcess::Result::Ok);
     return finished;
 }
 
@@ -53,7 +54,7 @@ TEST(CChildProcessTest, KeepsTheExitCodeOrTheSignal) {
     for (const Row& row : rows) {
         SCOPED_TRACE(row.script);
         CChildProcess child;
-        ASSERT_EQ(child.Start(Shell(row.script)), CChildProcess::kOk);
+        ASSERT_EQ(child.Start(Shell(row.script)), CChildProcess::Result::Ok);
         ReadAll(child);
         EXPECT_TRUE(child.HasExited());
         EXPECT_FALSE(child.IsRunning());
@@ -72,7 +73,7 @@ TEST(CChildProcessTest, ChildSeesOnlyItsThreeStandardHandles) {
         CChildProcess child;
         // The shell lists its own descriptors; ": " keeps it from becoming ls by exec, and no
         // pipeline, whose ends the shell would hold for a moment.
-        ASSERT_EQ(child.Start(Shell("ls /proc/$$/fd; :"), flags), CChildProcess::kOk);
+        ASSERT_EQ(child.Start(Shell("ls /proc/$$/fd; :"), flags), CChildProcess::Result::Ok);
         EXPECT_EQ(ReadAll(child).output, "0\n1\n2\n");
     }
     std::fclose(leaky);
@@ -80,12 +81,12 @@ TEST(CChildProcessTest, ChildSeesOnlyItsThreeStandardHandles) {
 
 TEST(CChildProcessTest, MergesOrSeparatesStandardError) {
     CChildProcess merged;
-    ASSERT_EQ(merged.Start(Shell("echo out; echo err >&2")), CChildProcess::kOk);
+    ASSERT_EQ(merged.Start(Shell("echo out; echo err >&2")), CChildProcess::Result::Ok);
     EXPECT_EQ(ReadAll(merged).output, "out\nerr\n");
 
     CChildProcess separate;
     ASSERT_EQ(separate.Start(Shell("echo out; echo err >&2"), CChildProcess::kSeparateError),
-              CChildProcess::kOk);
+              CChildProcess::Result::Ok);
     const Finished finished = ReadAll(separate);
     EXPECT_EQ(finished.output, "out\n");
     EXPECT_EQ(finished.error, "err\n");
@@ -96,7 +97,7 @@ TEST(CChildProcessTest, FloodOnBothStreamsArrivesWhole) {
     CChildProcess child;
     ASSERT_EQ(child.Start(Shell("head -c 3000000 /dev/zero >&2 & head -c 5000000 /dev/zero; wait"),
                           CChildProcess::kSeparateError),
-              CChildProcess::kOk);
+              CChildProcess::Result::Ok);
     const Finished finished = ReadAll(child);
     EXPECT_EQ(finished.output.size(), 5000000u);
     EXPECT_EQ(finished.error.size(), 3000000u);
@@ -105,35 +106,35 @@ TEST(CChildProcessTest, FloodOnBothStreamsArrivesWhole) {
 
 TEST(CChildProcessTest, InputReachesTheChildAndItsEndIsSeen) {
     CChildProcess child;
-    ASSERT_EQ(child.Start({"/bin/cat"}), CChildProcess::kOk);
-    EXPECT_EQ(child.WriteInput("hello "), CChildProcess::kOk);
-    EXPECT_EQ(child.WriteInput("world"), CChildProcess::kOk);
+    ASSERT_EQ(child.Start({"/bin/cat"}), CChildProcess::Result::Ok);
+    EXPECT_EQ(child.WriteInput("hello "), CChildProcess::Result::Ok);
+    EXPECT_EQ(child.WriteInput("world"), CChildProcess::Result::Ok);
     child.CloseInput();
     EXPECT_EQ(ReadAll(child).output, "hello world");
     EXPECT_EQ(child.GetExitCode(), 0);
-    EXPECT_EQ(child.WriteInput("late"), CChildProcess::kFailed);
+    EXPECT_EQ(child.WriteInput("late"), CChildProcess::Result::Failed);
 }
 
 TEST(CChildProcessTest, WritingToAChildThatStoppedReadingFailsWithoutKillingUs) {
     CChildProcess child;
-    ASSERT_EQ(child.Start(Shell("exec 0<&-; exit 0")), CChildProcess::kOk);
+    ASSERT_EQ(child.Start(Shell("exec 0<&-; exit 0")), CChildProcess::Result::Ok);
     ReadAll(child);
     // The reader is gone: SIGPIPE would end this test program if it got through.
-    EXPECT_EQ(child.WriteInput(std::string(100000, 'x')), CChildProcess::kFailed);
+    EXPECT_EQ(child.WriteInput(std::string(100000, 'x')), CChildProcess::Result::Failed);
 }
 
 TEST(CChildProcessTest, ReadAndWaitKeepTheirTimeouts) {
     CChildProcess child;
-    ASSERT_EQ(child.Start({"/bin/sleep", "30"}), CChildProcess::kOk);
+    ASSERT_EQ(child.Start({"/bin/sleep", "30"}), CChildProcess::Result::Ok);
     std::string output;
     std::string error;
     const auto start = std::chrono::steady_clock::now();
-    EXPECT_EQ(child.Read(output, error, 100), CChildProcess::kTimeout);
-    EXPECT_EQ(child.Wait(100), CChildProcess::kStillRunning);
+    EXPECT_EQ(child.Read(output, error, 100), CChildProcess::Result::Timeout);
+    EXPECT_EQ(child.Wait(100), CChildProcess::Result::StillRunning);
     EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(2));
     EXPECT_TRUE(child.IsRunning());
-    EXPECT_EQ(child.SendSignal(SIGKILL), CChildProcess::kOk);
-    EXPECT_EQ(child.Wait(5000), CChildProcess::kOk);
+    EXPECT_EQ(child.SendSignal(SIGKILL), CChildProcess::Result::Ok);
+    EXPECT_EQ(child.Wait(5000), CChildProcess::Result::Ok);
     EXPECT_EQ(child.GetTermSignal(), SIGKILL);
 }
 
@@ -143,12 +144,12 @@ TEST(CChildProcessTest, DestroyingARunningChildEndsAndReapsIt) {
         CChildProcess child;
         // A child that ignores SIGTERM still ends: SIGKILL follows after the grace time.
         ASSERT_EQ(child.Start(Shell("trap '' TERM; echo ready; while :; do sleep 1; done")),
-                  CChildProcess::kOk);
+                  CChildProcess::Result::Ok);
         pid = child.GetPid();
         std::string output;
         std::string error;
         while (output.find("ready") == std::string::npos) {
-            ASSERT_GT(child.Read(output, error, 10000), 0);
+            ASSERT_EQ(child.Read(output, error, 10000), CChildProcess::Result::Ok);
         }
     }
     EXPECT_TRUE(ProcessGone(pid)) << "left running or a zombie";
@@ -158,27 +159,27 @@ TEST(CChildProcessTest, ChildStartedToEndWithItsStarterEndsWhenTheStarterThreadE
     CChildProcess child;
     std::thread starter([&] {
         ASSERT_EQ(child.Start({"/bin/sleep", "30"}, CChildProcess::kEndWithStarter),
-                  CChildProcess::kOk);
+                  CChildProcess::Result::Ok);
     });
     starter.join();
-    EXPECT_EQ(child.Wait(2000), CChildProcess::kOk);
+    EXPECT_EQ(child.Wait(2000), CChildProcess::Result::Ok);
     EXPECT_EQ(child.GetTermSignal(), SIGTERM);
 }
 
 TEST(CChildProcessTest, StartFailures) {
     CChildProcess missing;
-    EXPECT_EQ(missing.Start({"/no/such/program"}), CChildProcess::kCannotStart);
+    EXPECT_EQ(missing.Start({"/no/such/program"}), CChildProcess::Result::CannotStart);
     EXPECT_EQ(missing.Start({"/no/such/program"}, CChildProcess::kEndWithStarter),
-              CChildProcess::kCannotStart);
-    EXPECT_EQ(missing.Start({}), CChildProcess::kCannotStart);
+              CChildProcess::Result::CannotStart);
+    EXPECT_EQ(missing.Start({}), CChildProcess::Result::CannotStart);
     std::string output;
     std::string error;
-    EXPECT_EQ(missing.Read(output, error, 0), CChildProcess::kNotStarted);
-    EXPECT_EQ(missing.Wait(0), CChildProcess::kNotStarted);
+    EXPECT_EQ(missing.Read(output, error, 0), CChildProcess::Result::NotStarted);
+    EXPECT_EQ(missing.Wait(0), CChildProcess::Result::NotStarted);
 
     CChildProcess twice;
-    ASSERT_EQ(twice.Start({"/bin/true"}), CChildProcess::kOk);
-    EXPECT_EQ(twice.Start({"/bin/true"}), CChildProcess::kAlreadyStarted);
+    ASSERT_EQ(twice.Start({"/bin/true"}), CChildProcess::Result::Ok);
+    EXPECT_EQ(twice.Start({"/bin/true"}), CChildProcess::Result::AlreadyStarted);
 }
 
 TEST(CChildProcessTest, FindProgramLooksOnPathOnlyForPlainNames) {
@@ -226,7 +227,7 @@ TEST(CStopRequestsTest, ChildrenKeepTheirExitStatusThoughTheStarterIgnoredSigchl
             std::signal(SIGCHLD, SIG_IGN);
             CStopRequests requests;
             CChildProcess child;
-            if (child.Start(Shell("exit 3")) != CChildProcess::kOk) {
+            if (child.Start(Shell("exit 3")) != CChildProcess::Result::Ok) {
                 std::_Exit(100);
             }
             ReadAll(child);

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -36,6 +37,19 @@ TEST(CFileUtilTest, PathSplittingTable) {
         EXPECT_EQ(CFileUtil::GetFileTitle(r.path), r.title);
         EXPECT_EQ(CFileUtil::GetFileExtension(r.path), r.extension);
     }
+}
+
+// The helpers that build paths: a name directly under the root keeps the root as its folder
+// (where the splitting rule says "."), and joining to the root never doubles the slash.
+TEST(CFileUtilTest, ParentFolderAndJoinKeepTheRoot) {
+    const std::pair<const char*, const char*> parents[] = {
+        {"/clip.avi", "/"}, {"/videos/clip.avi", "/videos"}, {"clip.avi", "."}, {"", "."}};
+    for (const auto& [path, parent] : parents) {
+        EXPECT_EQ(CFileUtil::GetParentFolder(path), parent) << path;
+    }
+    EXPECT_EQ(CFileUtil::JoinPath("/", "clip.avi"), "/clip.avi");
+    EXPECT_EQ(CFileUtil::JoinPath("/videos", "clip.avi"), "/videos/clip.avi");
+    EXPECT_EQ(CFileUtil::JoinPath(".", "clip.avi"), "./clip.avi");
 }
 
 TEST(CFileUtilTest, FileExistsOnlyForTheCanonicalAbsolutePath) {

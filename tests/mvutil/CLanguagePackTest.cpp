@@ -29,7 +29,6 @@ TEST(CLanguagePackTest, ReadsTheTextsOfTheLanguageFolder) {
     EXPECT_EQ(pack->GetValueString(11000), "");
     EXPECT_EQ(CLanguagePack::GetInstance(), pack);
     CLanguagePack::Release();
-    EXPECT_EQ(CLanguagePack::m_instance, nullptr);
 }
 
 TEST(CLanguagePackTest, LanguageChosenBeforeTheFirstUseOnly) {

@@ -169,7 +169,6 @@ TEST_F(CSimpleLoggerTest, ChangeLogFileContinuesInTheNamedFile) {
 TEST_F(CSimpleLoggerTest, ReleaseThenAMessageStartsANewFile) {
     Log()->Logger("one", LOG_INFO, false, false);
     CSimpleLogger::Release();
-    EXPECT_EQ(CSimpleLogger::m_instance, nullptr);
     WaitForTheNextSecond();
     Log()->Logger("two", LOG_INFO, false, false);
     const auto files = Files();

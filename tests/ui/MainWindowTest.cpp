@@ -19,6 +19,7 @@
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
+#include "engine/ConversionProgress.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CAppUtil.h"
@@ -27,6 +28,7 @@
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 #include "ui/LinkListCtrl.h"
+#include "ui/WindowObjects.h"
 
 using namespace ControlId;
 
@@ -205,6 +207,8 @@ TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsF
     };
     for (const Case& c : cases) {
         WindowFolder::WriteCatalogue(CAppUtil::GetAppPath(), {c.defaultOutput, ""});
+        // A program start of its own, which reads the rewritten catalogue.
+        const WindowObjects objects;
         DrivenMainWindow window;
         SelectProfile(window, WindowFolder::kQuickProfile);
         EXPECT_EQ(window.MakeOutputPath(c.sourcePath, c.outputText), c.folder + "/clip.mp4")

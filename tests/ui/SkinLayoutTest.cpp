@@ -136,7 +136,6 @@ TEST(SkinLayoutInstanceTest, ReadsTheFilesOfTheProgramFolderOnce) {
     EXPECT_EQ(layout->GetScreenFile(), "shot.png");
     EXPECT_EQ(SkinLayout::GetInstance(), layout);
     SkinLayout::Release();
-    EXPECT_EQ(SkinLayout::m_instance, nullptr);
 }
 
 TEST(SkinLayoutShippedTest, PlacesEveryControlOfTheMainWindowInsideItWithoutOverlap) {

@@ -2,7 +2,6 @@
 // turns a scrambled catalogue back into plain XML, so that authors edit only plain text.
 #include <iostream>
 #include <string>
-#include <vector>
 
 #include "mvutil/CFileUtil.h"
 #include "profiles/CatalogueFile.h"
@@ -18,14 +17,14 @@ int Usage() {
 
 int Encode(const std::string& source, const std::string& destination) {
     int profiles = 0;
-    std::vector<std::string> warnings;
-    const int result = CatalogueFile::Encode(source, destination, profiles, warnings);
-    for (const std::string& warning : warnings) {
-        std::cerr << source << ": warning: " << warning << "\n";
-    }
-    if (result != CatalogueFile::OK) {
-        const std::string& culprit = result == CatalogueFile::CANNOT_WRITE ? destination : source;
-        std::cerr << culprit << ": " << CatalogueFile::DescribeResult(result) << "\n";
+    const auto warning = [](const std::string& path, const std::string& text) {
+        std::cerr << path << ": warning: " << text << "\n";
+    };
+    const auto failure = [](const std::string& path, const std::string& text) {
+        std::cerr << path << ": " << text << "\n";
+    };
+    if (CatalogueFile::EncodeReporting(source, destination, profiles, warning, failure) !=
+        CatalogueFile::OK) {
         return 1;
     }
     std::cout << source << ": " << profiles << " profiles\n";

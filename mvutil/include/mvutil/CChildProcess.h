@@ -28,18 +28,20 @@ public:
         // this process, which decides how the child ends.
         kOwnProcessGroup = 4,
     };
-    // Results.
-    enum {
-        kOk = 0,
-        kTimeout = 0,          // Read: nothing came within the time
-        kEndOfOutput = -1,     // Read: every output stream of the child is closed
-        kStillRunning = -1,    // Wait: the child runs on after the time
-        kNotStarted = -2,      // no child was started
-        kAlreadyStarted = -3,  // Start: this object has its child already
-        kPipeFailed = -4,      // Start: a pipe could not be made
-        kCannotStart = -5,     // Start: the program cannot be run (missing, not executable)
-        kFailed = -6,          // WriteInput, SendSignal: the call failed
+    // Results of every call; each value means one thing.
+    enum class Result : int {
+        Ok = 0,               // done; for Read: output was appended
+        Timeout = 1,          // Read: nothing came within the time
+        EndOfOutput = 2,      // Read: every output stream of the child is closed
+        StillRunning = 3,     // Wait: the child runs on after the time
+        NotStarted = -2,      // no child was started
+        AlreadyStarted = -3,  // Start: this object has its child already
+        PipeFailed = -4,      // Start: a pipe could not be made
+        CannotStart = -5,     // Start: the program cannot be run (missing, not executable)
+        Failed = -6,          // WriteInput, SendSignal: the call failed
     };
+    // The result in words, for logs and test messages.
+    static const char* Describe(Result result);
     static constexpr int kDestroyGraceMs = 2000;
 
     CChildProcess() = default;
@@ -49,24 +51,24 @@ public:
 
     // arguments[0] is the program's path (use FindProgram to look a name up on PATH). The child
     // gets this process's environment and current folder.
-    int Start(const std::vector<std::string>& arguments, int flags = 0);
+    Result Start(const std::vector<std::string>& arguments, int flags = 0);
     int GetPid() const { return m_pid; }
 
     // Waits up to timeoutMs (< 0: no limit) for output and appends what has come: to `output`
     // from standard output (and merged standard error), to `error` from a separate standard
-    // error. Returns the number of bytes appended, kTimeout, kEndOfOutput or kNotStarted.
-    int Read(std::string& output, std::string& error, int timeoutMs);
-    // Writes all of the text to the child's standard input: kOk, or kFailed when the input is
+    // error. Returns Ok when something was appended, Timeout, EndOfOutput or NotStarted.
+    Result Read(std::string& output, std::string& error, int timeoutMs);
+    // Writes all of the text to the child's standard input: Ok, or Failed when the input is
     // closed or the child no longer reads it.
-    int WriteInput(const std::string& text);
+    Result WriteInput(const std::string& text);
     // End of file on the child's standard input. WriteInput and CloseInput touch nothing but
     // the input, so another thread than the one that reads may call them (one at a time).
     void CloseInput();
 
-    int SendSignal(int signalNumber);
-    // Waits up to timeoutMs (< 0: no limit) for the child to end and reaps it: kOk,
-    // kStillRunning or kNotStarted.
-    int Wait(int timeoutMs);
+    Result SendSignal(int signalNumber);
+    // Waits up to timeoutMs (< 0: no limit) for the child to end and reaps it: Ok,
+    // StillRunning or NotStarted.
+    Result Wait(int timeoutMs);
     // False once the child has ended (it is reaped then).
     bool IsRunning();
 

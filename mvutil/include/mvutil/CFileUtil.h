@@ -20,6 +20,11 @@ public:
     // The directory part, or "." when there is none or it would be the root alone.
     static std::string GetFileDirectory(const std::string& path);
     static std::string GetFileName(const std::string& path);
+    // The folder a path names its file in, for building paths: "/" for a name directly under
+    // the root (where GetFileDirectory gives "."), "." when there is no folder part.
+    static std::string GetParentFolder(const std::string& path);
+    // The name inside the folder, without doubling the root's slash: "/name", "folder/name".
+    static std::string JoinPath(const std::string& folder, const std::string& name);
     static std::string GetFileTitle(const std::string& path);
     static std::string GetFileExtension(const std::string& path);
     // The absolute spelling the file tests match: a relative path is taken from the working

@@ -18,10 +18,11 @@ public:
     // The text of the id, or empty when the id is outside the table or has no text.
     std::string GetValueString(int id) const;
 
-    static CLanguagePack* m_instance;
     static std::string m_language;
 
 private:
+    friend struct std::default_delete<CLanguagePack>;
+
     CLanguagePack();
     ~CLanguagePack();
     CLanguagePack(const CLanguagePack&) = delete;

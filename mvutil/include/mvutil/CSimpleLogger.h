@@ -47,10 +47,11 @@ public:
     // main log, or into a command log of its own when command is set.
     void Logger(const std::string& text, LOG_LEVEL level, bool command, bool timeStamp);
 
-    static CSimpleLogger* m_instance;
     static std::string m_path;
 
 private:
+    friend struct std::default_delete<CSimpleLogger>;
+
     CSimpleLogger();
     ~CSimpleLogger();
     // The instance owns its open file, so it is never copied.

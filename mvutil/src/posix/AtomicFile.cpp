@@ -6,20 +6,13 @@
 
 #include <cerrno>
 
+#include "PathText.h"
 #include "posix/FileDescriptor.h"
 #include "posix/FileSystem.h"
 
 namespace mvutil::posix {
 
 namespace {
-
-std::string DirectoryOf(const std::string& path) {
-    const auto slash = path.rfind('/');
-    if (slash == std::string::npos) {
-        return ".";
-    }
-    return slash == 0 ? std::string("/") : path.substr(0, slash);
-}
 
 // The exclusive writer lock of one folder, held for the object's life. flock locks belong to
 // the open file description, so two threads of one process exclude each other as two processes
@@ -53,7 +46,7 @@ private:
 bool EditFileAtomically(const std::string& path, const std::function<bool(std::string&)>& edit) {
     const std::string resolved = RealPath(path);
     const std::string target = resolved.empty() ? path : resolved;
-    const FolderLock lock(DirectoryOf(target));
+    const FolderLock lock(mvutil::path::Parent(target));
     if (!lock.IsHeld()) {
         return false;
     }

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+#include "PathText.h"
 #include "posix/FileDescriptor.h"
 
 namespace mvutil::posix {
@@ -164,11 +165,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
             return false;
         }
     }
-    const auto slash = target.rfind('/');
-    const std::string head =
-        slash == std::string::npos ? std::string() : target.substr(0, slash + 1);
-    const std::string name = target.substr(head.size());
-    std::string temporary = head + "." + name + ".XXXXXX";
+    const std::string folder = mvutil::path::Parent(target);
+    std::string temporary =
+        mvutil::path::Join(folder, "." + mvutil::path::Name(target) + ".XXXXXX");
     FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
     if (!fd.IsOpen()) {
         return false;
@@ -180,7 +179,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         return false;
     }
     guard.Keep();
-    SyncDirectory(head.empty() ? std::string(".") : head);
+    SyncDirectory(folder);
     return true;
 }
 

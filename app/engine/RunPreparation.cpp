@@ -1,0 +1,25 @@
+#include "engine/RunPreparation.h"
+
+#include "engine/EncoderCommand.h"
+#include "engine/StartResult.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
+
+int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
+                            const ProfileParameters& parameters, std::string& commandLine,
+                            double& duration) {
+    MediaInfo info;
+    const int probed = MediaProbe::Probe(sourcePath, info);
+    if (probed != 0) {
+        return probed;
+    }
+    if (parameters.itemType == PROFILE_ITEM_AUDIO && !info.HasAudioDecoder(0)) {
+        return ToCode(StartResult::NoAudio);
+    }
+    if (parameters.itemType == PROFILE_ITEM_VIDEO && !info.HasVideoDecoder(0)) {
+        return ToCode(StartResult::NoVideo);
+    }
+    duration = info.GetDuration();
+    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+    return ToCode(StartResult::Ok);
+}

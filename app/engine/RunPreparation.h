@@ -1,0 +1,18 @@
+#pragma once
+
+#include <string>
+
+#include "profiles/ProfileParameters.h"
+
+// Everything before a run is supervised: probes the source, refuses a profile the source
+// cannot serve, and builds the encoder's command line. Shared by EncoderProcess::Start and the
+// command line's preview, so both refuse the same sources the same way.
+class RunPreparation {
+public:
+    // 0, the probe's code, StartResult::NoAudio or StartResult::NoVideo (as int). On success
+    // the command line is built (the output path may become a free name) and the source's
+    // duration in seconds is set.
+    static int Prepare(const std::string& sourcePath, std::string& outputPath,
+                       const ProfileParameters& parameters, std::string& commandLine,
+                       double& duration);
+};
