@@ -165,32 +165,31 @@ int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& prof
         messages.Error(problem);
         return EXIT_USAGE;
     }
-    const int result = request.Prepare(profileName, sourcePath, outputPath, rule);
-    switch (result) {
-        case ConversionRequest::OK:
+    switch (request.Prepare(profileName, sourcePath, outputPath, rule)) {
+        case ConversionRequest::Result::Ok:
             break;
-        case ConversionRequest::NO_SOURCE:
-        case ConversionRequest::SOURCE_IS_FOLDER:
+        case ConversionRequest::Result::NoSource:
+        case ConversionRequest::Result::SourceIsFolder:
             messages.Error("no such file: " + sourcePath);
             return EXIT_USAGE;
-        case ConversionRequest::OUTPUT_EXISTS:
+        case ConversionRequest::Result::OutputExists:
             messages.Error(request.GetOutputPath() +
                            " exists already (--no-clobber); nothing was converted");
             return EXIT_USAGE;
-        case ConversionRequest::OUTPUT_IS_SOURCE:
+        case ConversionRequest::Result::OutputIsSource:
             messages.Error("the output " + request.GetOutputPath() +
                            " is the source itself; choose another name");
             return EXIT_USAGE;
-        case ConversionRequest::NO_OUTPUT_FOLDER:
+        case ConversionRequest::Result::NoOutputFolder:
             messages.Error("no such folder: " + outputPath);
             return EXIT_USAGE;
-        case ConversionRequest::AMBIGUOUS_PROFILE:
+        case ConversionRequest::Result::AmbiguousProfile:
             messages.Error("\"" + profileName + "\" could be any of these profiles:");
             for (const std::string& title : request.GetProfileMatches()) {
                 messages.Stream() << "  " << title << "\n";
             }
             return EXIT_USAGE;
-        default: {
+        case ConversionRequest::Result::UnknownProfile: {
             const std::vector<std::string> nearest = request.SuggestTitles(kSuggestedTitles);
             if (nearest.empty()) {
                 messages.Error("no profile is called \"" + profileName + "\": the catalogue " +

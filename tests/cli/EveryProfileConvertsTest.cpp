@@ -114,7 +114,7 @@ protected:
         clip.height = 120;
         ASSERT_TRUE(fixtures::MakeClip(Source(), clip));
         s_catalogue = std::make_unique<ProfileCatalogue>();
-        ASSERT_EQ(s_catalogue->Load(ShippedCatalogue()), ProfileCatalogue::LOAD_OK);
+        ASSERT_EQ(s_catalogue->Load(ShippedCatalogue()), ProfileCatalogue::LoadResult::Ok);
     }
     static void TearDownTestSuite() {
         s_catalogue.reset();

@@ -46,7 +46,7 @@ int RunTool(const std::string& arguments) {
 class ShippedCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(m_catalogue.Load(ShippedPath()), ProfileCatalogue::LOAD_OK);
+        ASSERT_EQ(m_catalogue.Load(ShippedPath()), ProfileCatalogue::LoadResult::Ok);
         m_catalogue.GetTitles(m_titles);
     }
     ProfileCatalogue m_catalogue;
