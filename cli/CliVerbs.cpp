@@ -11,6 +11,7 @@
 #include "mvutil/CFileUtil.h"
 #include "profiles/CatalogueFile.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileValueCheck.h"
 
 namespace {
 
@@ -81,9 +82,13 @@ int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scr
                               std::ostream& err) {
     int profiles = 0;
     std::vector<std::string> warnings;
-    const int result = CatalogueFile::Encode(xmlPath, scrambledPath, profiles, warnings);
+    std::vector<std::string> errors;
+    const int result = CatalogueFile::Encode(xmlPath, scrambledPath, profiles, warnings, errors);
     for (const std::string& warning : warnings) {
         err << kPrefix << xmlPath << ": warning: " << warning << "\n";
+    }
+    for (const std::string& error : errors) {
+        err << kPrefix << xmlPath << ": error: " << error << "\n";
     }
     if (result != CatalogueFile::OK) {
         const std::string& culprit =
@@ -126,6 +131,10 @@ int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request, s
             err << kPrefix << "the profile \"" << request.GetProfileTitle()
                 << "\" needs a sound track, and " << request.GetSourcePath()
                 << " has none that can be decoded\n";
+            return EXIT_USAGE;
+        case EncoderProcess::START_BAD_PROFILE:
+            err << kPrefix << "the profile \"" << request.GetProfileTitle() << "\" cannot be run: "
+                << ProfileValueCheck::Check(request.MakeParameters()) << "\n";
             return EXIT_USAGE;
         case EncoderProcess::START_NO_VIDEO:
             err << kPrefix << "the profile \"" << request.GetProfileTitle()

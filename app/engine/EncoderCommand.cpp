@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "contract/EncoderContract.h"
+#include "engine/OutputPathProposal.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -388,21 +389,18 @@ std::string EncoderCommand::MakeUniqueOutputPath(const std::string& outputPath,
         outputPath.rfind('/') == 0 ? std::string() : CFileUtil::GetFileDirectory(outputPath);
     const std::string title = CFileUtil::GetFileTitle(outputPath);
     const std::string extension = CFileUtil::GetFileExtension(outputPath);
-    const auto candidate = [&](const std::string& name) {
-        CStringBuilder path;
-        path.AppendEx("%s/%s.%s", directory.c_str(), name.c_str(), extension.c_str());
-        return path.ToCString();
+    // The title gives way when a name would pass the folder entry's limit.
+    const auto candidate = [&](const std::string& tail) {
+        return directory + "/" + OutputPathProposal::FitName(title, tail + "." + extension);
     };
 
-    std::string path = candidate(title);
+    std::string path = candidate("");
     if (CFileUtil::GetIsFileExist(path) == 0) {
         return path;
     }
-    path = candidate(title + postfix);
+    path = candidate(postfix);
     for (Int64 counter = 1; CFileUtil::GetIsFileExist(path) == 1; ++counter) {
-        CStringBuilder name;
-        name.AppendEx("%s%s(%lld)", title.c_str(), postfix.c_str(), counter);
-        path = candidate(name.ToCString());
+        path = candidate(postfix + "(" + std::to_string(counter) + ")");
     }
     return path;
 }

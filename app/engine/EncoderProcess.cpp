@@ -18,6 +18,7 @@
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "mvutil/CStringUtil.h"
+#include "profiles/ProfileValueCheck.h"
 
 namespace {
 
@@ -240,6 +241,11 @@ EncoderProcess::~EncoderProcess() {
 int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
                                     const ProfileParameters& parameters, std::string& commandLine,
                                     double& duration) {
+    const std::string problem = ProfileValueCheck::Check(parameters);
+    if (!problem.empty()) {
+        Log("Refused the profile: " + problem);
+        return START_BAD_PROFILE;
+    }
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {

@@ -18,6 +18,7 @@ public:
         START_THREAD_FAILED = -1,
         START_NO_AUDIO = -11,  // an audio profile, and no decodable first audio stream
         START_NO_VIDEO = -12,  // a video profile, and no decodable first video stream
+        START_BAD_PROFILE = -13,  // a profile value the encoder would refuse (ProfileValueCheck)
     };
 
     EncoderProcess() = default;
@@ -34,8 +35,8 @@ public:
 
     // Start's first steps, shared with the command line's preview: probes the source, refuses a
     // profile the source cannot serve, and builds the command line (the output path may become a
-    // free name). 0, the probe's code, START_NO_AUDIO or START_NO_VIDEO; the source's duration
-    // in seconds on success.
+    // free name). 0, START_BAD_PROFILE (before anything else), the probe's code, START_NO_AUDIO
+    // or START_NO_VIDEO; the source's duration in seconds on success.
     static int BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
                                const ProfileParameters& parameters, std::string& commandLine,
                                double& duration);

@@ -3,15 +3,34 @@
 #include <set>
 
 #include "mvutil/CEncodeProxy.h"
+#include "mvutil/CFileUtil.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileValueCheck.h"
 #include "profiles/XmlDocument.h"
 
+namespace {
+
+int FromReadResult(int read, int otherwise) {
+    switch (read) {
+        case CFileUtil::READ_NOT_REGULAR:
+        case CEncodeProxy::kNotRegularFile:
+            return CatalogueFile::NOT_A_FILE;
+        case CFileUtil::READ_TOO_LARGE:
+        case CEncodeProxy::kTooLarge:
+            return CatalogueFile::TOO_LARGE;
+        default:
+            return otherwise;
+    }
+}
+
+}  // namespace
+
 int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
-                         std::vector<std::string>& warnings) {
+                         std::vector<std::string>& warnings, std::vector<std::string>& errors) {
     profileCount = 0;
     XmlDocument document;
-    if (!document.OpenFile(xmlPath)) {
-        return NOT_XML;
+    if (!document.OpenFile(xmlPath, CEncodeProxy::kMaxFileSize)) {
+        return FromReadResult(document.GetReadResult(), NOT_XML);
     }
     ProfileCatalogue catalogue;
     if (catalogue.Load(document) != ProfileCatalogue::LOAD_OK) {
@@ -33,14 +52,21 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
         if (catalogue.GetItemParameter(title, "extension").empty()) {
             warnings.push_back("profile \"" + title + "\" has no extension");
         }
+        ProfileParameters record;
+        catalogue.FillParameters(title, record);
+        const std::string problem = ProfileValueCheck::Check(record);
+        if (!problem.empty()) {
+            errors.push_back("profile \"" + title + "\": " + problem);
+        }
     }
     profileCount = static_cast<int>(titles.size());
-    return OK;
+    return errors.empty() ? OK : BAD_VALUE;
 }
 
 int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambledPath,
-                          int& profileCount, std::vector<std::string>& warnings) {
-    const int checked = Check(xmlPath, profileCount, warnings);
+                          int& profileCount, std::vector<std::string>& warnings,
+                          std::vector<std::string>& errors) {
+    const int checked = Check(xmlPath, profileCount, warnings, errors);
     if (checked != OK) {
         return checked;
     }
@@ -50,7 +76,8 @@ int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambl
 
 int CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {
     CEncodeProxy proxy;
-    return proxy.Decode(scrambledPath, xml) == CEncodeProxy::kOk ? OK : NOT_SCRAMBLED;
+    const int decoded = proxy.Decode(scrambledPath, xml);
+    return decoded == CEncodeProxy::kOk ? OK : FromReadResult(decoded, NOT_SCRAMBLED);
 }
 
 std::string CatalogueFile::DescribeResult(int result) {
@@ -65,6 +92,12 @@ std::string CatalogueFile::DescribeResult(int result) {
             return "the scrambled file cannot be written";
         case NOT_SCRAMBLED:
             return "not a readable scrambled file";
+        case NOT_A_FILE:
+            return "not a regular file";
+        case TOO_LARGE:
+            return "larger than a catalogue may be (16 MiB)";
+        case BAD_VALUE:
+            return "a profile holds a value the encoder would refuse";
         default:
             return "failed";
     }

@@ -19,9 +19,13 @@ int Usage() {
 int Encode(const std::string& source, const std::string& destination) {
     int profiles = 0;
     std::vector<std::string> warnings;
-    const int result = CatalogueFile::Encode(source, destination, profiles, warnings);
+    std::vector<std::string> errors;
+    const int result = CatalogueFile::Encode(source, destination, profiles, warnings, errors);
     for (const std::string& warning : warnings) {
         std::cerr << source << ": warning: " << warning << "\n";
+    }
+    for (const std::string& error : errors) {
+        std::cerr << source << ": error: " << error << "\n";
     }
     if (result != CatalogueFile::OK) {
         const std::string& culprit = result == CatalogueFile::CANNOT_WRITE ? destination : source;
