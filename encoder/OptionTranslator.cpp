@@ -186,7 +186,8 @@ std::string JoinFilters(const std::vector<std::string>& filters) {
 
 int Refuse(OptionTranslator::Result& result, const std::string& reason) {
     result.arguments.clear();
-    result.error = "convert: " + reason;
+    // The reason quotes the words given, which may hold line breaks: it stays one line.
+    result.error = "convert: " + EncoderContract::OneLine(reason);
     return OptionTranslator::kBadUsage;
 }
 

@@ -50,6 +50,9 @@ struct EncoderContract {
     static std::string CheckExtraWords(const std::vector<std::string>& words);
     // True for an extra option that takes no value.
     static bool IsExtraFlag(std::string_view word);
+    // The text with control characters written as \xNN, so that a message quoting a value
+    // stays one line.
+    static std::string OneLine(std::string_view text);
 
     // A progress line starts with one of the two prefixes and carries the position reached, in
     // seconds, after TIME_KEY and before BITRATE_KEY:

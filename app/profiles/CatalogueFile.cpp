@@ -10,16 +10,29 @@
 
 namespace {
 
-int FromReadResult(int read, int otherwise) {
+// A plain file's read result (CFileUtil::READ_).
+int FromReadResult(int read) {
     switch (read) {
         case CFileUtil::READ_NOT_REGULAR:
-        case CEncodeProxy::kNotRegularFile:
             return CatalogueFile::NOT_A_FILE;
         case CFileUtil::READ_TOO_LARGE:
+            return CatalogueFile::TOO_LARGE;
+        default:
+            return CatalogueFile::NOT_XML;
+    }
+}
+
+// A scrambled file's read result (CEncodeProxy).
+int FromDecodeResult(int decoded) {
+    switch (decoded) {
+        case CEncodeProxy::kOk:
+            return CatalogueFile::OK;
+        case CEncodeProxy::kNotRegularFile:
+            return CatalogueFile::NOT_A_FILE;
         case CEncodeProxy::kTooLarge:
             return CatalogueFile::TOO_LARGE;
         default:
-            return otherwise;
+            return CatalogueFile::NOT_SCRAMBLED;
     }
 }
 
@@ -30,7 +43,7 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
     profileCount = 0;
     XmlDocument document;
     if (!document.OpenFile(xmlPath, CEncodeProxy::kMaxFileSize)) {
-        return FromReadResult(document.GetReadResult(), NOT_XML);
+        return FromReadResult(document.GetReadResult());
     }
     ProfileCatalogue catalogue;
     if (catalogue.Load(document) != ProfileCatalogue::LOAD_OK) {
@@ -59,8 +72,11 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
             errors.push_back("profile \"" + title + "\": " + problem);
         }
     }
+    if (!errors.empty()) {
+        return BAD_VALUE;
+    }
     profileCount = static_cast<int>(titles.size());
-    return errors.empty() ? OK : BAD_VALUE;
+    return OK;
 }
 
 int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambledPath,
@@ -77,7 +93,7 @@ int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambl
 int CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {
     CEncodeProxy proxy;
     const int decoded = proxy.Decode(scrambledPath, xml);
-    return decoded == CEncodeProxy::kOk ? OK : FromReadResult(decoded, NOT_SCRAMBLED);
+    return FromDecodeResult(decoded);
 }
 
 std::string CatalogueFile::DescribeResult(int result) {

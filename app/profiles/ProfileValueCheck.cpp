@@ -53,8 +53,8 @@ bool IsBuilderWord(const ValueRule& rule, const std::string& value) {
 }
 
 std::string BadValue(const char* key, const std::string& value, const std::string& expected) {
-    return "key \"" + std::string(key) + "\" has the bad value \"" + value + "\" (expected " +
-           expected + ")";
+    return "key \"" + std::string(key) + "\" has the bad value \"" +
+           EncoderContract::OneLine(value) + "\" (expected " + expected + ")";
 }
 
 bool IsDigits(const std::string& text) {
@@ -102,7 +102,7 @@ std::string ProfileValueCheck::Check(const ProfileParameters& record) {
     CCommandLineUtil::SplitArguments(additional, words);
     const std::string problem = EncoderContract::CheckExtraWords(words);
     if (!problem.empty()) {
-        return "key \"additional\" is refused: " + problem;
+        return "key \"additional\" is refused: " + EncoderContract::OneLine(problem);
     }
     return {};
 }

@@ -223,7 +223,8 @@ int CProConfigUtil::SavePropertyValue(const std::string& sectionName, const std:
             }
         }
         content = document.Text();
-        return true;
+        // Never a file too large to be read back.
+        return content.size() <= kMaxFileSize;
     });
     return written ? 1 : 0;
 }

@@ -155,12 +155,19 @@ protected:
     void TearDown() override { unsetenv("MORVANE_FFMPEG"); }
 
     static std::string Source() { return s_dir->File("source.mp4"); }
-    // Starts an H.264 encode held to the clip's own pace by the realtime filter, so that it is
-    // mid-way when stopped, and reads until it has passed half a second.
+    // Starts an H.264 encode held to the clip's own pace (ffmpeg reads its input at the native
+    // rate, through a wrapper unless the test has put one in place), so that it is mid-way when
+    // stopped, and reads until it has passed half a second.
     static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
                               const std::string& program = BuiltConvert()) {
+        if (std::getenv("MORVANE_FFMPEG") == nullptr) {
+            const std::string paced =
+                s_dir->Write("ffmpeg-paced", "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
+            std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
+            setenv("MORVANE_FFMPEG", paced.c_str(), 1);
+        }
         const std::string words =
-            "-i \"" + Source() + "\" -vcodec h264 -vf realtime -y \"" + Out(name) + "\"";
+            "-i \"" + Source() + "\" -vcodec h264 -y \"" + Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
         ReadUntilTime(convert, output, 0.5);
     }
@@ -259,7 +266,7 @@ TEST_F(ConvertProgramTest, OptCodeQStopsCleanlyWithinOneSecond) {
 TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     const std::string pidFile = Out("ffmpeg.pid");
     const std::string wrapper = s_dir->Write(
-        "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg \"$@\"\n");
+        "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     setenv("MORVANE_FFMPEG", wrapper.c_str(), 1);
     CChildProcess convert;
@@ -314,9 +321,11 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
         {"/no/such/ffmpeg", "-vcodec mpeg4", EncoderContract::EXIT_NO_ENCODER,
          "convert: ffmpeg not found"},
         {nullptr, "-vcodec mpeg4 -bogusword 1", EncoderContract::EXIT_USAGE,
-         "convert: unknown option -bogusword"},
+         "convert: option -bogusword is not allowed"},
+        {nullptr, "-vf movie=/etc/passwd", EncoderContract::EXIT_USAGE,
+         "convert: option -vf is not allowed"},
         {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE, "convert: unknown option -vpre"},
-        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: bad frame size"},
+        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: bad value for -s"},
         {nullptr, "-vcodec no_such_codec", EncoderContract::EXIT_ENCODER_FAILED,
          "convert: encoding failed (ffmpeg exit 1)"},
     };
