@@ -133,8 +133,9 @@ int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request, s
                 << " has none that can be decoded\n";
             return EXIT_USAGE;
         case EncoderProcess::START_BAD_PROFILE:
-            err << kPrefix << "the profile \"" << request.GetProfileTitle() << "\" cannot be run: "
-                << ProfileValueCheck::Check(request.MakeParameters()) << "\n";
+            err << kPrefix << "the profile \"" << request.GetProfileTitle()
+                << "\" cannot be run: " << ProfileValueCheck::Check(request.MakeParameters())
+                << "\n";
             return EXIT_USAGE;
         case EncoderProcess::START_NO_VIDEO:
             err << kPrefix << "the profile \"" << request.GetProfileTitle()

@@ -77,7 +77,6 @@ const std::map<std::string, FlagField>& FlagWords() {
     return words;
 }
 
-
 // Words of that time that today's ffmpeg has nothing for (preset files, hooks, stream adding).
 const std::set<std::string>& RemovedWords() {
     static const std::set<std::string> words = {"-vhook",    "-vpre",     "-apre",       "-spre",
@@ -281,8 +280,8 @@ int CheckOutputFormat(const std::string& outputPath, const std::vector<std::stri
                       std::string& format, std::vector<std::string>& out) {
     static const std::set<std::string> playlists = {"m3u8", "mpd", "ism", "isml"};
     static const std::set<std::string> pictures = {
-        "jpg", "jpeg", "png", "bmp", "tif", "tiff", "ppm", "pgm", "pbm", "pam", "tga", "dpx",
-        "exr", "j2k", "jp2", "sgi", "pcx", "xwd", "ras", "sun", "pgmyuv", "jls", "qoi", "xbm"};
+        "jpg", "jpeg", "png", "bmp", "tif", "tiff", "ppm", "pgm", "pbm",    "pam", "tga", "dpx",
+        "exr", "j2k",  "jp2", "sgi", "pcx", "xwd",  "ras", "sun", "pgmyuv", "jls", "qoi", "xbm"};
     const std::string extension = Extension(outputPath);
     if (format.empty() && playlists.count(extension) != 0) {
         return -1;

@@ -21,8 +21,8 @@ inline std::vector<std::string> Words(const std::string& text) {
     std::size_t start = 0;
     while (start <= text.size()) {
         const auto stop = text.find('\0', start);
-        words.push_back(text.substr(start, stop == std::string::npos ? std::string::npos
-                                                                     : stop - start));
+        words.push_back(
+            text.substr(start, stop == std::string::npos ? std::string::npos : stop - start));
         if (stop == std::string::npos) {
             break;
         }

@@ -29,8 +29,8 @@ std::vector<std::pair<std::string, std::string>> Names(const std::string& conten
         }
         const std::string line = content.substr(start, stop - start);
         if (!line.empty() && line.front() == '[') {
-            section = line.substr(1, line.find(']') == std::string::npos ? std::string::npos
-                                                                         : line.find(']') - 1);
+            section = line.substr(
+                1, line.find(']') == std::string::npos ? std::string::npos : line.find(']') - 1);
         } else if (line.find('=') != std::string::npos) {
             names.emplace_back(section, line.substr(0, line.find('=')));
         }
@@ -64,9 +64,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::Fail("the key reads \"" + stored + "\" after writing \"" + value + "\"");
     }
     for (const auto& [name, old] : before) {
-        const bool same =
-            CStringUtil::EqualsIgnoreCase(Trim(name.first), Trim(section)) &&
-            CStringUtil::EqualsIgnoreCase(Trim(name.second), Trim(key));
+        const bool same = CStringUtil::EqualsIgnoreCase(Trim(name.first), Trim(section)) &&
+                          CStringUtil::EqualsIgnoreCase(Trim(name.second), Trim(key));
         const std::string now = ini.GetPropertyValue(name.first, name.second);
         if (!same && now != old) {
             fuzz::Fail("[" + name.first + "] " + name.second + " changed from \"" + old +

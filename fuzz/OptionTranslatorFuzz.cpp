@@ -14,12 +14,12 @@ namespace {
 const char* const kPassLog = "/private/pass";
 
 // Options the translator itself writes, and the value each takes (or none).
-const std::set<std::string_view> kFlags = {"-hide_banner", "-nostats", "-y", "-n", "-an",
-                                           "-vn", "-shortest"};
+const std::set<std::string_view> kFlags = {"-hide_banner", "-nostats", "-y",       "-n",
+                                           "-an",          "-vn",      "-shortest"};
 const std::set<std::string_view> kValued = {
-    "-progress", "-i",   "-b:a",    "-ac",     "-ar",  "-c:a",   "-af",   "-b:v",
-    "-crf",      "-q:v", "-c:v",    "-r",      "-aspect", "-vf", "-pix_fmt", "-flags",
-    "-top",      "-tag:v", "-pass", "-passlogfile", "-coder", "-level", "-f", "-update"};
+    "-progress", "-i",     "-b:a",  "-ac",          "-ar",     "-c:a",   "-af",      "-b:v",
+    "-crf",      "-q:v",   "-c:v",  "-r",           "-aspect", "-vf",    "-pix_fmt", "-flags",
+    "-top",      "-tag:v", "-pass", "-passlogfile", "-coder",  "-level", "-f",       "-update"};
 
 bool IsFilterChain(const std::string& chain) {
     // Named steps of ours with numbers, "iw"/"ih" and colours: no step reads or writes a file.
@@ -77,7 +77,8 @@ void CheckArguments(const std::vector<std::string>& arguments, const std::string
             fuzz::Fail("progress goes to " + value);
         } else if ((word == "-vf" || word == "-af") && !IsFilterChain(value)) {
             fuzz::Fail("a filter chain holds " + value);
-        } else if (word == "-f" && !EncoderContract::IsOptionValue("-f", value) && value != "null") {
+        } else if (word == "-f" && !EncoderContract::IsOptionValue("-f", value) &&
+                   value != "null") {
             fuzz::Fail("the container is " + value);
         } else if (word == "-pass" && value != "1" && value != "2") {
             fuzz::Fail("the pass is " + value);

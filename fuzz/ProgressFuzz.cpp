@@ -33,7 +33,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     ProgressReport report(data[0] % 2 == 0 ? 0.0 : 5.0, data[0] % 3 == 0 ? 1.0 : 0.5);
     for (const std::string& line : whole) {
-        if (line.size() > LineSplitter::kMaxLine || line.find_first_of("\r\n") != std::string::npos) {
+        if (line.size() > LineSplitter::kMaxLine ||
+            line.find_first_of("\r\n") != std::string::npos) {
             fuzz::Fail("a line is too long or holds a line end");
         }
         const std::string progress = report.TakeLine(line);
@@ -41,7 +42,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             continue;
         }
         const std::string_view shown(progress);
-        if (shown.substr(0, EncoderContract::FRAME_PREFIX.size()) != EncoderContract::FRAME_PREFIX ||
+        if (shown.substr(0, EncoderContract::FRAME_PREFIX.size()) !=
+                EncoderContract::FRAME_PREFIX ||
             shown.back() != EncoderContract::LINE_END ||
             shown.find(EncoderContract::TIME_KEY) == std::string_view::npos ||
             shown.find(EncoderContract::BITRATE_KEY) < shown.find(EncoderContract::TIME_KEY) ||

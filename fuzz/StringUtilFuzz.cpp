@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     std::vector<std::string> pieces;
     CStringUtil::Split(text, key, pieces, static_cast<int>(size % 5), "-");
-    const std::uint32_t seconds = size == 0 ? 0 : static_cast<std::uint32_t>(data[0]) << (size % 24);
+    const std::uint32_t seconds =
+        size == 0 ? 0 : static_cast<std::uint32_t>(data[0]) << (size % 24);
     CStringUtil::FormatTime(key, seconds);
     CStringUtil::FormatTimeDefault(seconds);
     if (CStringUtil::GetDeBase64String(CStringUtil::GetBase64String(text)) != text) {

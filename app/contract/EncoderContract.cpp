@@ -7,25 +7,25 @@
 namespace {
 
 enum class Kind {
-    None,        // no such word, or a word without a value
-    Any,         // "-i": a path, always taken whole
-    BitRate,     // 128000, 128k, 1.5M
-    Count,       // a small whole number: channels, volume, bands, frames
-    Signed,      // a whole number that may be negative: -cpu-used -4
-    Decimal,     // 23, 18.5
-    SampleRate,  // 44100
-    FrameRate,   // 25, 29.97, 30000/1001
-    Aspect,      // 16:9, 1.85
-    FrameSize,   // 640*480 (or 640x480)
-    Name,        // codec, pixel format, preset: letters, digits, "_" and "-" (not first)
-    Format,      // a container that writes the one output file it is given
-    Tag,         // a four-character code, or 0x and hex digits
-    Pass,        // 1 or 2
-    Level,       // 30, 3.1
-    Color,       // 000000, black
-    Flags,       // +faststart, +aic+mv4, -global
-    Duration,    // 10, 2.5, 00:01:30.5
-    CodecParams, // key=value:key=value of the allow-listed encoder parameters
+    None,         // no such word, or a word without a value
+    Any,          // "-i": a path, always taken whole
+    BitRate,      // 128000, 128k, 1.5M
+    Count,        // a small whole number: channels, volume, bands, frames
+    Signed,       // a whole number that may be negative: -cpu-used -4
+    Decimal,      // 23, 18.5
+    SampleRate,   // 44100
+    FrameRate,    // 25, 29.97, 30000/1001
+    Aspect,       // 16:9, 1.85
+    FrameSize,    // 640*480 (or 640x480)
+    Name,         // codec, pixel format, preset: letters, digits, "_" and "-" (not first)
+    Format,       // a container that writes the one output file it is given
+    Tag,          // a four-character code, or 0x and hex digits
+    Pass,         // 1 or 2
+    Level,        // 30, 3.1
+    Color,        // 000000, black
+    Flags,        // +faststart, +aic+mv4, -global
+    Duration,     // 10, 2.5, 00:01:30.5
+    CodecParams,  // key=value:key=value of the allow-listed encoder parameters
 };
 
 struct WordKind {
@@ -35,14 +35,14 @@ struct WordKind {
 
 // What the command builder writes, and what `convert` takes.
 constexpr WordKind kOptionKinds[] = {
-    {"-i", Kind::Any},           {"-ab", Kind::BitRate},     {"-ac", Kind::Count},
-    {"-ar", Kind::SampleRate},   {"-acodec", Kind::Name},    {"-vol", Kind::Count},
-    {"-vtag", Kind::Tag},        {"-pass", Kind::Pass},      {"-b", Kind::BitRate},
-    {"-vcodec", Kind::Name},     {"-r", Kind::FrameRate},    {"-aspect", Kind::Aspect},
-    {"-s", Kind::FrameSize},     {"-padtop", Kind::Count},   {"-padbottom", Kind::Count},
-    {"-padleft", Kind::Count},   {"-padright", Kind::Count}, {"-padcolor", Kind::Color},
+    {"-i", Kind::Any},           {"-ab", Kind::BitRate},       {"-ac", Kind::Count},
+    {"-ar", Kind::SampleRate},   {"-acodec", Kind::Name},      {"-vol", Kind::Count},
+    {"-vtag", Kind::Tag},        {"-pass", Kind::Pass},        {"-b", Kind::BitRate},
+    {"-vcodec", Kind::Name},     {"-r", Kind::FrameRate},      {"-aspect", Kind::Aspect},
+    {"-s", Kind::FrameSize},     {"-padtop", Kind::Count},     {"-padbottom", Kind::Count},
+    {"-padleft", Kind::Count},   {"-padright", Kind::Count},   {"-padcolor", Kind::Color},
     {"-croptop", Kind::Count},   {"-cropbottom", Kind::Count}, {"-cropleft", Kind::Count},
-    {"-cropright", Kind::Count}, {"-f", Kind::Format},       {"-coder", Kind::Name},
+    {"-cropright", Kind::Count}, {"-f", Kind::Format},         {"-coder", Kind::Name},
     {"-level", Kind::Level},
 };
 
@@ -50,35 +50,64 @@ constexpr WordKind kOptionKinds[] = {
 // and the usual options of the H.264, HEVC, VP8/9, AAC, MP3, Vorbis and Opus encoders and of the
 // MP4 and GIF muxers. None of them names a file or a filter.
 constexpr WordKind kExtraKinds[] = {
-    {"-crf", Kind::Decimal},          {"-qp", Kind::Count},
-    {"-b:v", Kind::BitRate},          {"-b:a", Kind::BitRate},
-    {"-maxrate", Kind::BitRate},      {"-minrate", Kind::BitRate},
-    {"-bufsize", Kind::BitRate},      {"-muxrate", Kind::BitRate},
-    {"-q:v", Kind::Decimal},          {"-q:a", Kind::Decimal},
-    {"-qscale:v", Kind::Decimal},     {"-qscale:a", Kind::Decimal},
-    {"-aq", Kind::Decimal},           {"-qmin", Kind::Count},
-    {"-qmax", Kind::Count},           {"-g", Kind::Count},
-    {"-keyint_min", Kind::Count},     {"-bf", Kind::Count},
-    {"-refs", Kind::Count},           {"-sc_threshold", Kind::Signed},
-    {"-threads", Kind::Count},        {"-trellis", Kind::Count},
-    {"-preset", Kind::Name},          {"-tune", Kind::Name},
-    {"-profile:v", Kind::Name},       {"-profile:a", Kind::Name},
-    {"-level:v", Kind::Level},        {"-pix_fmt", Kind::Name},
-    {"-x264-params", Kind::CodecParams}, {"-x265-params", Kind::CodecParams},
-    {"-x264opts", Kind::CodecParams}, {"-deadline", Kind::Name},
-    {"-quality", Kind::Name},         {"-cpu-used", Kind::Signed},
-    {"-row-mt", Kind::Count},         {"-tile-columns", Kind::Count},
-    {"-tile-rows", Kind::Count},      {"-frame-parallel", Kind::Count},
-    {"-auto-alt-ref", Kind::Count},   {"-lag-in-frames", Kind::Count},
-    {"-aq-mode", Kind::Count},        {"-compression_level", Kind::Count},
-    {"-cutoff", Kind::Count},         {"-vbr", Kind::Name},
-    {"-application", Kind::Name},     {"-frame_duration", Kind::Decimal},
-    {"-movflags", Kind::Flags},       {"-flags", Kind::Flags},
-    {"-packetsize", Kind::Count},     {"-frames:v", Kind::Count},
-    {"-update", Kind::Count},         {"-loop", Kind::Signed},
-    {"-t", Kind::Duration},           {"-strict", Kind::Name},
-    {"-fps_mode", Kind::Name},        {"-color_primaries", Kind::Name},
-    {"-color_trc", Kind::Name},       {"-colorspace", Kind::Name},
+    {"-crf", Kind::Decimal},
+    {"-qp", Kind::Count},
+    {"-b:v", Kind::BitRate},
+    {"-b:a", Kind::BitRate},
+    {"-maxrate", Kind::BitRate},
+    {"-minrate", Kind::BitRate},
+    {"-bufsize", Kind::BitRate},
+    {"-muxrate", Kind::BitRate},
+    {"-q:v", Kind::Decimal},
+    {"-q:a", Kind::Decimal},
+    {"-qscale:v", Kind::Decimal},
+    {"-qscale:a", Kind::Decimal},
+    {"-aq", Kind::Decimal},
+    {"-qmin", Kind::Count},
+    {"-qmax", Kind::Count},
+    {"-g", Kind::Count},
+    {"-keyint_min", Kind::Count},
+    {"-bf", Kind::Count},
+    {"-refs", Kind::Count},
+    {"-sc_threshold", Kind::Signed},
+    {"-threads", Kind::Count},
+    {"-trellis", Kind::Count},
+    {"-preset", Kind::Name},
+    {"-tune", Kind::Name},
+    {"-profile:v", Kind::Name},
+    {"-profile:a", Kind::Name},
+    {"-level:v", Kind::Level},
+    {"-pix_fmt", Kind::Name},
+    {"-x264-params", Kind::CodecParams},
+    {"-x265-params", Kind::CodecParams},
+    {"-x264opts", Kind::CodecParams},
+    {"-deadline", Kind::Name},
+    {"-quality", Kind::Name},
+    {"-cpu-used", Kind::Signed},
+    {"-row-mt", Kind::Count},
+    {"-tile-columns", Kind::Count},
+    {"-tile-rows", Kind::Count},
+    {"-frame-parallel", Kind::Count},
+    {"-auto-alt-ref", Kind::Count},
+    {"-lag-in-frames", Kind::Count},
+    {"-aq-mode", Kind::Count},
+    {"-compression_level", Kind::Count},
+    {"-cutoff", Kind::Count},
+    {"-vbr", Kind::Name},
+    {"-application", Kind::Name},
+    {"-frame_duration", Kind::Decimal},
+    {"-movflags", Kind::Flags},
+    {"-flags", Kind::Flags},
+    {"-packetsize", Kind::Count},
+    {"-frames:v", Kind::Count},
+    {"-update", Kind::Count},
+    {"-loop", Kind::Signed},
+    {"-t", Kind::Duration},
+    {"-strict", Kind::Name},
+    {"-fps_mode", Kind::Name},
+    {"-color_primaries", Kind::Name},
+    {"-color_trc", Kind::Name},
+    {"-colorspace", Kind::Name},
     {"-color_range", Kind::Name},
 };
 
@@ -88,26 +117,78 @@ constexpr std::string_view kExtraFlags[] = {"-shortest"};
 // Encoder parameters inside -x264-params and -x265-params that only tune the encoder: stats,
 // analysis, CSV, quantiser and zone files, reconstructed output and the like are not among them.
 constexpr std::string_view kCodecParams[] = {
-    "keyint",       "min-keyint",   "scenecut",       "bframes",       "b-adapt",
-    "b-pyramid",    "ref",          "rc-lookahead",   "aq-mode",       "aq-strength",
-    "psy-rd",       "psy-rdoq",     "deblock",        "me",            "subme",
-    "merange",      "trellis",      "no-fast-pskip",  "crf",           "qp",
-    "qpmin",        "qpmax",        "vbv-maxrate",    "vbv-bufsize",   "level",
-    "level-idc",    "threads",      "lookahead-threads", "sliced-threads", "nal-hrd",
-    "force-cfr",    "colorprim",    "transfer",       "colormatrix",   "range",
-    "log-level",    "sao",          "no-sao",         "strong-intra-smoothing",
-    "rdoq-level",   "ctu",          "pools",          "frame-threads", "wpp",
-    "open-gop",     "no-open-gop",  "weightb",        "weightp",       "mbtree",
-    "no-mbtree",    "cabac",        "no-cabac",       "8x8dct",        "partitions",
-    "direct",       "slices",       "intra-refresh",  "repeat-headers", "aud",
-    "hrd",          "chromaloc",    "rect",           "amp",           "early-skip",
+    "keyint",
+    "min-keyint",
+    "scenecut",
+    "bframes",
+    "b-adapt",
+    "b-pyramid",
+    "ref",
+    "rc-lookahead",
+    "aq-mode",
+    "aq-strength",
+    "psy-rd",
+    "psy-rdoq",
+    "deblock",
+    "me",
+    "subme",
+    "merange",
+    "trellis",
+    "no-fast-pskip",
+    "crf",
+    "qp",
+    "qpmin",
+    "qpmax",
+    "vbv-maxrate",
+    "vbv-bufsize",
+    "level",
+    "level-idc",
+    "threads",
+    "lookahead-threads",
+    "sliced-threads",
+    "nal-hrd",
+    "force-cfr",
+    "colorprim",
+    "transfer",
+    "colormatrix",
+    "range",
+    "log-level",
+    "sao",
+    "no-sao",
+    "strong-intra-smoothing",
+    "rdoq-level",
+    "ctu",
+    "pools",
+    "frame-threads",
+    "wpp",
+    "open-gop",
+    "no-open-gop",
+    "weightb",
+    "weightp",
+    "mbtree",
+    "no-mbtree",
+    "cabac",
+    "no-cabac",
+    "8x8dct",
+    "partitions",
+    "direct",
+    "slices",
+    "intra-refresh",
+    "repeat-headers",
+    "aud",
+    "hrd",
+    "chromaloc",
+    "rect",
+    "amp",
+    "early-skip",
 };
 
 // Containers that do not write the one file they are given: they write further files named
 // after it (segments, playlists, image sequences of a pattern) or open outputs of their own.
 constexpr std::string_view kRefusedFormats[] = {
-    "tee", "segment", "stream_segment", "ssegment", "hls", "dash", "fifo", "fifo_test",
-    "smoothstreaming", "webm_chunk", "webm_dash_manifest", "rtsp", "sap", "rtp", "rtp_mpegts",
+    "tee",        "segment",         "stream_segment", "ssegment",           "hls",  "dash", "fifo",
+    "fifo_test",  "smoothstreaming", "webm_chunk",     "webm_dash_manifest", "rtsp", "sap",  "rtp",
+    "rtp_mpegts",
 };
 
 constexpr std::string_view kColorNames = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ";
@@ -126,7 +207,8 @@ bool IsAlnum(char c) {
 
 // 1 to maxDigits digits.
 bool IsDigits(std::string_view text, std::size_t maxDigits) {
-    return !text.empty() && text.size() <= maxDigits && std::all_of(text.begin(), text.end(), IsDigit);
+    return !text.empty() && text.size() <= maxDigits &&
+           std::all_of(text.begin(), text.end(), IsDigit);
 }
 
 // Digits, then optionally "." and digits.
@@ -241,15 +323,15 @@ bool Matches(Kind kind, std::string_view value) {
             return IsDigits(value, 7);
         case Kind::FrameRate: {
             const auto slash = value.find('/');
-            return slash == std::string_view::npos
-                       ? IsDecimal(value, 6)
-                       : IsDecimal(value.substr(0, slash), 6) && IsDecimal(value.substr(slash + 1), 6);
+            return slash == std::string_view::npos ? IsDecimal(value, 6)
+                                                   : IsDecimal(value.substr(0, slash), 6) &&
+                                                         IsDecimal(value.substr(slash + 1), 6);
         }
         case Kind::Aspect: {
             const auto colon = value.find(':');
-            return colon == std::string_view::npos
-                       ? IsDecimal(value, 4)
-                       : IsDigits(value.substr(0, colon), 6) && IsDigits(value.substr(colon + 1), 6);
+            return colon == std::string_view::npos ? IsDecimal(value, 4)
+                                                   : IsDigits(value.substr(0, colon), 6) &&
+                                                         IsDigits(value.substr(colon + 1), 6);
         }
         case Kind::FrameSize: {
             const auto separator = value.find_first_of("*x");

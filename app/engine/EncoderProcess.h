@@ -16,8 +16,8 @@ public:
     enum {
         START_OK = 0,
         START_THREAD_FAILED = -1,
-        START_NO_AUDIO = -11,  // an audio profile, and no decodable first audio stream
-        START_NO_VIDEO = -12,  // a video profile, and no decodable first video stream
+        START_NO_AUDIO = -11,     // an audio profile, and no decodable first audio stream
+        START_NO_VIDEO = -12,     // a video profile, and no decodable first video stream
         START_BAD_PROFILE = -13,  // a profile value the encoder would refuse (ProfileValueCheck)
     };
 

@@ -39,8 +39,8 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
     }
     // The existence test matches only the canonical spelling of the folder, so a folder reached
     // through a link would never find a name taken.
-    const std::string first =
-        CFileUtil::GetFullPath(Join(folder, FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
+    const std::string first = CFileUtil::GetFullPath(
+        Join(folder, FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
     return EncoderCommand::MakeUniqueOutputPath(first, postfix);
 }
 

@@ -26,7 +26,11 @@ const std::vector<ValueRule>& Rules() {
         {"audiochannels", &ProfileParameters::audioChannels, "-ac", {"original"}, {}},
         {"audiovolume", &ProfileParameters::audioVolume, "-vol", {"original"}, {}},
         {"videocompression", &ProfileParameters::videoCompression, "-vcodec", {}, {}},
-        {"videobitrate", &ProfileParameters::videoBitrate, "-b", {}, {"default", "original", "sameq"}},
+        {"videobitrate",
+         &ProfileParameters::videoBitrate,
+         "-b",
+         {},
+         {"default", "original", "sameq"}},
         {"framerate", &ProfileParameters::frameRate, "-r", {}, {"original"}},
         {"aspect", &ProfileParameters::aspect, "-aspect", {}, {"default"}},
         {"vtag", &ProfileParameters::videoTag, "-vtag", {}, {}},
@@ -87,8 +91,8 @@ std::string ProfileValueCheck::Check(const ProfileParameters& record) {
     const std::string& extension = record.extension;
     const bool plainExtension =
         extension.size() <= 16 &&
-        extension.find_first_not_of("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") ==
-            std::string::npos;
+        extension.find_first_not_of(
+            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos;
     if (!plainExtension) {
         return BadValue("extension", extension, "letters and digits");
     }

@@ -166,8 +166,7 @@ protected:
             std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
             setenv("MORVANE_FFMPEG", paced.c_str(), 1);
         }
-        const std::string words =
-            "-i \"" + Source() + "\" -vcodec h264 -y \"" + Out(name) + "\"";
+        const std::string words = "-i \"" + Source() + "\" -vcodec h264 -y \"" + Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
         ReadUntilTime(convert, output, 0.5);
     }

@@ -258,10 +258,8 @@ TEST_F(CProConfigUtilTest, AppendingNeverChangesTheLastLine) {
         const char* before;
         const char* after;
     } rows[] = {
-        {"[a]\nx=1\r", "[a]\nx=1\r\nk=v\n"},
-        {"[a]\r\nx=1\r", "[a]\r\nx=1\r\nk=v\r\n"},
-        {"[a]\r\nx=1", "[a]\r\nx=1\r\nk=v\r\n"},
-        {"[a]\nx=1", "[a]\nx=1\nk=v\n"},
+        {"[a]\nx=1\r", "[a]\nx=1\r\nk=v\n"},     {"[a]\r\nx=1\r", "[a]\r\nx=1\r\nk=v\r\n"},
+        {"[a]\r\nx=1", "[a]\r\nx=1\r\nk=v\r\n"}, {"[a]\nx=1", "[a]\nx=1\nk=v\n"},
         {"[a]\nx=1\r\r", "[a]\nx=1\r\r\nk=v\n"},
     };
     for (const auto& row : rows) {

@@ -145,7 +145,8 @@ TEST(CatalogueFileTest, RefusesValuesThatCouldInjectWords) {
     for (const Row& row : rows) {
         SCOPED_TRACE(std::string(row.key) + "=" + row.value);
         pugi::xml_document document;
-        pugi::xml_node item = document.append_child("config").append_child("pfile").append_child("item");
+        pugi::xml_node item =
+            document.append_child("config").append_child("pfile").append_child("item");
         item.append_attribute("title") = "Attack";
         pugi::xml_node parameter = item.append_child("parameter");
         parameter.append_attribute("name") = row.key;
@@ -164,6 +165,7 @@ TEST(CatalogueFileTest, RefusesValuesThatCouldInjectWords) {
         EXPECT_EQ(result, CatalogueFile::BAD_VALUE);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("profile \"Attack\""), std::string::npos) << errors[0];
-        EXPECT_NE(errors[0].find("\"" + std::string(row.key) + "\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("\"" + std::string(row.key) + "\""), std::string::npos)
+            << errors[0];
     }
 }

@@ -97,9 +97,10 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     WriteCatalogue(folder.Path(), catalogue);
     // The paced profile's pace: no extra word of a profile may read input at the native rate,
     // so the folder's stand-in ffmpeg adds that input option for it.
-    folder.Write("ffmpeg-paced", "#!/bin/sh\n"
-                                 "case \" $* \" in *' zerolatency '*) exec ffmpeg -re \"$@\" ;; esac\n"
-                                 "exec ffmpeg \"$@\"\n");
+    folder.Write("ffmpeg-paced",
+                 "#!/bin/sh\n"
+                 "case \" $* \" in *' zerolatency '*) exec ffmpeg -re \"$@\" ;; esac\n"
+                 "exec ffmpeg \"$@\"\n");
     const std::string paced = folder.Path() + "/ffmpeg-paced";
     std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
     setenv("MORVANE_FFMPEG", paced.c_str(), 1);

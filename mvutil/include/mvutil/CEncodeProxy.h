@@ -29,8 +29,8 @@ public:
     // Scrambles the plain file at source into destination (which may be the same path); the
     // destination is replaced as a whole or not at all.
     int Encode(const std::string& source, const std::string& destination);
-    // Reads a scrambled file (a regular file, opened for reading only). On kOk, text holds the plain content up
-    // to its first NUL byte; on any other result text keeps its previous value.
+    // Reads a scrambled file (a regular file, opened for reading only). On kOk, text holds the
+    // plain content up to its first NUL byte; on any other result text keeps its previous value.
     int Decode(const std::string& source, std::string& text);
 
 private:

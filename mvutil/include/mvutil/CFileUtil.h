@@ -53,9 +53,9 @@ public:
 
     enum {
         READ_OK = 0,
-        READ_CANNOT_OPEN = -1,      // missing, or not readable by this user
-        READ_NOT_REGULAR = -2,      // a folder, a FIFO, a device or a socket
-        READ_TOO_LARGE = -3,        // larger than the cap for this kind of file
-        READ_FAILED = -4,           // an error while reading
+        READ_CANNOT_OPEN = -1,  // missing, or not readable by this user
+        READ_NOT_REGULAR = -2,  // a folder, a FIFO, a device or a socket
+        READ_TOO_LARGE = -3,    // larger than the cap for this kind of file
+        READ_FAILED = -4,       // an error while reading
     };
 };

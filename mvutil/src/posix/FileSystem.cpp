@@ -7,8 +7,8 @@
 
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -53,9 +53,16 @@ void SyncDirectory(const std::string& directory) {
     }
 }
 
-// Temporary files of a target are ".<name>.tmp.<pid>.<random>" beside it.
+// Temporary files of a target are ".<name>.tmp.<pid>.<n>" beside it, the name cut (on a UTF-8
+// character boundary) so that the whole fits in a folder entry however long the target's is.
 std::string TemporaryPrefix(const std::string& name) {
-    return "." + name + ".tmp.";
+    constexpr std::size_t kKept = 200;
+    std::size_t length = std::min(name.size(), kKept);
+    while (length > 0 && length < name.size() &&
+           (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return "." + name.substr(0, length) + ".tmp.";
 }
 
 // Removes the temporary files of this target that writers killed before their rename left
