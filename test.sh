@@ -5,6 +5,7 @@ cd "$(dirname "$0")"
 source scripts/common.sh
 
 morvane_install_packages
+scripts/check_layers.sh
 morvane_build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
 # The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz

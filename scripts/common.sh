@@ -7,6 +7,9 @@ MORVANE_PACKAGES=(
     qt6-base-dev libpugixml-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation nlohmann-json3-dev libcli11-dev
+    # the tests build a decimal-comma locale from its definition with localedef
+    locales
+    # the sanitizer build and the fuzz targets (clang, its runtimes, llvm-symbolizer)
     clang libclang-rt-14-dev llvm
 )
 

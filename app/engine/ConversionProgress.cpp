@@ -1,32 +1,9 @@
 #include "engine/ConversionProgress.h"
 
-#include <charconv>
 #include <cstdint>
 
 #include "contract/EncoderContract.h"
-
-namespace {
-
-// The text's leading decimal number, as the C library's atof reads it, but always with "." as
-// the decimal point: the window's toolkit switches the process to the user's locale, where
-// strtod may stop at the ".". Text without a number gives 0.
-double ParseSeconds(const std::string& text) {
-    const char* first = text.data();
-    const char* last = first + text.size();
-    while (first != last && (*first == ' ' || *first == '\t')) {
-        ++first;
-    }
-    if (first != last && *first == '+') {
-        ++first;
-    }
-    double value = 0.0;
-    if (std::from_chars(first, last, value).ec != std::errc()) {
-        return 0.0;
-    }
-    return value;
-}
-
-}  // namespace
+#include "mvutil/CStringUtil.h"
 
 std::string ConversionProgress::GetOutputPath() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -49,7 +26,8 @@ int ConversionProgress::ParseProgressLine(const std::string& line) {
         // "time=" after "bitrate=" leaves nothing between them: the time becomes 0.
         const std::string between =
             start < bitrate ? line.substr(start, bitrate - start) : std::string();
-        SetTime(ParseSeconds(between));
+        // Read in the C locale, as the encoder writes it, whatever locale the window switched to.
+        SetTime(CStringUtil::ToDouble(between, 0.0));
     }
     return 0;
 }

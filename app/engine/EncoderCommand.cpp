@@ -301,8 +301,10 @@ std::string EncoderCommand::BuildCommandLine(const SourceFacts& source, std::str
     AddIfSet(pieces, "-f", parameters.format);
     AddIfSet(pieces, "-coder", parameters.coder);
     AddIfSet(pieces, "-level", parameters.level);
+    // The file test knows a file only by its canonical spelling; "out//a.mp4", "out/../out/a.mp4"
+    // or a linked folder name the same file, which "-y" would otherwise overwrite.
     if (!EqualsIgnoreCase(parameters.itemTypeName, "picture") && parameters.renameIfExists == 1 &&
-        CFileUtil::GetIsFileExist(outputPath) == 1) {
+        CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(outputPath)) == 1) {
         outputPath = MakeUniqueOutputPath(outputPath, parameters.renamePostfix);
     }
     pieces.Add("-y");
@@ -383,15 +385,19 @@ std::string EncoderCommand::CropSizeOption(const SourceFacts& source, const std:
 
 std::string EncoderCommand::MakeUniqueOutputPath(const std::string& outputPath,
                                                  const std::string& postfix) {
-    // A file directly under "/" has the directory "." by the splitting rule; its candidates
-    // must stay under "/", not move to the working folder.
+    // Candidates lie in the canonical folder, the only spelling the file test matches. A file
+    // directly under "/" has the directory "." by the splitting rule; its candidates must stay
+    // under "/", not move to the working folder.
+    const std::string fullPath = CFileUtil::GetFullPath(outputPath);
     const std::string directory =
-        outputPath.rfind('/') == 0 ? std::string() : CFileUtil::GetFileDirectory(outputPath);
-    const std::string title = CFileUtil::GetFileTitle(outputPath);
-    const std::string extension = CFileUtil::GetFileExtension(outputPath);
+        fullPath.rfind('/') == 0 ? std::string() : CFileUtil::GetFileDirectory(fullPath);
+    const std::string title = CFileUtil::GetFileTitle(fullPath);
+    const std::string extension = CFileUtil::GetFileExtension(fullPath);
+    // A name without a dot gets candidates without one: "a" and "a." are two files here.
+    const std::string dot = CFileUtil::GetFileName(fullPath) == title ? "" : ".";
     // The title gives way when a name would pass the folder entry's limit.
     const auto candidate = [&](const std::string& tail) {
-        return directory + "/" + OutputPathProposal::FitName(title, tail + "." + extension);
+        return directory + "/" + OutputPathProposal::FitName(title, tail + dot + extension);
     };
 
     std::string path = candidate("");

@@ -42,7 +42,8 @@ public:
                                       const std::string& aspect);
 
     // The first of dir/title.ext, dir/title<postfix>.ext, dir/title<postfix>(1).ext, ... for
-    // which no file exists.
+    // which no file exists, dir being the output's canonical folder. A name without a dot gets
+    // candidates without one (dir/title<postfix>).
     static std::string MakeUniqueOutputPath(const std::string& outputPath,
                                             const std::string& postfix);
 };

@@ -1,6 +1,8 @@
 #include "media/MediaInfo.h"
 
 #include <algorithm>
+#include <array>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,9 +19,19 @@ int AbsoluteSize(int value) {
     return value == INT_MIN ? INT_MAX : std::abs(value);
 }
 
+// "%.*f" of the value, but always with "." as the decimal mark: printf follows the process's
+// locale, which a window toolkit switches to the user's.
+std::string FixedText(double value, int decimals) {
+    // Room for every digit of the largest double and the decimals.
+    std::array<char, 400> buffer{};
+    const auto written = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value,
+                                       std::chars_format::fixed, decimals);
+    return written.ec == std::errc() ? std::string(buffer.data(), written.ptr) : std::string();
+}
+
 // The whole part of a bit rate; a 64-bit rate from a damaged header would not fit "%d".
 std::string WholeNumberText(double value) {
-    return CStringBuilder().AppendEx("%.0f", std::trunc(value) + 0.0)->ToCString();
+    return FixedText(std::trunc(value) + 0.0, 0);
 }
 
 std::string IntText(int value) {
@@ -51,7 +63,7 @@ std::string MediaInfo::GetFrameRateText(int stream) const {
     if (!info || info->GetFrameRate() <= 0.0) {
         return {};
     }
-    return CStringBuilder().AppendEx("%.3f", info->GetFrameRate())->ToCString();
+    return FixedText(info->GetFrameRate(), 3);
 }
 
 std::string MediaInfo::GetAudioBitRateText(int stream) const {

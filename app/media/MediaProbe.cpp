@@ -64,10 +64,10 @@ int DecoderPresent(const AVCodecParameters& codec) {
     return avcodec_find_decoder(codec.codec_id) != nullptr ? 1 : 0;
 }
 
-int ReadFacts(const AVFormatContext& context, MediaInfo& info) {
+int ReadFacts(AVFormatContext& context, MediaInfo& info) {
     info.SetContainer(context.pb ? avio_size(context.pb) : 0, context.bit_rate, context.duration);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
-        const AVStream* stream = context.streams[i];
+        AVStream* stream = context.streams[i];
         if (!stream || !stream->codecpar) {
             return MediaProbe::kReadFault;
         }
@@ -75,8 +75,10 @@ int ReadFacts(const AVFormatContext& context, MediaInfo& info) {
         if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
             info.AddVideoStream(DecoderPresent(codec), codec.bit_rate, stream->r_frame_rate.num,
                                 stream->r_frame_rate.den);
-            info.SetPicture(codec.width, codec.height, codec.sample_aspect_ratio.num,
-                            codec.sample_aspect_ratio.den);
+            // The pixel shape a player shows: the container's (an MP4 "pasp" box, a Matroska
+            // display size) where it states one, else the picture's own.
+            const AVRational pixelAspect = av_guess_sample_aspect_ratio(&context, stream, nullptr);
+            info.SetPicture(codec.width, codec.height, pixelAspect.num, pixelAspect.den);
         } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
             info.AddAudioStream(DecoderPresent(codec), codec.bit_rate, codec.sample_rate,
                                 codec.ch_layout.nb_channels);

@@ -429,7 +429,8 @@ void MainWindow::OnConvert() {
     m_progress->setValue(0);
     const std::string profile = ProfileText();
     const std::string source = FieldText(kSourcePath);
-    std::string output = FieldText(kOutputPath);
+    // Canonical, as the file tests match it: any spelling of an existing file is then seen.
+    std::string output = CFileUtil::GetFullPath(FieldText(kOutputPath));
     if (m_controller.Convert(source, output, profile, 1) == 0) {
         // The controller may have chosen a free name instead.
         SetFieldText(kOutputPath, output);

@@ -110,8 +110,9 @@ void SkinLayout::LoadLayout() {
 }
 
 void SkinLayout::LoadCaptureSettings() {
-    // The file's presence alone turns capture mode on, whatever it holds.
-    if (CFileUtil::GetIsFileCanRead(m_capturePath) == 0) {
+    // The file's presence alone turns capture mode on, whatever it holds and even when it
+    // cannot be read (the screen file is then empty).
+    if (CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(m_capturePath)) == 0) {
         return;
     }
     CProConfigUtil settings;

@@ -1,5 +1,6 @@
 #include "ui/SkinPlacement.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLabel>
@@ -14,6 +15,52 @@
 #include "ui/SkinLayout.h"
 
 using namespace ControlId;
+
+namespace {
+
+// The frame the window system has put around a window: its outer size less its inside size.
+// Empty until the window has been decorated.
+QSize FrameSize(const QWidget* window) {
+    return window->frameGeometry().size() - window->size();
+}
+
+// Gives a window its outer size once its frame is known. Until the window system has decorated
+// the window (it is shown, and a window manager may take a while), the frame is unknown and the
+// whole size went to the inside; the first show, move or resize that finds a frame corrects it,
+// once, so a user's later resizing is never undone.
+class OuterSizeKeeper : public QObject {
+public:
+    static constexpr const char* kName = "OuterSizeKeeper";
+
+    OuterSizeKeeper(QWidget* window, QSize outerSize)
+        : QObject(window), m_window(window), m_outerSize(outerSize) {
+        setObjectName(QLatin1String(kName));
+        window->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        const QEvent::Type type = event->type();
+        if (watched == m_window && !m_done &&
+            (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize)) {
+            const QSize frame = FrameSize(m_window);
+            if (!frame.isNull()) {
+                m_done = true;
+                m_window->removeEventFilter(this);
+                m_window->resize(m_outerSize - frame);
+                deleteLater();
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+    QSize m_outerSize;
+    bool m_done = false;
+};
+
+}  // namespace
 
 const std::vector<SkinPlacement::Step>& SkinPlacement::MainWindowSteps() {
     static const std::vector<Step> steps = {
@@ -36,10 +83,15 @@ void SkinPlacement::ResizeWindow(QWidget* window, const SkinLayout& layout,
     if (width <= 0 || height <= 0) {
         return;
     }
-    // The frame is known only once the window system has decorated the window; before that
-    // the whole size goes to the client area.
-    const QSize frame = window->frameGeometry().size() - window->size();
-    window->resize(width - frame.width(), height - frame.height());
+    const QSize outerSize(width, height);
+    // A keeper of an earlier layout gives way to this one.
+    delete window->findChild<QObject*>(QLatin1String(OuterSizeKeeper::kName),
+                                       Qt::FindDirectChildrenOnly);
+    const QSize frame = FrameSize(window);
+    window->resize(outerSize - frame);
+    if (frame.isNull() && window->isWindow()) {
+        new OuterSizeKeeper(window, outerSize);
+    }
 }
 
 void SkinPlacement::PlaceControls(const SkinLayout& layout, const std::string& dialogName,

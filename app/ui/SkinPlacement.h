@@ -29,8 +29,9 @@ public:
     // The main window's controls, in the order they are placed.
     static const std::vector<Step>& MainWindowSteps();
 
-    // Gives the window the outer size of the dialog when both its width and height are set;
-    // the top-left corner stays.
+    // Gives the window the outer size (frame included) of the dialog when both its width and
+    // height are set; the top-left corner stays. A window not yet decorated has no frame to
+    // count: it gets the outer size again, less its frame, when the window system adds one.
     static void ResizeWindow(QWidget* window, const SkinLayout& layout,
                              const std::string& dialogName);
     // Places each control of the steps by its rule and the dialog's item for its id.

@@ -6,6 +6,8 @@
 #include <cstdlib>
 #include <string_view>
 
+#include <locale.h>
+
 namespace {
 
 bool IsBlank(const std::string& text) {
@@ -109,6 +111,31 @@ std::string FormatNumbers(const std::string& format, const unsigned long long* n
     return out;
 }
 
+// The C locale as a handle of its own. Numbers are read with it, never with the process's
+// locale: a window toolkit switches LC_NUMERIC to the user's, where the decimal mark may be ",".
+class CNumberLocale {
+public:
+    CNumberLocale() : m_locale(newlocale(LC_ALL_MASK, "C", static_cast<locale_t>(nullptr))) {}
+    ~CNumberLocale() {
+        if (m_locale != static_cast<locale_t>(nullptr)) {
+            freelocale(m_locale);
+        }
+    }
+    CNumberLocale(const CNumberLocale&) = delete;
+    CNumberLocale& operator=(const CNumberLocale&) = delete;
+
+    bool IsValid() const { return m_locale != static_cast<locale_t>(nullptr); }
+    locale_t Get() const { return m_locale; }
+
+private:
+    locale_t m_locale;
+};
+
+const CNumberLocale& NumberLocale() {
+    static const CNumberLocale locale;
+    return locale;
+}
+
 // One step of the keyed scrambler's running sums, kept within 0..255.
 int Wrap255(int value) {
     return value > 255 ? value - 255 : value;
@@ -121,7 +148,11 @@ int CStringUtil::ToInt(const std::string& text, int defaultValue) {
         return defaultValue;
     }
     // strtol instead of atoi: out-of-range input saturates instead of being undefined.
-    const long value = std::strtol(Trim(text).c_str(), nullptr, 10);
+    const CNumberLocale& locale = NumberLocale();
+    if (!locale.IsValid()) {
+        return defaultValue;
+    }
+    const long value = strtol_l(Trim(text).c_str(), nullptr, 10, locale.Get());
     if (value > INT_MAX) {
         return INT_MAX;
     }
@@ -135,7 +166,11 @@ double CStringUtil::ToDouble(const std::string& text, double defaultValue) {
     if (IsBlank(text)) {
         return defaultValue;
     }
-    return std::strtod(Trim(text).c_str(), nullptr);
+    const CNumberLocale& locale = NumberLocale();
+    if (!locale.IsValid()) {
+        return defaultValue;
+    }
+    return strtod_l(Trim(text).c_str(), nullptr, locale.Get());
 }
 
 int CStringUtil::ToBOOL(const std::string& text, int defaultValue) {

@@ -63,11 +63,50 @@ TEST_F(UniqueOutputPathTest, CandidatesFollowThePostfixThenACounter) {
     EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(Touch("b.avi"), "_new"), Dir() + "/b_new.avi");
 }
 
-TEST_F(UniqueOutputPathTest, NameWithoutExtensionGainsADot) {
-    const std::string existing = Touch("a");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, "_new"), Dir() + "/a.");
-    Touch("a.");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, "_new"), Dir() + "/a_new.");
+// "a" and "a." are two files here: a name without a dot gets candidates without one, and a
+// name that ends in a dot keeps it.
+TEST_F(UniqueOutputPathTest, CandidatesKeepTheNamesDotOrItsLackOfOne) {
+    const std::string plain = Touch("a");
+    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(plain, "_new"), Dir() + "/a_new");
+    Touch("a_new");
+    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(plain, "_new"), Dir() + "/a_new(1)");
+    const std::string dotted = Touch("b.");
+    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(dotted, "_new"), Dir() + "/b_new.");
+    const std::string hidden = Touch(".c");
+    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(hidden, "_new"), Dir() + "/_new.c");
+
+    std::string output = plain;
+    const std::string line =
+        EncoderCommand::BuildCommandLine(FakeSource(), output, RenamingProfile("video"));
+    EXPECT_EQ(output, Dir() + "/a_new(1)");
+    EXPECT_EQ(Split(line).back(), output);
+}
+
+// Every spelling of an existing output is seen, so "-y" never overwrites it: the free name is
+// chosen in the output's canonical folder.
+TEST_F(UniqueOutputPathTest, AnyRelativeOrLinkedSpellingOfAnExistingFileIsRenamed) {
+    namespace fs = std::filesystem;
+    const std::string existing = Touch("out/taken.mp4");
+    const std::string expected = Dir() + "/out/taken_new.mp4";
+    fs::create_directory(m_temp.Path() / "sub");
+    fs::create_directory_symlink(Dir() + "/out", m_temp.Path() / "linked");
+    const fs::path relative = fs::relative(existing, fs::current_path());
+    for (const std::string& spelling :
+         {Dir() + "/out//taken.mp4", Dir() + "//out/taken.mp4", Dir() + "/out/./taken.mp4",
+          Dir() + "/out/../out/taken.mp4", Dir() + "/sub/../out/taken.mp4",
+          Dir() + "/linked/taken.mp4", relative.string()}) {
+        SCOPED_TRACE(spelling);
+        std::string output = spelling;
+        const std::string line =
+            EncoderCommand::BuildCommandLine(FakeSource(), output, RenamingProfile("video"));
+        EXPECT_EQ(output, expected);
+        EXPECT_EQ(Split(line).back(), expected);
+        EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(spelling, "_new"), expected);
+    }
+    // A free name keeps the caller's spelling.
+    std::string free = Dir() + "/out//free.mp4";
+    EncoderCommand::BuildCommandLine(FakeSource(), free, RenamingProfile("video"));
+    EXPECT_EQ(free, Dir() + "/out//free.mp4");
 }
 
 TEST(UniqueOutputPath, FileInTheRootStaysInTheRoot) {

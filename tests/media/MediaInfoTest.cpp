@@ -5,6 +5,7 @@
 #include <string>
 
 #include "media/MediaInfo.h"
+#include "support/CommaLocale.h"
 
 TEST(MediaInfoTest, ContainerFacts) {
     struct Case {
@@ -93,4 +94,18 @@ TEST(MediaInfoTest, MissingStreamsGiveEmptyTextAndNoDecoder) {
     EXPECT_EQ(info.GetVideoBitRateText(0), "");
     EXPECT_EQ(info.GetFrameRateText(0), "");
     EXPECT_EQ(info.HasVideoDecoder(0), 0);
+}
+
+// The window's toolkit switches the process to the user's locale; the encoder still needs "."
+// as the decimal mark ("-r 29,970" is no frame rate to it).
+TEST(MediaInfoTest, NumberTextsKeepTheirFormUnderADecimalCommaLocale) {
+    const ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    MediaInfo info;
+    info.SetContainer(4096, 1500000, 2000000);
+    info.AddVideoStream(1, 0, 30000, 1001);
+    info.AddAudioStream(1, 128000, 44100, 2);
+    EXPECT_EQ(info.GetFrameRateText(0), "29.970");
+    EXPECT_EQ(info.GetVideoBitRateText(0), "1500000");
+    EXPECT_EQ(info.GetAudioBitRateText(0), "128000");
 }

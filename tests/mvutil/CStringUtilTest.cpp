@@ -2,6 +2,7 @@
 
 #include "mvutil/CStringBuilder.h"
 #include "mvutil/CStringUtil.h"
+#include "support/CommaLocale.h"
 
 TEST(CStringUtilTest, ToIntFallsBackOnlyForBlankText) {
     struct Case {
@@ -21,6 +22,20 @@ TEST(CStringUtilTest, ToDoubleFollowsTheSameRule) {
     EXPECT_DOUBLE_EQ(CStringUtil::ToDouble(" \t", 9.0), 9.0);
     EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("x", 9.0), 0.0);
     EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("2.5fps", 9.0), 2.5);
+}
+
+// The window's toolkit switches the process to the user's locale; settings text keeps "." as
+// its decimal mark all the same.
+TEST(CStringUtilTest, NumbersReadTheSameUnderADecimalCommaLocale) {
+    const ScopedCommaLocale comma;
+    ASSERT_TRUE(comma.Active());
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("1.85", 9.0), 1.85);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble(" 29.970 ", 9.0), 29.97);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("2,5", 9.0), 2.0) << "\",\" ends the number";
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("1e3", 9.0), 1000.0);
+    EXPECT_DOUBLE_EQ(CStringUtil::ToDouble("0x10", 9.0), 16.0) << "atof reads hexadecimal too";
+    EXPECT_EQ(CStringUtil::ToInt("1.000", -7), 1) << "no thousands grouping";
+    EXPECT_EQ(CStringUtil::ToInt(" -12abc", -7), -12);
 }
 
 TEST(CStringUtilTest, ToBoolIsTrueOnlyForTheWordTrue) {

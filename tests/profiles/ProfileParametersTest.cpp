@@ -33,6 +33,67 @@ TEST(ProfileParametersTest, TextFieldsAreCopiedVerbatimAndMissingKeysAreEmpty) {
     EXPECT_EQ(record.level, "");
 }
 
+// Each catalogue key fills its own field: with every key given a value of its own, a swapped or
+// misspelt key shows as a field holding another key's value or none.
+TEST(ProfileParametersTest, EachKeyFillsItsOwnField) {
+    using Text = std::string ProfileParameters::*;
+    struct TextKey {
+        const char* key;
+        Text field;
+    };
+    const TextKey textKeys[] = {
+        {"extension", &ProfileParameters::extension},
+        {"audioformat", &ProfileParameters::audioFormat},
+        {"audiobitrate", &ProfileParameters::audioBitrate},
+        {"audiofrequency", &ProfileParameters::audioFrequency},
+        {"audiochannels", &ProfileParameters::audioChannels},
+        {"audiovolume", &ProfileParameters::audioVolume},
+        {"videocompression", &ProfileParameters::videoCompression},
+        {"videobitrate", &ProfileParameters::videoBitrate},
+        {"framerate", &ProfileParameters::frameRate},
+        {"aspect", &ProfileParameters::aspect},
+        {"framesize", &ProfileParameters::frameSize},
+        {"resizemethod", &ProfileParameters::resizeMethod},
+        {"level", &ProfileParameters::level},
+        {"coder", &ProfileParameters::coder},
+        {"format", &ProfileParameters::format},
+        {"interlace", &ProfileParameters::interlace},
+        {"vtag", &ProfileParameters::videoTag},
+        {"pass", &ProfileParameters::pass},
+        {"additional", &ProfileParameters::additionalArguments},
+        {"avisynth_fps", &ProfileParameters::scriptFrameRate},
+    };
+    ProfileParameterList all;
+    for (const TextKey& k : textKeys) {
+        all.push_back({k.key, std::string("value of ") + k.key});
+    }
+    const ProfileParameters record = Fill("video", PROFILE_ITEM_VIDEO, all);
+    for (const TextKey& k : textKeys) {
+        EXPECT_EQ(record.*k.field, std::string("value of ") + k.key) << k.key;
+    }
+    EXPECT_EQ(record.renamePostfix, "");
+
+    struct FlagKey {
+        const char* key;
+        int ProfileParameters::*field;
+    };
+    const FlagKey flagKeys[] = {
+        {"isdisableaudio", &ProfileParameters::disableAudio},
+        {"isdisablevideo", &ProfileParameters::disableVideo},
+        {"isameq", &ProfileParameters::sameQuality},
+        {"avisynth_convertfps", &ProfileParameters::frameRateConversion},
+    };
+    for (const FlagKey& set : flagKeys) {
+        const ProfileParameters flagged = Fill("video", PROFILE_ITEM_VIDEO, {{set.key, "true"}});
+        for (const FlagKey& k : flagKeys) {
+            EXPECT_EQ(flagged.*k.field, k.field == set.field ? 1 : 0)
+                << set.key << " set, " << k.key << " read";
+        }
+    }
+    EXPECT_EQ(Fill("video", PROFILE_ITEM_VIDEO, {{"useavisynth", "FFmpegSource"}}).sourceFilter,
+              SOURCE_FILTER_FFMPEGSOURCE);
+}
+
 TEST(ProfileParametersTest, FirstOfDuplicateNamesWins) {
     const ProfileParameterList parameters = {{"videobitrate", "1000000"},
                                              {"VideoBitrate", "2000000"}};

@@ -1,5 +1,7 @@
 #include "support/Fixtures.h"
 
+#include <array>
+#include <charconv>
 #include <cstdlib>
 
 namespace fixtures {
@@ -12,7 +14,11 @@ bool RunFfmpeg(const std::string& arguments) {
 
 bool MakeClip(const std::string& path, const ClipSpec& spec) {
     std::string inputs;
-    const std::string duration = std::to_string(spec.seconds);
+    // Not std::to_string: a test may run under a locale whose decimal mark is ",".
+    std::array<char, 64> seconds{};
+    const std::string duration(
+        seconds.data(),
+        std::to_chars(seconds.data(), seconds.data() + seconds.size(), spec.seconds).ptr);
     if (spec.video) {
         inputs += " -f lavfi -i testsrc=size=" + std::to_string(spec.width) + "x" +
                   std::to_string(spec.height) + ":rate=" + spec.frameRate + ":duration=" + duration;

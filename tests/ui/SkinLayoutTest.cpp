@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <QRect>
+#include <filesystem>
 
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -108,6 +109,16 @@ TEST_F(SkinLayoutTest, CaptureFilePresenceAloneTurnsCaptureModeOn) {
         EXPECT_EQ(layout->GetScreenFile(), c.screenFile) << c.ini;
     }
     EXPECT_EQ(Load("<config/>")->IsCaptureMode(), 0);
+
+    // A flag file nobody may read still exists (a superuser reads it all the same).
+    const std::string locked = m_dir.Write("locked.ini", "");
+    std::filesystem::permissions(locked, std::filesystem::perms::none);
+    const SkinLayout unreadable(m_dir.Write("ui.xml", "<config/>"), locked);
+    EXPECT_EQ(unreadable.IsCaptureMode(), 1);
+    EXPECT_EQ(unreadable.GetScreenFile(), "");
+    // Any spelling of its path is the same file.
+    const SkinLayout roundabout(m_dir.File("ui.xml"), m_dir.Str() + "//./locked.ini");
+    EXPECT_EQ(roundabout.IsCaptureMode(), 1);
 }
 
 TEST(SkinLayoutInstanceTest, ReadsTheFilesOfTheProgramFolderOnce) {

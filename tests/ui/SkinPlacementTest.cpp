@@ -1,12 +1,14 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFrame>
 #include <QImageReader>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <filesystem>
 #include <map>
 
@@ -102,6 +104,29 @@ TEST_F(SkinPlacementTest, MovesListedControlsAndHidesTheRest) {
     EXPECT_EQ(convertFont.family(), "Arial");
     EXPECT_EQ(convertFont.weight(), QFont::Bold);
     EXPECT_NE(m_controls[kSourcePath]->font().weight(), QFont::Bold);
+}
+
+// The layout's size is the window's outer size, frame included. Before it is shown the window
+// has no frame (the offscreen platform then adds one of 2 pixels a side, as a window manager
+// adds its own): the inside gives way once the frame is known, and only then.
+TEST_F(SkinPlacementTest, TheLayoutSizeIsTheOuterSizeOnceTheWindowHasAFrame) {
+    Apply(*Load(kLayout));
+    m_window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&m_window));
+    QCoreApplication::processEvents();
+    const QSize frame = m_window.frameGeometry().size() - m_window.size();
+    ASSERT_FALSE(frame.isNull()) << "the platform gives the window no frame";
+    EXPECT_EQ(m_window.frameGeometry().size(), QSize(500, 320));
+    EXPECT_EQ(m_window.size(), QSize(500, 320) - frame);
+
+    // A user's resizing afterwards stays.
+    m_window.resize(600, 400);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(m_window.size(), QSize(600, 400));
+
+    // Applied to a window that already has its frame, the outer size is given at once.
+    Apply(*Load(R"(<config><dialog name="main" width="420" height="300"/></config>)"));
+    EXPECT_EQ(m_window.frameGeometry().size(), QSize(420, 300));
 }
 
 TEST_F(SkinPlacementTest, AlignedTextAddsRightOrCentreButNeverTakesItAway) {

@@ -29,7 +29,7 @@ std::string VideoItem(const std::string& title, const std::string& index,
 )";
 }
 
-std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
+std::string CatalogueXml(const WindowFolder::Catalogue& catalogue, const std::string& extraItems) {
     return R"(<config>
   <product>
     <parameter name="CFG_HOME_URL" value="https://home.test/"/>
@@ -68,7 +68,8 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue) {
       <parameter name="videobitrate" value="default"/>
       <parameter name="audioformat" value="aac"/>
     </item>
-  </pfile>
+)" + extraItems +
+           R"(  </pfile>
   <top-button>
     <item index="1" name="10015" url="https://top1.test/"/>
     <item index="2" name="10016" url="https://top2.test/"/>
@@ -89,12 +90,13 @@ void WindowFolder::Prepare(const ProgramFolder& folder) {
     Prepare(folder, Catalogue());
 }
 
-void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalogue) {
+void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalogue,
+                           const std::string& extraItems) {
     folder.AddFromBuild("convert");
     folder.AddFromBuild("config/ui.xml");
     folder.AddFromBuild("en/MVLanguage.so");
     folder.Write("config/config.ini", "[convert]\nRegPath=Software\\MorvaneTest\n");
-    WriteCatalogue(folder.Path(), catalogue);
+    WriteCatalogue(folder.Path(), catalogue, extraItems);
     // The paced profile's pace: no extra word of a profile may read input at the native rate,
     // so the folder's stand-in ffmpeg adds that input option for it.
     folder.Write("ffmpeg-paced",
@@ -106,9 +108,10 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     setenv("MORVANE_FFMPEG", paced.c_str(), 1);
 }
 
-void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue) {
+void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,
+                                  const std::string& extraItems) {
     TempDir plain;
-    ASSERT_EQ(CEncodeProxy().Encode(plain.Write("pfile.xml", CatalogueXml(catalogue)),
+    ASSERT_EQ(CEncodeProxy().Encode(plain.Write("pfile.xml", CatalogueXml(catalogue, extraItems)),
                                     programFolder + "/config/pfile.cf"),
               CEncodeProxy::kOk);
 }

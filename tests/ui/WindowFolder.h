@@ -21,7 +21,10 @@ public:
     static constexpr const char* kBrokenProfile = "Broken encoder MKV";
 
     static void Prepare(const ProgramFolder& folder);
-    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue);
+    // extraItems: more <item> elements for the profile list, as XML.
+    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue,
+                        const std::string& extraItems = "");
     // Replaces config/pfile.cf of the program folder at path.
-    static void WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue);
+    static void WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,
+                               const std::string& extraItems = "");
 };

@@ -10,8 +10,9 @@
 // Strings are UTF-8 bytes; lengths and comparisons count bytes.
 class MVUTIL_API CStringUtil {
 public:
-    // Empty or blank text gives the default; otherwise the decimal prefix (atoi rules),
-    // so non-numeric text gives 0.
+    // Empty or blank text gives the default; otherwise the decimal prefix (atoi and atof rules),
+    // so non-numeric text gives 0. Both read in the C locale, whatever the process's locale:
+    // "1.85" is 1.85 also where the user's decimal mark is ",".
     static int ToInt(const std::string& text, int defaultValue);
     static double ToDouble(const std::string& text, double defaultValue);
     // Empty text gives the default; otherwise 1 exactly when the text is "true" in any case.

@@ -1,0 +1,132 @@
+#include <gtest/gtest.h>
+
+#include <QComboBox>
+#include <QDeadlineTimer>
+#include <QTest>
+#include <cstdio>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "DrivenMainWindow.h"
+#include "WindowFolder.h"
+#include "mvutil/CAppUtil.h"
+#include "mvutil/CCommandLineUtil.h"
+#include "support/CommaLocale.h"
+#include "support/Fixtures.h"
+#include "support/ProgramFolder.h"
+#include "support/ScopedEnv.h"
+#include "support/TempDir.h"
+
+using namespace ControlId;
+
+namespace {
+
+constexpr const char* kProfile = "Wide NTSC MP4";
+
+// Keeps the NTSC rate and fits the picture into a 1280*720 frame shown at 1.85: both read and
+// write decimal numbers.
+constexpr const char* kProfileItem =
+    R"(    <item title="Wide NTSC MP4" name="wide" index="5" type="video" show="true">
+      <parameter name="extension" value="mp4"/>
+      <parameter name="format" value="mp4"/>
+      <parameter name="videocompression" value="mpeg4"/>
+      <parameter name="framerate" value="original"/>
+      <parameter name="aspect" value="1.85"/>
+      <parameter name="framesize" value="1280*720"/>
+      <parameter name="audioformat" value="aac"/>
+      <parameter name="audiobitrate" value="64000"/>
+    </item>
+)";
+
+// Stands in for the encoder: writes each argument it was given on a line of its own beside
+// itself, and ends.
+constexpr const char* kRecordingEncoder =
+    "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname "
+    "\"$0\")/arguments\"\n";
+
+// What a command printed on its standard output.
+std::string Capture(const std::string& command) {
+    std::string out;
+    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
+    if (!pipe) {
+        return out;
+    }
+    char buffer[4096];
+    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
+        out.append(buffer, n);
+    }
+    return out;
+}
+
+std::vector<std::string> Lines(const std::string& text) {
+    std::vector<std::string> lines;
+    std::size_t start = 0;
+    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
+        lines.push_back(text.substr(start, end - start));
+    }
+    return lines;
+}
+
+}  // namespace
+
+// The window runs inside a Qt application, which switches the process to the user's locale; for
+// a German user "," is then the decimal mark. The window must still start the very command line
+// the command-line tool prints for the same source, output and profile.
+TEST(CommaLocaleWindowTest, TheWindowBuildsTheCommandLineTheCliPrints) {
+    if (!ProgramFolder::IsInside()) {
+        std::string localePath;
+        ASSERT_TRUE(CommaLocale::Prepare(localePath));
+        ProgramFolder folder;
+        WindowFolder::Prepare(folder, WindowFolder::Catalogue(), kProfileItem);
+        folder.AddFromBuild("morvane-cli");
+        const std::string encoder = folder.Write("convert", kRecordingEncoder);
+        std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+        std::unique_ptr<ScopedEnv> path;
+        if (!localePath.empty()) {
+            path = std::make_unique<ScopedEnv>("LOCPATH", localePath);
+        }
+        const ScopedEnv locale("LC_ALL", CommaLocale::kName);
+        EXPECT_EQ(folder.RunCurrentTest(), 0);
+        return;
+    }
+    ASSERT_TRUE(DecimalMarkIsComma()) << "the application did not take the comma locale";
+
+    const TempDir dir;
+    fixtures::ClipSpec clip;
+    clip.frameRate = "30000/1001";
+    const std::string source = dir.File("ntsc.mkv");
+    ASSERT_TRUE(fixtures::MakeClip(source, clip));
+    const std::string folder = std::filesystem::canonical(dir.Path()).string();
+    const std::string output = folder + "/wide.mp4";
+
+    const std::string programFolder = CAppUtil::GetAppPath();
+    const std::string cliLine =
+        Capture("LC_ALL=C '" + programFolder + "/morvane-cli' command --profile '" + kProfile +
+                "' '" + source + "' '" + output + "'");
+    ASSERT_FALSE(cliLine.empty());
+    std::vector<std::string> expected;
+    CCommandLineUtil::SplitArguments(cliLine.substr(0, cliLine.find('\n')), expected);
+    ASSERT_GE(expected.size(), 2u);
+    EXPECT_EQ(expected.front(), programFolder + "/convert");
+    expected.erase(expected.begin());
+
+    DrivenMainWindow window;
+    window.SetTimerPeriod(20);
+    QComboBox* box = window.ProfileBox();
+    box->setCurrentIndex(box->findText(QString::fromStdString(kProfile)));
+    emit box->activated(box->currentIndex());
+    window.BrowseSource(source);
+    // Typed roundabout; the window hands the engine its canonical spelling, as the tool does.
+    window.Field(kOutputPath)->setText(QString::fromStdString(folder + "//./wide.mp4"));
+    window.Button(kConvert)->click();
+    const std::string recorded = programFolder + "/arguments";
+    QDeadlineTimer deadline(30000);
+    while (!std::filesystem::exists(recorded) || window.IsConverting() != 0) {
+        ASSERT_FALSE(deadline.hasExpired()) << "the encoder was not started";
+        QTest::qWait(20);
+    }
+    EXPECT_EQ(Lines(ReadFile(recorded)), expected);
+    EXPECT_NE(cliLine.find(" -r 29.970 "), std::string::npos) << cliLine;
+}
