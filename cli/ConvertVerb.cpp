@@ -1,8 +1,9 @@
 #include "cli/ConvertVerb.h"
 
 #include <chrono>
+#include <filesystem>
 #include <ostream>
-#include <thread>
+#include <system_error>
 
 #include "cli/CliVerbs.h"
 #include "cli/ConversionRequest.h"
@@ -16,13 +17,41 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// Short, so that the end of a run is seen at once; a poll only reads a few atomics.
-constexpr auto kPollInterval = std::chrono::milliseconds(10);
+// How often a stop request is looked for and the progress shown; the end of the run itself
+// ends the wait at once.
+constexpr int kPollIntervalMs = 10;
 constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(1);
-// How long an encoder asked to stop may take before it is terminated, as the controller allows.
-constexpr auto kStopGrace = std::chrono::seconds(10);
 constexpr int kDefaultColumns = 80;
+constexpr const char* kPrefix = "morvane-cli: ";
+
+// What is wrong with a source that is no readable file, in a sentence, or empty when it is one.
+// A pipe is refused here because opening it to probe would wait for a writer for ever.
+std::string SourceProblem(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    switch (status.type()) {
+        case fs::file_type::not_found:
+            return "no such file: " + path;
+        case fs::file_type::regular:
+            return CFileUtil::GetIsFileCanRead(path) == 1
+                       ? std::string()
+                       : path + " cannot be read: permission denied";
+        case fs::file_type::directory:
+            return path + " is a folder; give one media file";
+        case fs::file_type::fifo:
+            return path + " is a pipe, not a media file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return path + " is a device, not a media file";
+        case fs::file_type::none:
+        case fs::file_type::unknown:
+            return path + " cannot be reached: " + error.message();
+        default:
+            return path + " is not a regular file";
+    }
+}
 
 // Shows a run's progress on standard error: a bar redrawn in place, or plain lines.
 class ProgressView {
@@ -75,6 +104,11 @@ private:
 int ConvertVerb::Run(const ProfileCatalogue& catalogue, const std::string& profileTitle,
                      const std::string& sourcePath, const std::string& outputPath,
                      const StopRequested& stopRequested, std::ostream& out, std::ostream& err) {
+    const std::string problem = SourceProblem(sourcePath);
+    if (!problem.empty()) {
+        err << kPrefix << problem << "\n";
+        return CliVerbs::EXIT_USAGE;
+    }
     ConversionRequest request(catalogue);
     const int prepared =
         CliVerbs::PrepareRequest(request, profileTitle, sourcePath, outputPath, err);
@@ -86,46 +120,46 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const std::string& profi
     controller.SetRegistryPath(AppSettings().GetRegPath());
     std::string output = request.GetOutputPath();
     const int started = controller.Convert(request.GetSourcePath(), output, profileTitle, 1);
-    if (started != 0) {
+    if (started == EncoderProcess::START_NO_AUDIO || started == EncoderProcess::START_NO_VIDEO) {
         return CliVerbs::ReportStartFailure(started, request, err);
+    }
+    if (started != 0) {
+        err << kPrefix << request.GetSourcePath()
+            << " is not a media file that can be converted, or it is damaged\n";
+        return CliVerbs::EXIT_USAGE;
     }
     const std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
     ProgressView view(err);
     bool stopping = false;
-    Clock::time_point stopDeadline;
-    while (!progress->IsFinished()) {
+    while (!controller.WaitForRun(kPollIntervalMs)) {
         if (!stopping && stopRequested && stopRequested()) {
+            // The controller ends an encoder that does not heed the stop; this only waits.
             stopping = true;
-            stopDeadline = Clock::now() + kStopGrace;
             controller.RequestStop();
             view.EndLine();
-            err << "morvane-cli: stopping; the encoder finishes the file first\n";
-        }
-        // The stop signals are caught, so an encoder that ignores the stop would otherwise keep
-        // this program waiting for ever.
-        if (stopping && Clock::now() >= stopDeadline) {
-            controller.WaitForRun(0);
+            err << kPrefix << "stopping; the encoder finishes the file first\n";
         }
         view.Show(*progress);
-        std::this_thread::sleep_for(kPollInterval);
     }
     view.Show(*progress, true);
     view.EndLine();
 
-    const ConversionOutcome outcome = progress->GetOutcome();
-    if (outcome == ConversionOutcome::Succeeded) {
-        out << output << "\n";
-        return CliVerbs::EXIT_OK;
-    }
-    if (stopping || outcome == ConversionOutcome::Stopped) {
-        err << "morvane-cli: stopped\n";
-        if (CFileUtil::GetIsFileExist(output) == 1) {
+    switch (progress->GetOutcome()) {
+        case ConversionOutcome::Succeeded:
             out << output << "\n";
-        }
-        return CliVerbs::EXIT_STOPPED;
+            return CliVerbs::EXIT_OK;
+        case ConversionOutcome::Stopped:
+            if (CFileUtil::GetIsFileExist(output) == 1) {
+                err << kPrefix << "stopped; the part converted so far is in " << output << "\n";
+                out << output << "\n";
+            } else {
+                err << kPrefix << "stopped before any output was written\n";
+            }
+            return CliVerbs::EXIT_STOPPED;
+        case ConversionOutcome::Running:
+        case ConversionOutcome::Failed:
+            break;
     }
-    const std::string reason = progress->GetLastErrorLine();
-    err << "morvane-cli: the conversion failed" << (reason.empty() ? std::string() : ": " + reason)
-        << "\n";
+    err << kPrefix << "the conversion failed: " << progress->GetFailureReason() << "\n";
     return CliVerbs::EXIT_FAILED;
 }

@@ -15,8 +15,9 @@ public:
 
     // On a terminal the progress is a bar redrawn in place; otherwise one plain line a second.
     // A stop request goes to the controller, and the encoder is waited for. At the end the
-    // output path goes to `out`. Returns the exit status: 0 done, 1 failed (the encoder's last
-    // error line on `err`), 130 stopped, 2 bad input.
+    // output path goes to `out` (after a stop, when part of it was written). Returns the exit
+    // status: 0 done, 1 failed (the reason on `err`), 130 stopped, 2 bad usage or a source that
+    // is no media file (a sentence on `err`).
     static int Run(const ProfileCatalogue& catalogue, const std::string& profileTitle,
                    const std::string& sourcePath, const std::string& outputPath,
                    const StopRequested& stopRequested, std::ostream& out, std::ostream& err);

@@ -1,25 +1,40 @@
 #include "encoder/EncoderRunner.h"
 
 #include <algorithm>
-#include <chrono>
+#include <array>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <string_view>
 
 #include "contract/EncoderContract.h"
-#include "encoder/LineSplitter.h"
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
 #include "encoder/StopSource.h"
 #include "mvutil/CChildProcess.h"
+#include "mvutil/CPartialFile.h"
 #include "mvutil/CStringUtil.h"
 #include "mvutil/CTempDirectory.h"
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using LineSplitter = EncoderContract::LineSplitter;
+
+// Lines of ffmpeg's own: a "\n" ends them, and so does the "\r" of a redrawn status line.
+constexpr std::string_view kFfmpegLineEnds = "\r\n";
+// ffmpeg tags every line with its level, so that the cause of a failure can be told from
+// chatter; the tag is taken off again before the line is passed on.
+constexpr std::array<std::string_view, 2> kLogLevel = {"-loglevel", "level+info"};
+constexpr std::array<std::string_view, 9> kLevels = {
+    "quiet", "panic", "fatal", "error", "warning", "info", "verbose", "debug", "trace"};
+// Levels that name a cause.
+constexpr std::array<std::string_view, 3> kErrorLevels = {"panic", "fatal", "error"};
+// ffmpeg's closing words after any failure, which name no cause.
+constexpr std::string_view kGenericFailure = "Conversion failed!";
+// How ffmpeg starts an error in writing a packet to the output.
+constexpr std::string_view kWriteFailure = "av_interleaved_write_frame()";
 
 void Print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -46,25 +61,88 @@ std::string RefusedOption(const std::string& line) {
     return "-" + line.substr(start, line.find('\'', start) - start);
 }
 
-bool IsProgressLike(const std::string& line) {
-    const std::string lower = CStringUtil::ToLower(line);
-    return lower.rfind(EncoderContract::FRAME_PREFIX, 0) == 0 ||
-           lower.rfind(EncoderContract::SIZE_PREFIX, 0) == 0;
+// One line of ffmpeg's log: "[error] text", or "[name @ 0x...] [error] text" for a line of
+// one of its parts.
+struct FfmpegLine {
+    std::string_view level;  // empty for a line without a tag
+    std::string shown;       // the line without its level tag, as it is passed on
+    std::string message;     // without the part's name either
+};
+
+FfmpegLine ParseFfmpegLine(const std::string& line) {
+    std::size_t at = 0;
+    if (line.rfind('[', 0) == 0) {
+        const std::size_t close = line.find("] ");
+        if (close != std::string::npos && line.find(" @ ") < close) {
+            at = close + 2;
+        }
+    }
+    FfmpegLine parsed{{}, line, line.substr(at)};
+    const std::size_t close = line.compare(at, 1, "[") == 0 ? line.find("] ", at) : line.npos;
+    if (close == std::string::npos) {
+        return parsed;
+    }
+    const auto known = std::find(kLevels.begin(), kLevels.end(),
+                                 std::string_view(line).substr(at + 1, close - at - 1));
+    if (known != kLevels.end()) {
+        parsed.level = *known;
+        parsed.shown = line.substr(0, at) + line.substr(close + 2);
+        parsed.message = line.substr(close + 2);
+    }
+    return parsed;
 }
 
-int MillisecondsUntil(Clock::time_point when) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(when - Clock::now()).count();
-    return left > 0 ? static_cast<int>(left) : 0;
+// The cause in an error line: ffmpeg ends a failed step's line with ": " and the system's or its
+// own words for what went wrong ("Error writing trailer of x.mp4: No space left on device").
+std::string Cause(const std::string& line) {
+    const std::size_t colon = line.rfind(": ");
+    return colon == std::string::npos || colon + 2 == line.size() ? line : line.substr(colon + 2);
 }
 
-// A file name pattern of an image sequence names no single file.
-bool OutputMissing(const std::string& path) {
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
+    if (from.empty()) {
+        return;
+    }
+    for (std::size_t at = text.find(from); at != std::string::npos;
+         at = text.find(from, at + to.size())) {
+        text.replace(at, from.size(), to);
+    }
+}
+
+// Why ffmpeg failed, in its own words where it gave any.
+std::string FfmpegReason(int exitCode, int termSignal, const std::string& outputError,
+                         const std::string& lastError, const std::string& lastMessage) {
+    if (termSignal != 0) {
+        return "ffmpeg was killed by signal " + std::to_string(termSignal);
+    }
+    if (!outputError.empty()) {
+        return Cause(outputError);
+    }
+    if (!lastError.empty()) {
+        return Cause(lastError);
+    }
+    if (!lastMessage.empty()) {
+        return lastMessage;
+    }
+    return exitCode == 0 ? std::string("ffmpeg wrote no output")
+                         : "ffmpeg ended with exit status " + std::to_string(exitCode);
+}
+
+// Whether the output holds anything. An image-sequence pattern names no single file.
+bool HasOutput(const std::string& path) {
     std::error_code ignored;
-    return path.find('%') == std::string::npos && !std::filesystem::exists(path, ignored);
+    if (path.find('%') != std::string::npos) {
+        return true;
+    }
+    return std::filesystem::exists(path, ignored) &&
+           (!std::filesystem::is_regular_file(path, ignored) ||
+            std::filesystem::file_size(path, ignored) > 0);
 }
 
 }  // namespace
+
+EncoderRunner::EncoderRunner(StopSource* stopSource)
+    : m_stopSource(stopSource), m_outside(std::string(EncoderContract::STOP_LINE)) {}
 
 int EncoderRunner::Run(const std::vector<std::string>& words) {
     std::unique_ptr<CTempDirectory> passFolder;
@@ -72,23 +150,60 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     if (OptionTranslator::UsesPassLog(words)) {
         passFolder = std::make_unique<CTempDirectory>("morvane-pass-");
         if (passFolder->GetPath().empty()) {
-            PrintLine("convert: cannot make a private folder for the pass log");
-            return EncoderContract::EXIT_ENCODER_FAILED;
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                        "cannot make a private folder for the pass log");
         }
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
     if (OptionTranslator::Translate(words, passLogPrefix, translation) != OptionTranslator::kOk) {
-        PrintLine(translation.error);
-        return EncoderContract::EXIT_USAGE;
+        // The translator's explanation names the program already.
+        const std::string named = "convert: ";
+        std::string& reason = translation.error;
+        return Fail(EncoderContract::EXIT_USAGE,
+                    reason.rfind(named, 0) == 0 ? reason.substr(named.size()) : reason);
     }
     const std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
-        PrintLine(
-            std::string("convert: ffmpeg not found: install the ffmpeg package (or name it in ") +
-            kFfmpegVariable + ")");
-        return EncoderContract::EXIT_NO_ENCODER;
+        return Fail(EncoderContract::EXIT_NO_ENCODER,
+                    std::string("ffmpeg not found: install the ffmpeg package (or name it in ") +
+                        kFfmpegVariable + ")");
     }
+
+    // ffmpeg writes a file of the final name's kind under a temporary name, which it may
+    // overwrite, as the name is this run's own. A pattern for many files, and a device or a
+    // pipe, are written in place.
+    const std::string& finalPath = translation.outputPath;
+    CPartialFile partial;
+    if (finalPath.find('%') == std::string::npos && CPartialFile::CanStandFor(finalPath)) {
+        std::error_code ignored;
+        if (!translation.overwrite && std::filesystem::exists(finalPath, ignored)) {
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                        "File '" + finalPath + "' already exists");
+        }
+        const int created = partial.Create(finalPath);
+        if (created != CPartialFile::kOk) {
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                        "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
+        }
+        translation.arguments.back() = "file:" + partial.GetPath();
+        const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
+                                    std::string("-n"));
+        if (keep != translation.arguments.end()) {
+            *keep = "-y";
+        }
+    }
+    m_writtenPath = partial.GetPath().empty() ? finalPath : partial.GetPath();
+    const std::string& writtenPath = m_writtenPath;
+    // ffmpeg finished the file only when it said nothing against writing it.
+    const auto finished = [&writtenPath](const Pass& done) {
+        return done.exitCode == 0 && done.termSignal == 0 && done.outputError.empty() &&
+               HasOutput(writtenPath);
+    };
+    const auto failToName = [&](int result) {
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                    "cannot name the output " + finalPath + ": " + CPartialFile::Describe(result));
+    };
 
     std::vector<std::vector<std::string>> runs;
     if (!translation.firstPass.empty()) {
@@ -99,51 +214,113 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     const double scale = 1.0 / runs.size();
     Pass pass;
     for (std::vector<std::string>& arguments : runs) {
+        arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
         arguments.insert(arguments.begin(), ffmpeg);
         if (RunFfmpeg(arguments, pass.shownSeconds, scale, pass) != 0) {
-            PrintLine("convert: cannot start ffmpeg (" + ffmpeg + ")");
-            return EncoderContract::EXIT_NO_ENCODER;
+            return Fail(EncoderContract::EXIT_NO_ENCODER, "cannot start ffmpeg (" + ffmpeg + ")");
         }
         if (!pass.refusedOption.empty()) {
-            PrintLine("convert: unknown option " + pass.refusedOption);
-            return EncoderContract::EXIT_USAGE;
+            return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
         }
-        if (pass.stopped || IsStopAsked()) {
-            PrintLine("convert: stopped");
+        const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
+        if (pass.abandoned || later == StopKind::Abandon) {
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
+        }
+        if (pass.stopAsked || later == StopKind::Finalise) {
+            if (pass.terminated) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                            "ffmpeg did not finish the file within " +
+                                std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
+                                " s of the stop and had to be ended");
+            }
+            if (pass.exitCode != 0 || pass.termSignal != 0 || !pass.outputError.empty()) {
+                break;
+            }
+            // Stopped in a first pass, nothing has been written yet.
+            if (&arguments == &runs.back() && finished(pass)) {
+                const int named = FinishOutput(partial, translation.overwrite);
+                if (named != 0) {
+                    return failToName(named);
+                }
+            }
+            PrintLine(std::string(EncoderContract::STOPPED_LINE));
             return EncoderContract::EXIT_STOPPED;
         }
-        if (pass.exitCode != 0) {
+        if (pass.exitCode != 0 || pass.termSignal != 0) {
             break;
         }
     }
-    if (pass.exitCode == 0 && !OutputMissing(translation.outputPath)) {
-        return EncoderContract::EXIT_COMPLETE;
+    if (finished(pass)) {
+        const int named = FinishOutput(partial, translation.overwrite);
+        return named == 0 ? static_cast<int>(EncoderContract::EXIT_COMPLETE) : failToName(named);
     }
-    const std::string how = pass.termSignal != 0
-                                ? "killed by signal " + std::to_string(pass.termSignal)
-                                : "exit " + std::to_string(pass.exitCode);
-    PrintLine("convert: encoding failed (ffmpeg " + how + ")" +
-              (pass.lastMessage.empty() ? std::string() : ": " + pass.lastMessage));
-    return EncoderContract::EXIT_ENCODER_FAILED;
+    std::string reason = FfmpegReason(pass.exitCode, pass.termSignal, pass.outputError,
+                                      pass.lastError, pass.lastMessage);
+    ReplaceAll(reason, partial.GetPath(), finalPath);
+    return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
 
-bool EncoderRunner::IsStopAsked() {
-    return m_outside.GetTerminationSignal() != 0 || m_outside.IsStarterGone() ||
-           (m_stopSource != nullptr && m_stopSource->IsStopRequested());
+int EncoderRunner::FinishOutput(CPartialFile& partial, bool overwrite) {
+    if (partial.GetPath().empty()) {
+        return 0;
+    }
+    return partial.Commit(overwrite);
+}
+
+int EncoderRunner::Fail(int status, const std::string& reason) {
+    PrintLine(std::string(EncoderContract::FAILURE_PREFIX) + reason);
+    return status;
+}
+
+EncoderRunner::StopKind EncoderRunner::PollStops() {
+    const bool stopLine = m_outside.IsStopLineReceived();
+    for (const int signalNumber : {SIGTERM, SIGHUP}) {
+        if (m_outside.WasSignalCaught(signalNumber)) {
+            m_abandonReason = "ended by signal " + std::to_string(signalNumber) +
+                              " before the output was complete";
+            return StopKind::Abandon;
+        }
+    }
+    if (!stopLine && m_outside.IsStarterGone()) {
+        m_abandonReason = "the program that started the conversion has gone";
+        return StopKind::Abandon;
+    }
+    if (stopLine || m_outside.WasSignalCaught(SIGINT) ||
+        (m_stopSource != nullptr && m_stopSource->IsStopRequested())) {
+        return StopKind::Finalise;
+    }
+    return StopKind::None;
+}
+
+void EncoderRunner::ActOnStops(CChildProcess& ffmpeg, Pass& pass) {
+    const StopKind stop = pass.abandoned ? StopKind::None : PollStops();
+    if (stop == StopKind::Abandon) {
+        // Nothing of an abandoned run is kept, so there is nothing to let ffmpeg finish.
+        pass.abandoned = true;
+        ffmpeg.SendSignal(SIGKILL);
+    } else if (stop == StopKind::Finalise && !pass.stopAsked) {
+        // "q" lets ffmpeg finish the file; signals are for an ffmpeg that does not.
+        pass.stopAsked = true;
+        ffmpeg.WriteInput(std::string(EncoderContract::OPTCODE_STOP));
+        ffmpeg.ScheduleTermination(EncoderContract::QUIT_GRACE_MS,
+                                   EncoderContract::TERMINATE_GRACE_MS);
+    }
 }
 
 int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double offsetSeconds,
                              double scale, Pass& pass) {
     pass = Pass();
     pass.shownSeconds = offsetSeconds;
+    // A process group of its own: a Ctrl-C on the terminal reaches this program only, which
+    // then stops ffmpeg its own way.
     CChildProcess child;
-    if (child.Start(arguments, CChildProcess::kSeparateError | CChildProcess::kEndWithStarter) !=
-        CChildProcess::kOk) {
+    if (child.Start(arguments, CChildProcess::kSeparateError | CChildProcess::kEndWithStarter |
+                                   CChildProcess::kOwnProcessGroup) != CChildProcess::kOk) {
         return -1;
     }
     ProgressReport progress(offsetSeconds, scale);
-    LineSplitter progressLines;
-    LineSplitter messageLines;
+    LineSplitter progressLines(kFfmpegLineEnds);
+    LineSplitter messageLines(kFfmpegLineEnds);
     const auto onProgress = [&](const std::string& line) {
         const std::string report = progress.TakeLine(line);
         if (!report.empty()) {
@@ -152,61 +329,38 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         }
     };
     const auto onMessage = [&](const std::string& line) {
+        const FfmpegLine parsed = ParseFfmpegLine(line);
         // ffmpeg's own closing statistics line would read as progress with a clock time that
         // is not in seconds; the progress stream has already said the same.
-        if (IsProgressLike(line)) {
+        if (parsed.shown.empty() ||
+            EncoderContract::IsProgressLine(CStringUtil::ToLower(parsed.message))) {
             return;
         }
-        PrintLine(line);
-        pass.lastMessage = line;
-        if (pass.refusedOption.empty()) {
-            pass.refusedOption = RefusedOption(line);
-        }
-    };
-
-    const auto pollInterval = std::chrono::milliseconds(EncoderContract::STOP_POLL_INTERVAL_MS);
-    Clock::time_point nextPoll = Clock::now();
-    Clock::time_point nextStep = Clock::time_point::max();
-    int signalsSent = 0;
-    bool outputOpen = true;
-    while (true) {
-        const bool running = child.IsRunning();
-        if (!outputOpen && !running) {
-            break;
-        }
-        const Clock::time_point now = Clock::now();
-        if (now >= nextPoll) {
-            nextPoll = now + pollInterval;
-            if (!pass.stopped && IsStopAsked()) {
-                // "q" lets ffmpeg finish the file; signals are for an ffmpeg that does not.
-                pass.stopped = true;
-                child.WriteInput(std::string(EncoderContract::OPTCODE_STOP));
-                nextStep = now + std::chrono::milliseconds(kQuitGraceMs);
+        PrintLine(parsed.shown);
+        pass.lastMessage = parsed.message;
+        if (std::find(kErrorLevels.begin(), kErrorLevels.end(), parsed.level) !=
+                kErrorLevels.end() &&
+            parsed.message != kGenericFailure) {
+            pass.lastError = parsed.message;
+            if (parsed.message.find(m_writtenPath) != std::string::npos ||
+                parsed.message.rfind(kWriteFailure, 0) == 0) {
+                pass.outputError = parsed.message;
             }
         }
-        if (now >= nextStep && signalsSent < 2) {
-            child.SendSignal(signalsSent == 0 ? SIGTERM : SIGKILL);
-            ++signalsSent;
-            nextStep = signalsSent < 2 ? now + std::chrono::milliseconds(kTerminateGraceMs)
-                                       : Clock::time_point::max();
+        if (pass.refusedOption.empty()) {
+            pass.refusedOption = RefusedOption(parsed.message);
         }
-        const int wait = MillisecondsUntil(std::min(nextPoll, nextStep));
-        if (outputOpen) {
-            std::string output;
-            std::string error;
-            const int got = child.Read(output, error, running ? wait : 0);
+    };
+    child.ReadToEnd(
+        [&](const std::string& output, const std::string& error) {
             progressLines.Feed(output, onProgress);
             messageLines.Feed(error, onMessage);
-            // Once ffmpeg has ended, all it wrote is in the pipes; a pipe still open after that
-            // is held by some process it left behind, and is not waited for.
-            outputOpen = got != CChildProcess::kEndOfOutput && (running || got > 0);
-        } else {
-            child.Wait(wait);
-        }
-    }
+        },
+        EncoderContract::STOP_POLL_INTERVAL_MS, [&] { ActOnStops(child, pass); });
     progressLines.Finish(onProgress);
     messageLines.Finish(onMessage);
     pass.exitCode = child.GetExitCode();
     pass.termSignal = child.GetTermSignal();
+    pass.terminated = child.WasTerminated();
     return 0;
 }

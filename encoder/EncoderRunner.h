@@ -5,41 +5,62 @@
 
 #include "mvutil/CStopRequests.h"
 
+class CChildProcess;
+class CPartialFile;
 class StopSource;
 
 // The run of `convert`: translates its words, runs ffmpeg on them and prints what the engine
-// reads (progress lines and ffmpeg's own lines, each ending in "\r"). It stops ffmpeg cleanly
-// when the stop source says so, when its own starter has gone or when it is sent a termination
-// signal: "q" on ffmpeg's input first, SIGTERM and SIGKILL only after bounded waits.
+// reads (progress lines and ffmpeg's own lines, each ending in "\r"). The output is written
+// under a temporary name and gets its final name only when it is complete, or when a stop that
+// was asked for has been finalised by ffmpeg itself. A failed run ends with one line naming the
+// cause, in ffmpeg's words where ffmpeg found it.
+//
+// Stops: the stop source, the stop line on standard input and SIGINT ask for a finalised stop
+// ("q" on ffmpeg's input; SIGTERM and SIGKILL only after bounded waits, and then the run has
+// failed). The starter's disappearance, SIGTERM and SIGHUP abandon the run: ffmpeg is killed
+// and the partial output removed.
 class EncoderRunner {
 public:
-    // How long ffmpeg gets to finish its file after "q", and then after SIGTERM.
-    static constexpr int kQuitGraceMs = 5000;
-    static constexpr int kTerminateGraceMs = 3000;
     // The environment variable that names the ffmpeg to run instead of the one on PATH.
     static constexpr const char* kFfmpegVariable = "MORVANE_FFMPEG";
 
     // stopSource may be null.
-    explicit EncoderRunner(StopSource* stopSource) : m_stopSource(stopSource) {}
+    explicit EncoderRunner(StopSource* stopSource);
     // Returns an exit status of the encoder contract.
     int Run(const std::vector<std::string>& words);
 
 private:
+    enum class StopKind { None, Finalise, Abandon };
     // How one run of ffmpeg ended.
     struct Pass {
         int exitCode = -1;
         int termSignal = 0;
-        bool stopped = false;
+        bool stopAsked = false;     // "q" was written to it
+        bool terminated = false;    // it did not end after "q" and was sent signals
+        bool abandoned = false;     // it was killed, as the run was abandoned
         std::string refusedOption;  // an option word ffmpeg did not know
-        std::string lastMessage;
+        std::string lastMessage;    // its last line
+        std::string lastError;      // its last line of error level or worse, without the level
+        // Its last error about writing the output: ffmpeg may still exit 0 after one (a full
+        // disk while it writes the trailer), but the file is broken.
+        std::string outputError;
         double shownSeconds = 0;  // the last position printed
     };
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
     // offsetSeconds + scale * position. Returns 0, or -1 when ffmpeg cannot be started.
     int RunFfmpeg(const std::vector<std::string>& arguments, double offsetSeconds, double scale,
                   Pass& pass);
-    bool IsStopAsked();
+    // Looks at every stop request; the first abandonment's reason is kept.
+    StopKind PollStops();
+    void ActOnStops(CChildProcess& ffmpeg, Pass& pass);
+    // The one place where an output worth keeping gets its final name; whatever must follow
+    // the move belongs here. 0, or a negative system error number.
+    int FinishOutput(CPartialFile& partial, bool overwrite);
+    // Prints the failure line and returns the status.
+    int Fail(int status, const std::string& reason);
 
     StopSource* m_stopSource;
     CStopRequests m_outside;
+    std::string m_writtenPath;  // the file ffmpeg writes
+    std::string m_abandonReason;
 };

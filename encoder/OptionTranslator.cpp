@@ -371,6 +371,7 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     // Where the pass number stands: a value such as a tag may read "-pass" too.
     std::size_t passIndex = 0;
     out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
+    result.overwrite = request.overwrite;
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
     for (const std::string& input : request.inputs) {
         out.insert(out.end(), {"-i", "file:" + input});

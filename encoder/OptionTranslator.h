@@ -14,6 +14,7 @@ public:
         // second pass reads and no output file. Empty otherwise.
         std::vector<std::string> firstPass;
         std::string outputPath;  // the output path as given
+        bool overwrite = false;  // "-y": an existing output may be replaced
         std::string error;       // why the words were refused
     };
     enum { kOk = 0, kBadUsage = -1 };

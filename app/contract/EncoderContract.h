@@ -1,17 +1,31 @@
 #pragma once
 
 #include <array>
+#include <charconv>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <vector>
 
 // What the engine and the encoder program `convert` agree on. `convert` includes this header and
-// nothing else of the engine, so both sides read the same names.
+// nothing else of the engine, so both sides read the same names, lines and times.
 //
-// The engine starts `convert` from the program folder with its standard input on a pipe it never
-// writes to and both output streams on one pipe it reads. `convert` prints lines, each ending in
-// '\r' (a '\n' may follow), stops when asked through the registry or when its standard input
-// reaches end of file, and tells by its exit status how the run ended.
+// The engine starts `convert` from the program folder with its standard input on a pipe and
+// both output streams on one pipe it reads. `convert` prints lines, each ending in '\r' (a '\n'
+// may follow), and tells by its exit status how the run ended. It writes the output under a
+// hidden temporary name beside the final one and gives it the final name only when the run is
+// complete, or when a stop that someone asked for has finalised it: a failed, crashed or
+// abandoned run leaves nothing under the final name.
+//
+// Ways to stop a run:
+// - STOP_LINE on its standard input: this run's starter asks it to stop (the engine's stop);
+// - a change of the registry value OptCode to "q" while it runs: a stop for every run of the
+//   user (a value that already was "q" when it started does not count);
+// - SIGINT (Ctrl-C on the terminal it runs in).
+// Each one finalises the output and keeps it. End of file on standard input without
+// STOP_LINE means the starter is gone; SIGTERM and SIGHUP mean the run is abandoned. Then the
+// run ends at once and the partial output is removed.
 struct EncoderContract {
     // The encoder's file name inside the program folder.
     static constexpr std::string_view PROGRAM_NAME = "convert";
@@ -62,6 +76,7 @@ struct EncoderContract {
     static constexpr std::string_view TIME_KEY = "time=";
     static constexpr std::string_view BITRATE_KEY = "bitrate=";
     static constexpr char LINE_END = '\r';
+    static constexpr char LINE_FEED = '\n';
 
     // One progress line, line end included. sizeKiB counts 1024-byte units; bitrate is the text
     // after BITRATE_KEY ("851.2kbits/s", or "N/A" before the encoder knows it).
@@ -76,17 +91,114 @@ struct EncoderContract {
                std::to_string(fraction) + " bitrate=" + bitrate + LINE_END;
     }
 
-    // Exit statuses of the encoder. Only EXIT_COMPLETE means the output file is complete; after
-    // EXIT_STOPPED the output is finalised and playable but ends where the stop came.
-    enum ExitStatus : int {
-        EXIT_COMPLETE = 0,
-        EXIT_ENCODER_FAILED = 1,  // ffmpeg failed, crashed or left no output
-        EXIT_USAGE = 2,           // an option word it does not know, a missing value or output
-        EXIT_NO_ENCODER = 3,      // ffmpeg is not installed (or cannot be started)
-        EXIT_STOPPED = 4,         // stopped by OptCode "q", end of its input or a signal
+    // Whether the line, already lower-cased, is a progress line (case matters: the engine
+    // lower-cases every line before it looks).
+    static constexpr bool IsProgressLine(std::string_view lowerLine) {
+        return lowerLine.substr(0, FRAME_PREFIX.size()) == FRAME_PREFIX ||
+               lowerLine.substr(0, SIZE_PREFIX.size()) == SIZE_PREFIX;
+    }
+
+    // Results of ParseProgressLine.
+    enum ParseResult : int {
+        PARSE_TIME = 1,           // a progress line with a position: seconds is set
+        PARSE_NO_TIME = 0,        // a progress line without TIME_KEY: nothing to take
+        PARSE_NOT_PROGRESS = -1,  // no BITRATE_KEY after the first character
+    };
+    // Reads the position from a lower-cased progress line. The position is the decimal number
+    // at the start of the text between TIME_KEY and BITRATE_KEY, read with "." as the decimal
+    // point whatever the process's locale (as atof reads it, but never with a ","). No number,
+    // or TIME_KEY after BITRATE_KEY, gives 0. Keys at the very start of the line do not count.
+    static int ParseProgressLine(std::string_view line, double& seconds) {
+        const std::size_t bitrate = line.find(BITRATE_KEY);
+        if (bitrate == std::string_view::npos || bitrate == 0) {
+            return PARSE_NOT_PROGRESS;
+        }
+        const std::size_t time = line.find(TIME_KEY);
+        if (time == std::string_view::npos || time == 0) {
+            return PARSE_NO_TIME;
+        }
+        const std::size_t start = time + TIME_KEY.size();
+        seconds = start < bitrate ? LeadingNumber(line.substr(start, bitrate - start)) : 0.0;
+        return PARSE_TIME;
+    }
+
+    // Cuts a byte stream into lines, carrying an incomplete line over to the next chunk. A
+    // byte of `ends` ends a line; a byte of `dropped` is left out. A line longer than MAX_LINE
+    // keeps its first MAX_LINE bytes, so a flood without line ends cannot exhaust memory.
+    class LineSplitter {
+    public:
+        static constexpr std::size_t MAX_LINE = 64 * 1024;
+
+        explicit LineSplitter(std::string_view ends, std::string_view dropped = {})
+            : m_ends(ends), m_dropped(dropped) {}
+
+        // Calls handler(const std::string&) for every line the chunk completes, empty lines
+        // included.
+        template <class Handler>
+        void Feed(std::string_view chunk, Handler&& handler) {
+            std::size_t start = 0;
+            while (start < chunk.size()) {
+                const std::size_t end = chunk.find_first_of(m_ends, start);
+                const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
+                Append(chunk.substr(start, stop - start));
+                if (end == std::string_view::npos) {
+                    return;
+                }
+                handler(static_cast<const std::string&>(m_line));
+                m_line.clear();
+                start = end + 1;
+            }
+        }
+        // Hands over the incomplete last line, if there is one, at the end of the stream.
+        template <class Handler>
+        void Finish(Handler&& handler) {
+            if (!m_line.empty()) {
+                handler(static_cast<const std::string&>(m_line));
+                m_line.clear();
+            }
+        }
+
+    private:
+        void Append(std::string_view piece) {
+            if (m_dropped.empty()) {
+                m_line.append(piece.substr(0, MAX_LINE - m_line.size()));
+                return;
+            }
+            for (const char c : piece) {
+                if (m_line.size() < MAX_LINE && m_dropped.find(c) == std::string_view::npos) {
+                    m_line.push_back(c);
+                }
+            }
+        }
+
+        std::string_view m_ends;
+        std::string_view m_dropped;
+        std::string m_line;
     };
 
-    // The stop value: a string value under the registry path that the config file names.
+    // Exit statuses of the encoder. Only EXIT_COMPLETE means the output file is complete.
+    // EXIT_STOPPED means a stop was asked for and ffmpeg finished the file itself: the output,
+    // if the run had written any yet, is under its final name, playable, and ends where the stop
+    // came. After every other status nothing is left under the final name, and the last line
+    // printed is FAILURE_PREFIX and the reason.
+    enum ExitStatus : int {
+        EXIT_COMPLETE = 0,
+        EXIT_ENCODER_FAILED = 1,  // ffmpeg failed, crashed, had to be ended, or the run was
+                                  // abandoned
+        EXIT_USAGE = 2,           // an option word it does not know, a missing value or output
+        EXIT_NO_ENCODER = 3,      // ffmpeg is not installed (or cannot be started)
+        EXIT_STOPPED = 4,         // stopped as asked, output finalised
+    };
+    // The last line of a run that failed starts with this; the rest is the reason, in the
+    // words (and letter case) of whoever found the fault, ffmpeg's own where it was ffmpeg.
+    static constexpr std::string_view FAILURE_PREFIX = "convert: failed: ";
+    // The last line of a run stopped as asked.
+    static constexpr std::string_view STOPPED_LINE = "convert: stopped";
+
+    // The starter's stop request on the encoder's standard input, line end included.
+    static constexpr std::string_view STOP_LINE = "q\n";
+
+    // The shared stop value: a string value under the registry path that the config file names.
     static constexpr std::string_view OPTCODE_VALUE_NAME = "OptCode";
     static constexpr std::string_view OPTCODE_GO_ON = "c";
     static constexpr std::string_view OPTCODE_STOP = "q";
@@ -99,6 +211,40 @@ struct EncoderContract {
     // the root of the store.
     static constexpr std::string_view DEFAULT_REGPATH = "Software\\Morvane";
 
-    // How often the encoder reads OptCode while it runs.
+    // The timing of a stop. The encoder looks for stop requests every STOP_POLL_INTERVAL_MS.
+    // Asked to stop, it gives ffmpeg QUIT_GRACE_MS to finish the file after "q", then sends
+    // SIGTERM and, TERMINATE_GRACE_MS later, SIGKILL; it then removes the partial file and
+    // ends. The engine waits ENGINE_STOP_GRACE_MS after its request before it ends the encoder
+    // itself, which must never cut the encoder's own sequence short.
     static constexpr int STOP_POLL_INTERVAL_MS = 100;
+    // Finishing a file flushes the encoder's look-ahead: for 1080p HEVC on a busy two-core
+    // machine that alone took over 8 s. A working ffmpeg must not be cut short.
+    static constexpr int QUIT_GRACE_MS = 20000;
+    static constexpr int TERMINATE_GRACE_MS = 3000;
+    // Room for reaping ffmpeg, removing the file and exiting after SIGKILL.
+    static constexpr int ENCODER_WIND_UP_MS = 1000;
+    static constexpr int ENCODER_STOP_BUDGET_MS =
+        STOP_POLL_INTERVAL_MS + QUIT_GRACE_MS + TERMINATE_GRACE_MS + ENCODER_WIND_UP_MS;
+    static constexpr int ENGINE_STOP_GRACE_MS = 25000;
+    static_assert(ENGINE_STOP_GRACE_MS > ENCODER_STOP_BUDGET_MS,
+                  "the engine must let the encoder finish its own stop sequence");
+    // How long the engine gives an encoder after SIGTERM before it kills it.
+    static constexpr int ENGINE_KILL_GRACE_MS = 2000;
+
+private:
+    static double LeadingNumber(std::string_view text) {
+        std::size_t first = 0;
+        while (first < text.size() && (text[first] == ' ' || text[first] == '\t')) {
+            ++first;
+        }
+        if (first < text.size() && text[first] == '+') {
+            ++first;
+        }
+        double value = 0.0;
+        const char* begin = text.data() + first;
+        if (std::from_chars(begin, text.data() + text.size(), value).ec != std::errc()) {
+            return 0.0;
+        }
+        return value;
+    }
 };

@@ -9,10 +9,6 @@
 
 namespace {
 
-// How long an encoder asked to stop may take before it is terminated; the encoder reacts to
-// "q" within a quarter of a second and then finalises its output.
-constexpr int kStopGraceMs = 10000;
-
 std::string Today() {
     return TimeBean().GetDateString();
 }
@@ -25,13 +21,9 @@ ConversionController::ConversionController()
 }
 
 ConversionController::~ConversionController() {
-    // Only a run of this controller is stopped: every window of the user shares OptCode, so an
-    // idle window closing must not stop another window's encoder.
-    if (m_runner.IsWorkerRunning()) {
-        SetOptCode(std::string(EncoderContract::OPTCODE_STOP));
-        m_runner.RequestStop();
-    }
-    m_runner.WaitForWorker(kStopGraceMs);
+    // Before the logger goes: a run still going is asked to stop and ends on its own thread,
+    // which from now on logs nothing.
+    m_runner.ReleaseRuns();
     m_progress.reset();
     CSimpleLogger::Release();
     MediaProbe::Release();
@@ -43,13 +35,11 @@ void ConversionController::SetRegistryPath(const std::string& path) {
 
 int ConversionController::Convert(const std::string& sourcePath, std::string& outputPath,
                                   const std::string& profileTitle, int renameIfExists) {
-    // A run still going is stopped first, and its encoder must have ended before OptCode goes
-    // back to "c", or it could miss the "q".
-    if (m_runner.IsWorkerRunning()) {
-        RequestStop();
-    }
-    m_runner.WaitForWorker(kStopGraceMs);
+    // The shared value says "go on"; a stop that anyone writes from now on is a change the
+    // encoder sees. A run of this controller still going is stopped through its own input,
+    // and ends on its own thread.
     SetOptCode(std::string(EncoderContract::OPTCODE_GO_ON));
+    RequestStop();
 
     const ProfileParameters parameters =
         MakeParameters(*ProfileCatalogue::GetInstance(), profileTitle, renameIfExists);
@@ -68,9 +58,16 @@ ProfileParameters ConversionController::MakeParameters(const ProfileCatalogue& c
 }
 
 int ConversionController::RequestStop() {
-    SetOptCode(std::string(EncoderContract::OPTCODE_STOP));
     m_runner.RequestStop();
     return 0;
+}
+
+bool ConversionController::WaitForRun(int timeoutMs) {
+    return m_runner.WaitForWorker(timeoutMs);
+}
+
+void ConversionController::SetRunEndedCallback(std::function<void()> callback) {
+    m_runner.SetRunEndedCallback(std::move(callback));
 }
 
 int ConversionController::ShouldOfferUpdate(std::string& url) const {

@@ -33,17 +33,24 @@ public:
     ConversionOutcome GetOutcome() const;
     // The encoder's exit status (-1 when it did not exit normally or never started).
     int GetExitStatus() const;
-    // The last line the encoder printed that was not a progress line: the reason for a failure.
+    // The last line the encoder printed that was not a progress line, as it printed it.
     std::string GetLastErrorLine() const;
+    // Why a failed run failed, in the words and letter case of whoever found the fault (the
+    // encoder's own for its faults): "No space left on device". Empty unless the outcome is
+    // Failed.
+    std::string GetFailureReason() const;
 
-    // Called by the worker: a line that is not a progress line, and the end of the run.
+    // Called by the worker: a line that is not a progress line, and the end of the run. The
+    // reason is kept only for a failed run.
     void SetLastErrorLine(const std::string& line);
-    void Finish(ConversionOutcome outcome, int exitStatus);
+    void Finish(ConversionOutcome outcome, int exitStatus,
+                const std::string& failureReason = std::string());
 
 private:
     mutable std::mutex m_mutex;  // guards the strings and the outcome
     std::string m_outputPath;
     std::string m_lastErrorLine;
+    std::string m_failureReason;
     ConversionOutcome m_outcome = ConversionOutcome::Running;
     int m_exitStatus = -1;
     std::atomic<double> m_duration{0.0};

@@ -1,9 +1,7 @@
 #include "engine/EncoderProcess.h"
 
-#include <atomic>
 #include <chrono>
 #include <condition_variable>
-#include <csignal>
 #include <exception>
 #include <mutex>
 #include <system_error>
@@ -22,15 +20,9 @@
 
 namespace {
 
-// A line longer than this keeps its first bytes; the rest is dropped, so a flood without line
-// ends cannot exhaust memory.
-constexpr std::size_t kMaxLineLength = 64 * 1024;
-// How long one read waits before the worker looks whether the encoder has ended.
-constexpr int kReadTimeoutMs = 250;
-// How long an encoder has after SIGTERM before it is killed.
-constexpr int kKillGraceMs = 2000;
-// How long the runner's destructor lets a running encoder stop by itself.
-constexpr int kStopGraceMs = 10000;
+// How often the worker looks at the stop request and the termination schedule while it waits
+// for output.
+constexpr int kTickMs = 100;
 
 // Worker results.
 enum {
@@ -39,172 +31,220 @@ enum {
     WORKER_NO_PROCESS = -3,
 };
 
-void Log(const std::string& text) {
-    CSimpleLogger::GetInstance()->Logger(text, LOG_INFO, false, false);
-}
-
-bool IsProgressLine(const std::string& line) {
-    return CStringUtil::IsStartWith(line, std::string(EncoderContract::FRAME_PREFIX), false) ||
-           CStringUtil::IsStartWith(line, std::string(EncoderContract::SIZE_PREFIX), false);
-}
-
 }  // namespace
 
 struct EncoderProcess::Run {
     std::string commandLine;
     std::shared_ptr<ConversionProgress> progress;
-    // The output after the last line end, not yet a whole line.
-    std::string line;
-    std::atomic<bool> stopRequested{false};
+    // The encoder ends its lines with "\r"; a "\n" after it is left out.
+    EncoderContract::LineSplitter lines{"\r", "\n"};
+    // The reason the encoder gave in its failure line, as it wrote it.
+    std::string failureReason;
 
-    // The owner signals the encoder while the worker reads and reaps it: both take the lock,
-    // so a signal never reaches a process that has already been reaped.
+    // The owner's thread writes the stop request to the encoder's input while the worker reads
+    // the output: the input and these flags are guarded by the mutex, everything else of the
+    // child belongs to the worker.
     std::mutex mutex;
     std::condition_variable overChanged;
     CChildProcess child;
-    bool terminated = false;
-    bool inputClosed = false;
+    bool started = false;
+    bool stopRequested = false;
+    bool stopWritten = false;
     bool over = false;
 
+    // Held while the worker logs or reports its end: once its owner has let go of the run,
+    // neither happens again.
+    std::mutex ownerMutex;
+    bool orphaned = false;
+    std::function<void()> onEnded;
+
     int Execute();
+    void Supervise();
     void Consume(const std::string& chunk);
-    void EndLine(std::string& latestProgress);
-    void ReadOutput();
-    bool HasEnded();
-    void WaitForExit();
-    ConversionOutcome Judge(bool faulted);
-    void Finish(ConversionOutcome outcome, int exitStatus);
+    void EndLine(const std::string& line, std::string& latestProgress);
+    ConversionOutcome Judge(bool faulted, std::string& reason);
+    void Finish(ConversionOutcome outcome, int exitStatus, const std::string& reason);
+    void Log(const std::string& text);
+
+    void RequestStop();
+    bool IsStopRequested();
+    void WriteStopLocked();
+    bool IsOver();
     bool WaitOver(int timeoutMs);
-    void Signal(int signalNumber);
-    void CloseInput();
+    void SetOnEnded(std::function<void()> callback);
+    void Orphan();
 };
 
 int EncoderProcess::Run::Execute() {
     std::vector<std::string> arguments;
     CCommandLineUtil::SplitArguments(commandLine, arguments);
-    int started = CChildProcess::kCannotStart;
+    int result = CChildProcess::kCannotStart;
     {
         std::lock_guard<std::mutex> lock(mutex);
-        // Standard input is a pipe nobody writes to: its end of file tells the encoder that
-        // this program is gone. Standard error shares the output pipe.
-        started = child.Start(arguments, 0);
-        // A stop through the input may come before the encoder has started.
-        if (inputClosed) {
-            child.CloseInput();
+        // Standard error shares the output pipe; standard input carries only a stop request,
+        // and its end of file tells the encoder that this program is gone.
+        result = child.Start(arguments, 0);
+        started = result == CChildProcess::kOk;
+        if (started && stopRequested) {
+            WriteStopLocked();
         }
     }
-    if (started != CChildProcess::kOk) {
+    if (result != CChildProcess::kOk) {
         // The facility makes every pipe in one step, so a pipe failure is reported as the first.
-        const bool pipeFailed = started == CChildProcess::kPipeFailed;
+        const bool pipeFailed = result == CChildProcess::kPipeFailed;
         const std::string message =
             pipeFailed ? "Error On CreatePipe Out." : "Error On CreateProcess.";
         Log(message);
         progress->SetLastErrorLine(message);
-        Finish(ConversionOutcome::Failed, -1);
+        Finish(ConversionOutcome::Failed, -1, message);
         return pipeFailed ? WORKER_NO_OUTPUT_PIPE : WORKER_NO_PROCESS;
     }
     bool faulted = false;
     try {
-        ReadOutput();
+        Supervise();
     } catch (const std::exception&) {
         faulted = true;
     }
     if (faulted) {
         Log("Error detected.");
-        CloseInput();
+        {
+            // End of input without a stop request: the encoder abandons its run.
+            std::lock_guard<std::mutex> lock(mutex);
+            child.CloseInput();
+        }
+        child.ScheduleTermination(EncoderContract::ENGINE_STOP_GRACE_MS,
+                                  EncoderContract::ENGINE_KILL_GRACE_MS);
+        try {
+            child.ReadToEnd([](const std::string&, const std::string&) {}, kTickMs, [] {});
+        } catch (const std::exception&) {
+            // The child's own destructor ends and reaps it.
+        }
     }
-    WaitForExit();
-    const ConversionOutcome outcome = Judge(faulted);
-    Finish(outcome, child.HasExited() ? child.GetExitCode() : -1);
+    std::string reason;
+    const ConversionOutcome outcome = Judge(faulted, reason);
+    Finish(outcome, child.HasExited() ? child.GetExitCode() : -1, reason);
     return WORKER_OK;
 }
 
-void EncoderProcess::Run::Consume(const std::string& chunk) {
+void EncoderProcess::Run::Supervise() {
+    bool terminationScheduled = false;
+    child.ReadToEnd([this](const std::string& output, const std::string&) { Consume(output); },
+                    kTickMs,
+                    [this, &terminationScheduled] {
+                        if (!terminationScheduled && IsStopRequested()) {
+                            terminationScheduled = true;
+                            child.ScheduleTermination(EncoderContract::ENGINE_STOP_GRACE_MS,
+                                                      EncoderContract::ENGINE_KILL_GRACE_MS);
+                        }
+                    });
+    // A last line without its line end still counts.
     std::string latestProgress;
-    for (const char c : chunk) {
-        if (c == '\r') {
-            EndLine(latestProgress);
-        } else if (c != '\n' && line.size() < kMaxLineLength) {
-            line.push_back(c);
-        }
-    }
+    lines.Finish([&](const std::string& line) { EndLine(line, latestProgress); });
     if (!latestProgress.empty()) {
         progress->ParseProgressLine(latestProgress);
     }
 }
 
-void EncoderProcess::Run::EndLine(std::string& latestProgress) {
-    std::string text = CStringUtil::ToLower(std::move(line));
-    line.clear();
-    if (IsProgressLine(text)) {
-        latestProgress = text;
-    } else if (!text.empty()) {
-        progress->SetLastErrorLine(text);
+void EncoderProcess::Run::Consume(const std::string& chunk) {
+    // Only the latest position of a chunk matters.
+    std::string latestProgress;
+    lines.Feed(chunk, [&](const std::string& line) { EndLine(line, latestProgress); });
+    if (!latestProgress.empty()) {
+        progress->ParseProgressLine(latestProgress);
     }
-    Log(text);
 }
 
-void EncoderProcess::Run::ReadOutput() {
-    std::string output;
-    std::string unused;
-    while (true) {
-        output.clear();
-        const int got = child.Read(output, unused, kReadTimeoutMs);
-        if (got > 0) {
-            Consume(output);
-        } else if (got != CChildProcess::kTimeout || HasEnded()) {
-            // Output that a process the encoder left behind still holds open is not waited for
-            // once the encoder itself has ended.
-            break;
+void EncoderProcess::Run::EndLine(const std::string& line, std::string& latestProgress) {
+    // Lower case serves the reading of progress only; every line is kept as it was written.
+    std::string lower = CStringUtil::ToLower(line);
+    if (EncoderContract::IsProgressLine(lower)) {
+        latestProgress = std::move(lower);
+    } else if (!line.empty()) {
+        progress->SetLastErrorLine(line);
+        if (line.rfind(EncoderContract::FAILURE_PREFIX, 0) == 0) {
+            failureReason = line.substr(EncoderContract::FAILURE_PREFIX.size());
         }
     }
-    // A last line without its line end still counts.
-    if (!line.empty()) {
-        std::string latestProgress;
-        EndLine(latestProgress);
-        if (!latestProgress.empty()) {
-            progress->ParseProgressLine(latestProgress);
-        }
-    }
+    Log(line);
 }
 
-bool EncoderProcess::Run::HasEnded() {
-    std::lock_guard<std::mutex> lock(mutex);
-    return child.Wait(0) == CChildProcess::kOk;
-}
-
-void EncoderProcess::Run::WaitForExit() {
-    while (!HasEnded()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-}
-
-ConversionOutcome EncoderProcess::Run::Judge(bool faulted) {
+ConversionOutcome EncoderProcess::Run::Judge(bool faulted, std::string& reason) {
     const int exitStatus = child.HasExited() ? child.GetExitCode() : -1;
+    const std::string output = progress->GetOutputPath();
     if (!faulted && exitStatus == EncoderContract::EXIT_COMPLETE &&
-        CFileUtil::GetIsFileCanRead(progress->GetOutputPath())) {
+        CFileUtil::GetIsFileCanRead(output)) {
         return ConversionOutcome::Succeeded;
     }
-    bool terminatedByUs = false;
-    {
-        std::lock_guard<std::mutex> lock(mutex);
-        terminatedByUs = terminated;
-    }
-    if (stopRequested.load() || terminatedByUs || exitStatus == EncoderContract::EXIT_STOPPED) {
+    // An encoder that had to be ended did not finish its output.
+    if (child.WasTerminated()) {
+        reason = "the encoder did not end within " +
+                 std::to_string(EncoderContract::ENGINE_STOP_GRACE_MS / 1000) +
+                 " s of the stop and had to be ended";
+    } else if (faulted) {
+        reason = "Error detected.";
+    } else if (child.GetTermSignal() != 0) {
+        reason = "the encoder was ended by signal " + std::to_string(child.GetTermSignal());
+    } else if (exitStatus == EncoderContract::EXIT_STOPPED) {
         return ConversionOutcome::Stopped;
-    }
-    if (child.GetTermSignal() != 0) {
-        progress->SetLastErrorLine("the encoder was ended by signal " +
-                                   std::to_string(child.GetTermSignal()));
+    } else if (exitStatus == EncoderContract::EXIT_COMPLETE) {
+        reason = "the encoder left no readable file at " + output;
+    } else if (!failureReason.empty()) {
+        reason = failureReason;
+    } else {
+        reason = progress->GetLastErrorLine();
+        if (reason.empty()) {
+            reason = "the encoder ended with exit status " + std::to_string(exitStatus);
+        }
     }
     return ConversionOutcome::Failed;
 }
 
-void EncoderProcess::Run::Finish(ConversionOutcome outcome, int exitStatus) {
-    progress->Finish(outcome, exitStatus);
-    std::lock_guard<std::mutex> lock(mutex);
-    over = true;
+void EncoderProcess::Run::Finish(ConversionOutcome outcome, int exitStatus,
+                                 const std::string& reason) {
+    progress->Finish(outcome, exitStatus, reason);
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        over = true;
+    }
     overChanged.notify_all();
+    std::lock_guard<std::mutex> owner(ownerMutex);
+    if (!orphaned && onEnded) {
+        onEnded();
+    }
+}
+
+void EncoderProcess::Run::Log(const std::string& text) {
+    std::lock_guard<std::mutex> owner(ownerMutex);
+    if (!orphaned) {
+        CSimpleLogger::GetInstance()->Logger(text, LOG_INFO, false, false);
+    }
+}
+
+void EncoderProcess::Run::RequestStop() {
+    std::lock_guard<std::mutex> lock(mutex);
+    stopRequested = true;
+    // Written at once rather than by the worker, so that the request is in the pipe even when
+    // this program ends right after asking.
+    if (started && !over) {
+        WriteStopLocked();
+    }
+}
+
+void EncoderProcess::Run::WriteStopLocked() {
+    if (!stopWritten) {
+        stopWritten = true;
+        child.WriteInput(std::string(EncoderContract::STOP_LINE));
+    }
+}
+
+bool EncoderProcess::Run::IsStopRequested() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return stopRequested;
+}
+
+bool EncoderProcess::Run::IsOver() {
+    std::lock_guard<std::mutex> lock(mutex);
+    return over;
 }
 
 bool EncoderProcess::Run::WaitOver(int timeoutMs) {
@@ -217,25 +257,19 @@ bool EncoderProcess::Run::WaitOver(int timeoutMs) {
                                 [this] { return over; });
 }
 
-void EncoderProcess::Run::Signal(int signalNumber) {
-    std::lock_guard<std::mutex> lock(mutex);
-    terminated = true;
-    child.SendSignal(signalNumber);
+void EncoderProcess::Run::SetOnEnded(std::function<void()> callback) {
+    std::lock_guard<std::mutex> owner(ownerMutex);
+    onEnded = std::move(callback);
 }
 
-void EncoderProcess::Run::CloseInput() {
-    std::lock_guard<std::mutex> lock(mutex);
-    inputClosed = true;
-    child.CloseInput();
+void EncoderProcess::Run::Orphan() {
+    std::lock_guard<std::mutex> owner(ownerMutex);
+    orphaned = true;
+    onEnded = nullptr;
 }
 
 EncoderProcess::~EncoderProcess() {
-    if (IsWorkerRunning()) {
-        // The end of its input stops the encoder as cleanly as OptCode "q" does.
-        RequestStop();
-        m_run->CloseInput();
-    }
-    WaitForWorker(kStopGraceMs);
+    ReleaseRuns();
 }
 
 int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& outputPath,
@@ -265,9 +299,6 @@ int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& 
 int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath,
                           const ProfileParameters& parameters,
                           std::shared_ptr<ConversionProgress> progress) {
-    if (IsWorkerRunning()) {
-        return START_THREAD_FAILED;
-    }
     std::string commandLine;
     double duration = 0.0;
     const int built = BuildRunCommand(sourcePath, outputPath, parameters, commandLine, duration);
@@ -283,61 +314,106 @@ int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath
 
 void EncoderProcess::PrepareRun(const std::string& commandLine,
                                 std::shared_ptr<ConversionProgress> progress) {
-    WaitForWorker(-1);
-    m_run = std::make_shared<Run>();
-    m_run->commandLine = commandLine;
-    m_run->progress = std::move(progress);
+    JoinEndedRuns();
+    if (m_current.thread.joinable()) {
+        if (m_current.run->IsOver()) {
+            m_current.thread.join();
+        } else {
+            // The replaced run goes on ending by itself; its end is no longer reported.
+            m_current.run->RequestStop();
+            m_current.run->SetOnEnded(nullptr);
+            m_ending.push_back(std::move(m_current));
+        }
+    }
+    m_current = Worker{std::make_shared<Run>(), std::thread()};
+    m_current.run->commandLine = commandLine;
+    m_current.run->progress = std::move(progress);
+    m_current.run->onEnded = m_onRunEnded;
     m_commandLine = commandLine;
 }
 
 int EncoderProcess::StartWorker() {
-    if (!m_run || m_worker.joinable()) {
+    if (!m_current.run || m_current.thread.joinable()) {
         return START_THREAD_FAILED;
     }
     // The worker holds its run, so the run outlives whichever of the two ends last.
-    std::shared_ptr<Run> run = m_run;
+    std::shared_ptr<Run> run = m_current.run;
     try {
-        m_worker = std::thread([run] { run->Execute(); });
+        m_current.thread = std::thread([run] { run->Execute(); });
     } catch (const std::system_error&) {
-        run->Finish(ConversionOutcome::Failed, -1);
+        // The caller learns of this from the result, not from the callback.
+        run->SetOnEnded(nullptr);
+        run->Finish(ConversionOutcome::Failed, -1, "the worker thread could not be started");
         return START_THREAD_FAILED;
     }
     return START_OK;
 }
 
-void EncoderProcess::RequestStop() {
-    if (m_run) {
-        m_run->stopRequested.store(true);
+void EncoderProcess::SetRunEndedCallback(std::function<void()> callback) {
+    m_onRunEnded = std::move(callback);
+    if (m_current.run && !m_current.run->IsOver()) {
+        m_current.run->SetOnEnded(m_onRunEnded);
     }
 }
 
-void EncoderProcess::WaitForWorker(int timeoutMs) {
-    if (!m_worker.joinable()) {
-        return;
+void EncoderProcess::RequestStop() {
+    if (m_current.run) {
+        m_current.run->RequestStop();
     }
-    if (!m_run->WaitOver(timeoutMs)) {
-        m_run->Signal(SIGTERM);
-        if (!m_run->WaitOver(kKillGraceMs)) {
-            m_run->Signal(SIGKILL);
-        }
+}
+
+bool EncoderProcess::WaitForWorker(int timeoutMs) {
+    if (!m_current.thread.joinable()) {
+        return true;
     }
-    m_worker.join();
+    if (!m_current.run->WaitOver(timeoutMs)) {
+        return false;
+    }
+    m_current.thread.join();
+    return true;
 }
 
 bool EncoderProcess::IsWorkerRunning() const {
-    if (!m_worker.joinable()) {
-        return false;
+    return m_current.thread.joinable() && !m_current.run->IsOver();
+}
+
+void EncoderProcess::ReleaseRuns() {
+    m_ending.push_back(std::move(m_current));
+    m_current = Worker();
+    for (Worker& worker : m_ending) {
+        if (!worker.thread.joinable()) {
+            continue;
+        }
+        if (worker.run->IsOver()) {
+            worker.thread.join();
+            continue;
+        }
+        // Its thread outlives this object: it goes on stopping the encoder, touching only the
+        // run and its record.
+        worker.run->RequestStop();
+        worker.run->Orphan();
+        worker.thread.detach();
     }
-    std::lock_guard<std::mutex> lock(m_run->mutex);
-    return !m_run->over;
+    m_ending.clear();
+}
+
+void EncoderProcess::JoinEndedRuns() {
+    for (auto worker = m_ending.begin(); worker != m_ending.end();) {
+        if (worker->run->IsOver()) {
+            worker->thread.join();
+            worker = m_ending.erase(worker);
+        } else {
+            ++worker;
+        }
+    }
 }
 
 int EncoderProcess::RunEncoder() {
-    return m_run ? m_run->Execute() : WORKER_NO_PROCESS;
+    return m_current.run ? m_current.run->Execute() : WORKER_NO_PROCESS;
 }
 
 void EncoderProcess::ConsumeOutput(const std::string& chunk) {
-    if (m_run) {
-        m_run->Consume(chunk);
+    if (m_current.run) {
+        m_current.run->Consume(chunk);
     }
 }

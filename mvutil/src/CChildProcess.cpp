@@ -1,5 +1,6 @@
 #include "mvutil/CChildProcess.h"
 
+#include <algorithm>
 #include <chrono>
 #include <csignal>
 
@@ -11,9 +12,9 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
+// Rounded up: a wait cut down to 0 for the last fraction of a millisecond would spin.
 int MillisecondsLeft(Clock::time_point deadline) {
-    const auto left =
-        std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now()).count();
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - Clock::now()).count();
     return left > 0 ? static_cast<int>(left) : 0;
 }
 
@@ -39,8 +40,11 @@ int CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
         return kCannotStart;
     }
     posix::SpawnedChild child;
-    const int result = posix::Spawn(arguments, (flags & kSeparateError) == 0,
-                                    (flags & kEndWithStarter) != 0, child);
+    posix::SpawnOptions options;
+    options.mergeError = (flags & kSeparateError) == 0;
+    options.endWithParent = (flags & kEndWithStarter) != 0;
+    options.ownProcessGroup = (flags & kOwnProcessGroup) != 0;
+    const int result = posix::Spawn(arguments, options, child);
     if (result != 0) {
         return result == -1 ? kPipeFailed : kCannotStart;
     }
@@ -51,6 +55,8 @@ int CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
     m_exited = false;
     m_exitCode = -1;
     m_termSignal = 0;
+    m_nextSignal = Clock::time_point::max();
+    m_signalsSent = 0;
     return kOk;
 }
 
@@ -139,6 +145,63 @@ int CChildProcess::Wait(int timeoutMs) {
 
 bool CChildProcess::IsRunning() {
     return m_pid > 0 && Wait(0) == kStillRunning;
+}
+
+void CChildProcess::ScheduleTermination(int termAfterMs, int killAfterMs) {
+    const Clock::time_point due = Clock::now() + std::chrono::milliseconds(termAfterMs);
+    if (m_signalsSent == 0 && due < m_nextSignal) {
+        m_nextSignal = due;
+    }
+    if (m_killAfterMs == 0 || killAfterMs < m_killAfterMs) {
+        m_killAfterMs = killAfterMs;
+    }
+}
+
+void CChildProcess::SendDueSignal() {
+    const Clock::time_point now = Clock::now();
+    if (now < m_nextSignal || m_signalsSent >= 2) {
+        return;
+    }
+    SendSignal(m_signalsSent == 0 ? SIGTERM : SIGKILL);
+    ++m_signalsSent;
+    m_nextSignal = m_signalsSent < 2 ? now + std::chrono::milliseconds(m_killAfterMs)
+                                     : Clock::time_point::max();
+}
+
+void CChildProcess::ReadToEnd(const OutputHandler& onOutput, int tickMs,
+                              const std::function<void()>& onTick) {
+    if (m_pid <= 0) {
+        return;
+    }
+    const auto tick = std::chrono::milliseconds(tickMs);
+    Clock::time_point nextTick = Clock::now();
+    bool outputOpen = m_output >= 0 || m_error >= 0;
+    std::string output;
+    std::string error;
+    while (true) {
+        if (Clock::now() >= nextTick) {
+            nextTick = Clock::now() + tick;
+            onTick();
+        }
+        SendDueSignal();
+        const bool running = IsRunning();
+        if (!running && !outputOpen) {
+            break;
+        }
+        const int wait = MillisecondsLeft(std::min(nextTick, m_nextSignal));
+        if (!outputOpen) {
+            Wait(wait);
+            continue;
+        }
+        output.clear();
+        error.clear();
+        const int got = Read(output, error, running ? wait : 0);
+        if (got > 0) {
+            onOutput(output, error);
+        }
+        // Once the child has ended, everything it wrote is in the pipes already.
+        outputOpen = got != kEndOfOutput && (running || got > 0);
+    }
 }
 
 std::string CChildProcess::FindProgram(const std::string& name) {

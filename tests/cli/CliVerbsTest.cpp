@@ -242,7 +242,10 @@ TEST_F(CliVerbsTest, ConversionVerbsRefuseBadInput) {
             SCOPED_TRACE(std::string(verb) + " " + c.arguments.back());
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
-            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            // convert says what a source that is no file is instead.
+            const bool folder = std::string(verb) == "convert" && c.arguments.back() == s_root;
+            EXPECT_NE(run.err.find(folder ? "is a folder" : c.message), std::string::npos)
+                << run.err;
         }
     }
     // The nearest title comes first.

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <csignal>
 #include <filesystem>
@@ -8,6 +9,7 @@
 #include <vector>
 
 #include "cli/CliRunner.h"
+#include "contract/EncoderContract.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
@@ -86,10 +88,62 @@ TEST_F(ConvertVerbTest, AFailedRunGivesTheEncodersReason) {
         RunCli({"convert", "-p", kProfile, Path("clip.mp4"), Path("no-such-folder/out.mp4")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    const std::string marker = "morvane-cli: the conversion failed: ";
-    const size_t at = run.err.find(marker);
-    ASSERT_NE(at, std::string::npos) << run.err;
-    EXPECT_GT(run.err.size(), at + marker.size() + 1) << "no reason given";
+    EXPECT_NE(run.err.find("morvane-cli: the conversion failed: cannot write " +
+                           Path("no-such-folder/out.mp4") + ": No such file or directory\n"),
+              std::string::npos)
+        << run.err;
+}
+
+TEST_F(ConvertVerbTest, AFullDiskFailsWithTheSystemsWordsAndLeavesNothing) {
+    if (geteuid() != 0) {
+        GTEST_SKIP() << "mounting a small disk needs root";
+    }
+    const std::string disk = Path("disk");
+    fs::create_directory(disk);
+    const CliRun mounted = RunCli({"-t", "tmpfs", "-o", "size=8k", "tmpfs", disk}, "", "mount");
+    if (mounted.status != 0) {
+        GTEST_SKIP() << "cannot mount a tmpfs here: " << mounted.err;
+    }
+    const CliRun run = RunCli({"convert", "-p", kProfile, Path("clip.mp4"), disk + "/out.mp4"});
+    const std::vector<fs::path> left{fs::directory_iterator(disk), fs::directory_iterator()};
+    RunCli({disk}, "", "umount");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.out, "");
+    EXPECT_NE(run.err.find("morvane-cli: the conversion failed: No space left on device\n"),
+              std::string::npos)
+        << run.err;
+    EXPECT_TRUE(left.empty()) << left.front();
+}
+
+TEST_F(ConvertVerbTest, ASourceThatIsNoMediaFileIsRefusedWithASentence) {
+    fs::create_directory(Path("folder"));
+    const std::string pipe = Path("pipe.mp4");
+    ASSERT_EQ(RunCli({pipe}, "", "mkfifo").status, 0);
+    const struct {
+        std::string source;
+        std::string sentence;
+    } cases[] = {
+        {Path("missing.mp4"), "no such file: " + Path("missing.mp4")},
+        {Path("folder"), Path("folder") + " is a folder; give one media file"},
+        {pipe, pipe + " is a pipe, not a media file"},
+        {"/dev/null", "/dev/null is a device, not a media file"},
+        {m_dir.Write("notes.mp4", "plain text"),
+         Path("notes.mp4") + " is not a media file that can be converted, or it is damaged"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli({"convert", "-p", kProfile, c.source, Path("out.mp4")});
+        EXPECT_EQ(run.status, 2) << c.source;
+        EXPECT_EQ(run.err, "morvane-cli: " + c.sentence + "\n");
+        EXPECT_FALSE(fs::exists(Path("out.mp4")));
+    }
+    if (geteuid() != 0) {
+        const std::string locked = m_dir.Write("locked.mp4", "x");
+        fs::permissions(locked, fs::perms::none);
+        const CliRun run = RunCli({"convert", "-p", kProfile, locked, Path("out.mp4")});
+        EXPECT_EQ(run.status, 2);
+        EXPECT_EQ(run.err,
+                  "morvane-cli: " + Path("locked.mp4") + " cannot be read: permission denied\n");
+    }
 }
 
 TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
@@ -110,22 +164,29 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     if (HasFatalFailure()) {
         return;
     }
-    while (cli.Read(out, err, 15000) > CChildProcess::kTimeout) {
+    while (cli.Read(out, err, 30000) > CChildProcess::kTimeout) {
     }
-    ASSERT_EQ(cli.Wait(15000), CChildProcess::kOk);
+    ASSERT_EQ(cli.Wait(30000), CChildProcess::kOk);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
     EXPECT_NE(err.find("stopping"), std::string::npos) << err;
-    // The encoder finished the file before the program ended.
+    // The encoder finished the file before the program ended, and the user is told where it is.
     EXPECT_EQ(out, Path("stopped.mp4") + "\n");
+    EXPECT_NE(err.find("the part converted so far is in " + Path("stopped.mp4")), std::string::npos)
+        << err;
     MediaInfo info;
     ASSERT_EQ(MediaProbe::Probe(Path("stopped.mp4"), info), 0);
     EXPECT_LT(info.GetDuration(), 29.0);
     EXPECT_EQ(info.GetWidth(), 1920);
+    // It decodes from start to end without a single error.
+    const CliRun decode = RunCli({"-v", "error", "-i", Path("stopped.mp4"), "-f", "null", "-"}, "",
+                                 CChildProcess::FindProgram("ffmpeg"));
+    EXPECT_EQ(decode.status, 0);
+    EXPECT_EQ(decode.err, "");
 }
 
 TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     // A program folder whose encoder keeps reporting progress and ignores every way of being
-    // asked to stop; it gives up by itself after half a minute so that nothing is left behind.
+    // asked to stop; it gives up by itself after a minute so that nothing is left behind.
     const fs::path folder = m_root + "/program";
     fs::create_directories(folder);
     for (const char* name : {"morvane-cli", "libmvutil.so", "config"}) {
@@ -135,7 +196,7 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     {
         std::ofstream script(encoder);
         script << "#!/bin/sh\ntrap '' INT TERM HUP\n"
-                  "i=0; while [ $i -lt 150 ]; do i=$((i+1));"
+                  "i=0; while [ $i -lt 300 ]; do i=$((i+1));"
                   " printf 'frame=1 size=1kB time=1.00 bitrate=1.0kbits/s\\r'; sleep 0.2; done\n";
     }
     fs::permissions(encoder, fs::perms::owner_all);
@@ -150,8 +211,9 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     if (HasFatalFailure()) {
         return;
     }
-    // 10 s for the encoder to stop by itself, then 2 s after SIGTERM before SIGKILL.
-    const int ended = cli.Wait(20000);
+    // The encoder's time to stop by itself, then the time after SIGTERM before SIGKILL.
+    const int ended = cli.Wait(EncoderContract::ENGINE_STOP_GRACE_MS +
+                               EncoderContract::ENGINE_KILL_GRACE_MS + 8000);
     if (ended != CChildProcess::kOk) {
         cli.SendSignal(SIGKILL);
         cli.Wait(-1);
@@ -159,6 +221,11 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     ASSERT_EQ(ended, CChildProcess::kOk) << "still waiting for the encoder";
     while (cli.Read(out, err, 1000) > CChildProcess::kTimeout) {
     }
-    EXPECT_EQ(cli.GetExitCode(), 130) << err;
-    EXPECT_NE(err.find("morvane-cli: stopped"), std::string::npos) << err;
+    // An encoder that had to be killed finished nothing: a failure, never a stop.
+    EXPECT_EQ(cli.GetExitCode(), 1) << err;
+    EXPECT_NE(err.find("morvane-cli: the conversion failed: the encoder did not end within " +
+                       std::to_string(EncoderContract::ENGINE_STOP_GRACE_MS / 1000) + " s"),
+              std::string::npos)
+        << err;
+    EXPECT_EQ(out, "");
 }

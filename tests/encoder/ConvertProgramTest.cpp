@@ -131,6 +131,23 @@ std::vector<double> ProgressTimes(const std::string& output) {
     return times;
 }
 
+// The files of the folder whose names say they are partial outputs.
+std::vector<std::string> PartialFiles(const std::string& folder) {
+    std::vector<std::string> found;
+    for (const auto& entry : std::filesystem::directory_iterator(folder)) {
+        const std::string name = entry.path().filename().string();
+        if (name.find(".partial-") != std::string::npos) {
+            found.push_back(name);
+        }
+    }
+    return found;
+}
+
+// The shell words that write some bytes to the output of a stand-in ffmpeg: its last argument,
+// without the "file:" that convert puts before it.
+constexpr const char* kStandInWritesOutput =
+    "for last in \"$@\"; do :; done\nprintf 'partial bytes' > \"${last#file:}\"\n";
+
 std::string LastLine(const std::string& output) {
     std::string text = output;
     while (!text.empty() && (text.back() == '\r' || text.back() == '\n')) {
@@ -157,7 +174,8 @@ protected:
     static std::string Source() { return s_dir->File("source.mp4"); }
     // Starts an H.264 encode held to the clip's own pace (ffmpeg reads its input at the native
     // rate, through a wrapper unless the test has put one in place), so that it is mid-way when
-    // stopped, and reads until it has passed half a second.
+    // stopped, and reads until it has passed half a second. The encoder's fastest preset keeps
+    // up with the pace on a busy machine, so no backlog delays the stop.
     static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
                               const std::string& program = BuiltConvert()) {
         if (std::getenv("MORVANE_FFMPEG") == nullptr) {
@@ -166,7 +184,8 @@ protected:
             std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
             setenv("MORVANE_FFMPEG", paced.c_str(), 1);
         }
-        const std::string words = "-i \"" + Source() + "\" -vcodec h264 -y \"" + Out(name) + "\"";
+        const std::string words = "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" +
+                                  Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
         ReadUntilTime(convert, output, 0.5);
     }
@@ -200,6 +219,7 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
         const char* codec;
         int width;
         int height;
+        double lastTime = 3.0;  // the last progress line's position
     };
     const Row rows[] = {
         // Letterbox, crop and stretch of the 1280x720 source into a 640*480 or 320*240 profile.
@@ -217,6 +237,8 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
         {"-an -vcodec h264 -pass 1 -level 30 -coder 1 -s 320*240", "pass1.mp4", "h264", 320, 240},
         // Two passes in one run; progress rises across both to the clip's end.
         {"-an -b 300000 -vcodec mpeg4 -pass 2 -s 320*240 -f avi", "pass2.avi", "mpeg4", 320, 240},
+        // One picture, written by the image muxer that the extension chooses.
+        {"-an -vcodec mjpeg -frames:v 1 -update 1", "still.jpg", "mjpeg", 1280, 720, 0.04},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);
@@ -230,20 +252,38 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
         const std::vector<double> times = ProgressTimes(run.output);
         ASSERT_FALSE(times.empty()) << run.output;
         EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
-        EXPECT_NEAR(times.back(), 3.0, 0.2);
+        EXPECT_NEAR(times.back(), row.lastTime, 0.2);
     }
+    EXPECT_TRUE(PartialFiles(s_dir->Str()).empty()) << "every output took its final name";
 }
 
-TEST_F(ConvertProgramTest, EndOfInputStopsCleanlyWithinTwoSeconds) {
+TEST_F(ConvertProgramTest, TheStopLineStopsCleanlyWithinTwoSeconds) {
     CChildProcess convert;
     std::string output;
     StartPacedRun(convert, "stopped.mp4", output);
-    const Clock::time_point closed = Clock::now();
+    const Clock::time_point asked = Clock::now();
+    ASSERT_EQ(convert.WriteInput(std::string(EncoderContract::STOP_LINE)), CChildProcess::kOk);
+    // The starter may go right after asking: the request stands.
     convert.CloseInput();
-    ExpectStoppedCleanly(convert, output, "stopped.mp4", closed, std::chrono::seconds(2));
+    ExpectStoppedCleanly(convert, output, "stopped.mp4", asked, std::chrono::seconds(2));
+    EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
 }
 
-TEST_F(ConvertProgramTest, OptCodeQStopsCleanlyWithinOneSecond) {
+TEST_F(ConvertProgramTest, AStarterGoneWithoutAStopLeavesNothing) {
+    CChildProcess convert;
+    std::string output;
+    StartPacedRun(convert, "abandoned.mp4", output);
+    const Clock::time_point gone = Clock::now();
+    convert.CloseInput();
+    FinishRun(convert, output);
+    EXPECT_LT(Clock::now() - gone, std::chrono::seconds(2));
+    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED);
+    EXPECT_THAT(LastLine(output), HasSubstr("convert: failed: the program that started"));
+    EXPECT_FALSE(std::filesystem::exists(Out("abandoned.mp4")));
+    EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+}
+
+TEST_F(ConvertProgramTest, OnlyAChangeOfOptCodeToQStops) {
     // A program folder of its own, whose config file names the registry path.
     const std::string regPath = "Software\\Morvane Test\\Convert";
     ProgramFolder folder;
@@ -251,15 +291,58 @@ TEST_F(ConvertProgramTest, OptCodeQStopsCleanlyWithinOneSecond) {
     folder.Write("config/config.ini", "[Convert]\r\nregpath=" + regPath + "\r\n");
     const CRegUtil registry;
     const std::string optCode(EncoderContract::OPTCODE_VALUE_NAME);
-    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode, "c"), 0);
+    const std::string stop(EncoderContract::OPTCODE_STOP);
+    // A "q" left behind by an earlier stop.
+    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode, stop), 0);
 
     CChildProcess convert;
     std::string output;
     StartPacedRun(convert, "optcode.mp4", output, folder.Path() + "/convert");
-    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode,
-                                             std::string(EncoderContract::OPTCODE_STOP)),
-              0);
+    ReadUntilTime(convert, output, 1.0);
+    EXPECT_TRUE(convert.IsRunning()) << "the stale value stopped the run";
+    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode, "c"), 0);
+    std::this_thread::sleep_for(
+        std::chrono::milliseconds(3 * EncoderContract::STOP_POLL_INTERVAL_MS));
+    ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode, stop), 0);
     ExpectStoppedCleanly(convert, output, "optcode.mp4", Clock::now(), std::chrono::seconds(1));
+}
+
+TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
+    struct Case {
+        const char* name;
+        const char* body;  // after writing some bytes to the output
+        const char* line;
+        std::chrono::seconds limit;
+    };
+    const Case cases[] = {
+        {"deaf to q and SIGTERM", "trap '' TERM INT\nwhile :; do sleep 0.1; done\n",
+         "had to be ended",
+         std::chrono::seconds(
+             (EncoderContract::QUIT_GRACE_MS + EncoderContract::TERMINATE_GRACE_MS) / 1000 + 3)},
+        {"crashes", "kill -SEGV $$\n", "convert: failed: ffmpeg was killed by signal 11",
+         std::chrono::seconds(5)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string standIn = s_dir->Write(
+            "ffmpeg-stand-in", std::string("#!/bin/sh\n") + kStandInWritesOutput + c.body);
+        std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+        setenv("MORVANE_FFMPEG", standIn.c_str(), 1);
+        CChildProcess convert;
+        ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + Source() + "\" -y \"" +
+                                               Out("unfinished.mp4") + "\"")),
+                  CChildProcess::kOk);
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        const Clock::time_point asked = Clock::now();
+        convert.WriteInput(std::string(EncoderContract::STOP_LINE));
+        std::string output;
+        FinishRun(convert, output);
+        EXPECT_LT(Clock::now() - asked, c.limit);
+        EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED) << output;
+        EXPECT_THAT(LastLine(output), HasSubstr(c.line));
+        EXPECT_FALSE(std::filesystem::exists(Out("unfinished.mp4")));
+        EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+    }
 }
 
 TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
@@ -271,6 +354,7 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     CChildProcess convert;
     std::string output;
     StartPacedRun(convert, "killed.mp4", output);
+    EXPECT_FALSE(std::filesystem::exists(Out("killed.mp4"))) << "written under another name";
     int ffmpegPid = 0;
     std::ifstream(pidFile) >> ffmpegPid;
     ASSERT_GT(ffmpegPid, 0);
@@ -287,14 +371,21 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
     }
     EXPECT_FALSE(running()) << "ffmpeg outlived convert by 2 seconds";
+    EXPECT_FALSE(std::filesystem::exists(Out("killed.mp4")));
+    // What is left says what it is.
+    for (const std::string& name : PartialFiles(s_dir->Str())) {
+        EXPECT_EQ(name.rfind(".killed.partial-", 0), 0u) << name;
+        std::filesystem::remove(Out(name));
+    }
 }
 
 TEST_F(ConvertProgramTest, EndsWithFfmpegThoughSomethingItLeftHoldsItsOutput) {
     const std::string output = Out("held.avi");
     const std::string pidFile = Out("holder.pid");
-    const std::string standIn = s_dir->Write(
-        "ffmpeg-leaving-holder", "#!/bin/sh\n: > '" + output + "'\nsleep 20 &\necho $! > '" +
-                                     pidFile + "'\necho 'closing words' >&2\nexit 0\n");
+    const std::string standIn =
+        s_dir->Write("ffmpeg-leaving-holder", std::string("#!/bin/sh\n") + kStandInWritesOutput +
+                                                  "sleep 20 &\necho $! > '" + pidFile +
+                                                  "'\necho 'closing words' >&2\nexit 0\n");
     std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
     setenv("MORVANE_FFMPEG", standIn.c_str(), 1);
     const Clock::time_point started = Clock::now();
@@ -307,9 +398,10 @@ TEST_F(ConvertProgramTest, EndsWithFfmpegThoughSomethingItLeftHoldsItsOutput) {
     }
     EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
     EXPECT_THAT(run.output, HasSubstr("closing words\r\n"));
+    EXPECT_EQ(ReadFile(output), "partial bytes");
 }
 
-TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
+TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
     struct Row {
         const char* ffmpeg;  // MORVANE_FFMPEG, or null
         const char* words;   // after "-i <source>"
@@ -318,15 +410,18 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
     };
     const Row rows[] = {
         {"/no/such/ffmpeg", "-vcodec mpeg4", EncoderContract::EXIT_NO_ENCODER,
-         "convert: ffmpeg not found"},
+         "convert: failed: ffmpeg not found"},
         {nullptr, "-vcodec mpeg4 -bogusword 1", EncoderContract::EXIT_USAGE,
-         "convert: option -bogusword is not allowed"},
+         "convert: failed: option -bogusword is not allowed"},
         {nullptr, "-vf movie=/etc/passwd", EncoderContract::EXIT_USAGE,
-         "convert: option -vf is not allowed"},
-        {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE, "convert: unknown option -vpre"},
-        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: bad value for -s"},
+         "convert: failed: option -vf is not allowed"},
+        {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE, "convert: failed: unknown option -vpre"},
+        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: failed: bad value for -s"},
+        // ffmpeg's own words, in its own letter case.
         {nullptr, "-vcodec no_such_codec", EncoderContract::EXIT_ENCODER_FAILED,
-         "convert: encoding failed (ffmpeg exit 1)"},
+         "convert: failed: Unknown encoder 'no_such_codec'"},
+        {nullptr, "-an -b 300000 -vcodec no_such_codec -pass 2",
+         EncoderContract::EXIT_ENCODER_FAILED, "convert: failed: Unknown encoder 'no_such_codec'"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);
@@ -339,9 +434,27 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndTheirStatus) {
                                           Out("failed.avi") + "\"");
         EXPECT_EQ(run.status, row.status);
         EXPECT_THAT(LastLine(run.output), HasSubstr(row.line)) << run.output;
+        EXPECT_FALSE(std::filesystem::exists(Out("failed.avi")));
     }
     const ConvertRun missingSource =
         RunConvert("-i /no/such/source.avi -y \"" + Out("none.avi") + "\"");
     EXPECT_EQ(missingSource.status, EncoderContract::EXIT_ENCODER_FAILED);
-    EXPECT_THAT(LastLine(missingSource.output), HasSubstr("No such file or directory"));
+    EXPECT_EQ(LastLine(missingSource.output), "convert: failed: No such file or directory");
+    const ConvertRun notMedia = RunConvert("-i \"" + s_dir->Write("notes.mp4", "not a video") +
+                                           "\" -y \"" + Out("none.avi") + "\"");
+    EXPECT_EQ(LastLine(notMedia.output),
+              "convert: failed: Invalid data found when processing input");
+    const ConvertRun noFolder =
+        RunConvert("-i \"" + Source() + "\" -y \"" + Out("no-such-folder/out.avi") + "\"");
+    EXPECT_EQ(noFolder.status, EncoderContract::EXIT_ENCODER_FAILED);
+    EXPECT_THAT(LastLine(noFolder.output), HasSubstr("No such file or directory"));
+    EXPECT_FALSE(std::filesystem::exists(Out("none.avi")));
+    EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+
+    // Without -y an existing output is kept as it is.
+    s_dir->Write("kept.avi", "earlier work");
+    const ConvertRun kept = RunConvert("-i \"" + Source() + "\" \"" + Out("kept.avi") + "\"");
+    EXPECT_EQ(kept.status, EncoderContract::EXIT_ENCODER_FAILED);
+    EXPECT_THAT(LastLine(kept.output), HasSubstr("already exists"));
+    EXPECT_EQ(ReadFile(Out("kept.avi")), "earlier work");
 }

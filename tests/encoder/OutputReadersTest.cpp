@@ -1,36 +1,43 @@
 #include <gtest/gtest.h>
 
-#include "encoder/LineSplitter.h"
+#include "contract/EncoderContract.h"
 #include "encoder/ProgressReport.h"
 
 namespace {
+
+using LineSplitter = EncoderContract::LineSplitter;
 
 std::vector<std::string> Split(LineSplitter& splitter, const std::vector<std::string>& chunks) {
     std::vector<std::string> lines;
     for (const std::string& chunk : chunks) {
         splitter.Feed(chunk, [&](const std::string& line) { lines.push_back(line); });
     }
+    splitter.Finish([&](const std::string& line) { lines.push_back(line + "<end>"); });
     return lines;
 }
 
 }  // namespace
 
-TEST(LineSplitterTest, EndsLinesAtCrOrLfAndCarriesTheRest) {
-    LineSplitter splitter;
-    EXPECT_EQ(Split(splitter, {"one\r\ntwo\rthr", "ee\nfo", "ur"}),
-              (std::vector<std::string>{"one", "two", "three"}));
-    std::vector<std::string> rest;
-    splitter.Finish([&](const std::string& line) { rest.push_back(line); });
-    EXPECT_EQ(rest, std::vector<std::string>{"four"});
+TEST(LineSplitterTest, EachSideCutsLinesItsOwnWay) {
+    // ffmpeg's lines, as convert reads them: "\r" and "\n" both end a line.
+    LineSplitter ffmpeg("\r\n");
+    EXPECT_EQ(Split(ffmpeg, {"one\r\ntwo\rthr", "ee\nfo", "ur"}),
+              (std::vector<std::string>{"one", "", "two", "three", "four<end>"}));
+    // convert's lines, as the engine reads them: "\r" ends a line and a "\n" is left out, also
+    // one that comes first in a read.
+    LineSplitter engine("\r", "\n");
+    EXPECT_EQ(Split(engine, {"one\r", "\ntwo\r\r\nth\nree"}),
+              (std::vector<std::string>{"one", "two", "", "three<end>"}));
 }
 
 TEST(LineSplitterTest, OverlongLineKeepsItsHeadOnly) {
-    LineSplitter splitter;
-    const std::string flood(LineSplitter::kMaxLine / 2 + 7, 'x');
-    const std::vector<std::string> lines = Split(splitter, {flood, flood, flood, "\rnext\r"});
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], std::string(LineSplitter::kMaxLine, 'x'));
-    EXPECT_EQ(lines[1], "next");
+    for (LineSplitter splitter : {LineSplitter("\r"), LineSplitter("\r", "\n")}) {
+        const std::string flood(LineSplitter::MAX_LINE / 2 + 7, 'x');
+        const std::vector<std::string> lines = Split(splitter, {flood, flood, flood, "\rnext\r"});
+        ASSERT_EQ(lines.size(), 2u);
+        EXPECT_EQ(lines[0], std::string(LineSplitter::MAX_LINE, 'x'));
+        EXPECT_EQ(lines[1], "next");
+    }
 }
 
 TEST(ProgressReportTest, OneContractLinePerBlock) {

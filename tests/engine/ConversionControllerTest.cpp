@@ -69,33 +69,30 @@ TEST(ConversionControllerTest, AnEmptyRegistryPathUsesTheProgramsKey) {
     EXPECT_EQ(ReadValue("", "OptCode"), "") << "nothing lands below the root";
 }
 
-TEST(ConversionControllerTest, StopWhileIdleThenConvertSetsOptCodeBack) {
+TEST(ConversionControllerTest, StopsNeverTouchTheValueEveryEncoderShares) {
     TempDir dir;
-    ConversionController controller;
-    controller.SetRegistryPath("Software\\MorvaneTest\\Idle");
-    EXPECT_EQ(controller.GetProgress(), nullptr) << "no record before the first Convert";
-    EXPECT_EQ(controller.RequestStop(), 0);
-    EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Idle", "OptCode"), "q");
-
-    std::string output = dir.File("out.avi");
-    EXPECT_LT(controller.Convert(dir.File("missing.avi"), output, "No such profile", 1), 0)
-        << "the probe's code";
-    EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Idle", "OptCode"), "c");
-    ASSERT_NE(controller.GetProgress(), nullptr) << "the record exists all the same";
-    EXPECT_FALSE(controller.GetProgress()->IsFinished());
-    EXPECT_EQ(output, dir.File("out.avi"));
-}
-
-TEST(ConversionControllerTest, AnIdleControllerEndsWithoutStoppingOtherRuns) {
-    // Another window's run is going: its OptCode is "c".
+    // Another window's run is going: the shared OptCode is "c".
     ConversionController other;
     other.SetRegistryPath("Software\\MorvaneTest\\Shared");
     ASSERT_EQ(other.SetOptCode("c"), 0);
     {
         ConversionController idle;
         idle.SetRegistryPath("Software\\MorvaneTest\\Shared");
+        EXPECT_EQ(idle.GetProgress(), nullptr) << "no record before the first Convert";
+        EXPECT_EQ(idle.RequestStop(), 0);
+        EXPECT_TRUE(idle.WaitForRun(0)) << "nothing runs";
     }
     EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Shared", "OptCode"), "c");
+
+    // Someone stopped every run; a new conversion sets the value back before it starts.
+    ASSERT_EQ(other.SetOptCode("q"), 0);
+    std::string output = dir.File("out.avi");
+    EXPECT_LT(other.Convert(dir.File("missing.avi"), output, "No such profile", 1), 0)
+        << "the probe's code";
+    EXPECT_EQ(ReadValue("Software\\MorvaneTest\\Shared", "OptCode"), "c");
+    ASSERT_NE(other.GetProgress(), nullptr) << "the record exists all the same";
+    EXPECT_FALSE(other.GetProgress()->IsFinished());
+    EXPECT_EQ(output, dir.File("out.avi"));
 }
 
 TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {

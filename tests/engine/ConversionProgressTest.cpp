@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 namespace {
 
 struct LineCase {
@@ -45,12 +47,22 @@ TEST(ConversionProgressTest, ParseProgressLineTakesTheTimeBeforeTheBitrate) {
 TEST(ConversionProgressTest, PercentReaches100OnlyForASuccessfulRun) {
     const PercentCase cases[] = {
         {60.0, 30.5, 50, 50, 100},  // 30.5 * 100 / 61
-        {60.0, 0.0, 0, 0, 100},      {60.0, -3.0, 0, 0, 100}, {60.0, 60.9, 99, 99, 100},
+        {60.0, 0.0, 0, 0, 100},
+        {60.0, -3.0, 0, 0, 100},
+        {60.0, 60.9, 99, 99, 100},
         {60.0, 61.0, 99, 99, 100},    // at the scale: held below 100
         {60.0, 500.0, 99, 99, 100},   // beyond duration + 1
         {300.0, 150.0, 49, 49, 100},  // the probe's stand-in for an unknown duration: D = 301
-        {300.0, 301.5, 99, 99, 100}, {0.0, 0.5, 50, 50, 100}, {-0.5, 10.0, 0, 0, 0},  // D = 0
+        {300.0, 301.5, 99, 99, 100},
+        {0.0, 0.5, 50, 50, 100},
+        {-0.5, 10.0, 0, 0, 0},  // D = 0
         {-5.0, 10.0, 0, 0, 0},  // a negative duration: 0, also once the run is over
+        // Durations no integer holds are held to a bound, never converted as they are.
+        {1e300, 50.0, 0, 0, 100},
+        {1e300, 1e300, 99, 99, 100},
+        {std::numeric_limits<double>::infinity(), 100.0, 0, 0, 100},
+        {std::numeric_limits<double>::quiet_NaN(), 10.0, 0, 0, 0},
+        {60.0, std::numeric_limits<double>::quiet_NaN(), 0, 0, 100},
     };
     for (const PercentCase& c : cases) {
         const std::string label =

@@ -56,17 +56,17 @@ struct OutputCase {
 
 TEST_F(EncoderOutputTest, LinesEndAtCarriageReturnsAndTheLatestProgressLineCounts) {
     const OutputCase cases[] = {
-        {"CR ends a line", {"frame=1 time=1.5 bitrate=1\rFFmpeg Banner\r"}, 1.5, "ffmpeg banner"},
-        {"CR LF", {"Line A\r\nframe=2 time=2.5 bitrate=1\r\n"}, 2.5, "line a"},
+        {"CR ends a line", {"frame=1 time=1.5 bitrate=1\rFFmpeg Banner\r"}, 1.5, "FFmpeg Banner"},
+        {"CR LF", {"Line A\r\nframe=2 time=2.5 bitrate=1\r\n"}, 2.5, "Line A"},
         {"split across reads", {"frame=5 time=2.", "25 bitrate=9\r"}, 2.25, ""},
         {"chunks without CR",
          {"Input #0, ", "lavfi, from 'x'", ":\r"},
          0.0,
-         "input #0, lavfi, from 'x':"},
+         "Input #0, lavfi, from 'x':"},
         {"latest progress line of a chunk",
          {"frame=1 time=1 bitrate=1\rframe=2 time=2 bitrate=1\rWarning\r"},
          2.0,
-         "warning"},
+         "Warning"},
         {"upper case", {"FRAME=3 TIME=3.5 BITRATE=1\r"}, 3.5, ""},
         {"size= line", {"size=10kB time=4.0 bitrate=1\r"}, 4.0, ""},
         {"progress line without bitrate=", {"frame=5 time=9.00\r"}, 0.0, ""},
@@ -88,9 +88,11 @@ TEST_F(EncoderOutputTest, LinesEndAtCarriageReturnsAndTheLatestProgressLineCount
     }
 }
 
-TEST_F(EncoderOutputTest, EveryLineIsLoggedOnceInLowerCase) {
+TEST_F(EncoderOutputTest, EveryLineIsLoggedOnceAsTheEncoderWroteIt) {
+    // Lower case is for reading the position only.
     Feed({"Stream #0:0: Video\r\n", "frame=1 TIME=1 bitrate=1\r", "\r\nPartial", " Line\r"});
-    EXPECT_EQ(Logged(), "stream #0:0: video\r\nframe=1 time=1 bitrate=1\r\n\r\npartial line\r\n");
+    EXPECT_EQ(Logged(), "Stream #0:0: Video\r\nframe=1 TIME=1 bitrate=1\r\n\r\nPartial Line\r\n");
+    EXPECT_DOUBLE_EQ(m_progress->GetTime(), 1.0);
 }
 
 TEST_F(EncoderOutputTest, AnOverlongLineKeepsItsFirst64KiB) {

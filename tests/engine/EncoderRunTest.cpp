@@ -1,21 +1,35 @@
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <thread>
 
+#include "contract/EncoderContract.h"
 #include "engine/EncoderProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using testing::HasSubstr;
+using testing::StartsWith;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+bool WaitUntilFinished(const ConversionProgress& progress, std::chrono::milliseconds limit) {
+    const Clock::time_point end = Clock::now() + limit;
+    while (!progress.IsFinished() && Clock::now() < end) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    return progress.IsFinished();
+}
 
 // Runs stand-in encoders: shell scripts that produce what a real encoder cannot on demand.
 class EncoderRunTest : public testing::Test {
@@ -33,8 +47,9 @@ protected:
 
     // The command line that runs the script body as an encoder with the arguments, by default
     // "-y" and the output path, as the command builder ends its lines.
-    std::string Script(const std::string& body, std::string arguments = "") const {
-        const std::string path = m_dir.Write("encoder.sh", "#!/bin/sh\n" + body + "\n");
+    std::string Script(const std::string& body, std::string arguments = "",
+                       const std::string& name = "encoder.sh") const {
+        const std::string path = m_dir.Write(name, "#!/bin/sh\n" + body + "\n");
         fs::permissions(path, fs::perms::owner_all);
         if (arguments.empty()) {
             arguments = "-y " + CCommandLineUtil::QuoteArgument(m_progress->GetOutputPath());
@@ -59,6 +74,7 @@ struct EndCase {
     int exitStatus;
     int percent;
     const char* lastErrorLine;
+    const char* reason;  // the start of the failure reason
 };
 
 }  // namespace
@@ -66,18 +82,23 @@ struct EndCase {
 TEST_F(EncoderRunTest, TheOutcomeFollowsTheExitStatusAndTheOutput) {
     const EndCase cases[] = {
         {"complete", "printf 'frame=1 time=4.0 bitrate=1\\r'; echo data > \"$2\"; exit 0",
-         ConversionOutcome::Succeeded, 0, 100, ""},
+         ConversionOutcome::Succeeded, 0, 100, "", ""},
         {"encoder failed",
          "printf 'frame=1 time=5.0 bitrate=1\\rUnknown encoder xyz\\r\\n'; exit 1",
-         ConversionOutcome::Failed, 1, 50, "unknown encoder xyz"},
+         ConversionOutcome::Failed, 1, 50, "Unknown encoder xyz", "Unknown encoder xyz"},
+        {"the encoder's failure line",
+         "printf 'convert: failed: No space left on device\\r\\nmore\\r\\n'; exit 1",
+         ConversionOutcome::Failed, 1, 0, "more", "No space left on device"},
         {"exit 0 without output", "printf 'Done\\r'; exit 0", ConversionOutcome::Failed, 0, 0,
-         "done"},
+         "Done", "the encoder left no readable file at /"},
         {"crash", "printf 'frame=1 time=2.0 bitrate=1\\r'; kill -SEGV $$",
-         ConversionOutcome::Failed, -1, 20, "the encoder was ended by signal 11"},
+         ConversionOutcome::Failed, -1, 20, "", "the encoder was ended by signal 11"},
         {"stopped status", "echo partial > \"$2\"; printf 'Stopped\\r'; exit 4",
-         ConversionOutcome::Stopped, 4, 0, "stopped"},
-        {"last line without its line end", "printf 'Fatal: no space left'; exit 1",
-         ConversionOutcome::Failed, 1, 0, "fatal: no space left"},
+         ConversionOutcome::Stopped, 4, 0, "Stopped", ""},
+        {"last line without its line end", "printf 'Fatal: No space left'; exit 1",
+         ConversionOutcome::Failed, 1, 0, "Fatal: No space left", "Fatal: No space left"},
+        {"a failure without a word", "exit 3", ConversionOutcome::Failed, 3, 0, "",
+         "the encoder ended with exit status 3"},
     };
     for (const EndCase& c : cases) {
         fs::remove(m_progress->GetOutputPath());
@@ -90,15 +111,36 @@ TEST_F(EncoderRunTest, TheOutcomeFollowsTheExitStatusAndTheOutput) {
         EXPECT_EQ(m_progress->GetExitStatus(), c.exitStatus) << c.name;
         EXPECT_EQ(m_progress->GetPercent(), c.percent) << c.name;
         EXPECT_EQ(m_progress->GetLastErrorLine(), c.lastErrorLine) << c.name;
+        EXPECT_THAT(m_progress->GetFailureReason(), StartsWith(c.reason)) << c.name;
+        if (*c.reason == '\0') {
+            EXPECT_EQ(m_progress->GetFailureReason(), "") << c.name;
+        }
     }
 }
 
-TEST_F(EncoderRunTest, AStopRequestMakesAFailedEndAStop) {
-    m_runner.PrepareRun(Script("exit 1"), m_progress);
-    m_runner.RequestStop();
-    m_runner.RunEncoder();
-    EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_EQ(m_progress->GetExitStatus(), 1);
+TEST_F(EncoderRunTest, AStopReachesTheEncoderAndCountsOnlyWhenItFinalised) {
+    struct Case {
+        const char* name;
+        const char* body;  // the stand-in gets the stop request on its standard input
+        ConversionOutcome outcome;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"finalised", "read line; [ \"$line\" = q ] && exit 4; exit 1", ConversionOutcome::Stopped,
+         ""},
+        {"could not finish",
+         "read line; printf 'convert: failed: ffmpeg had to be ended\\r\\n'; exit 1",
+         ConversionOutcome::Failed, "ffmpeg had to be ended"},
+    };
+    for (const Case& c : cases) {
+        m_progress = std::make_shared<ConversionProgress>();
+        m_runner.PrepareRun(Script(c.body), m_progress);
+        ASSERT_EQ(m_runner.StartWorker(), 0);
+        m_runner.RequestStop();
+        EXPECT_TRUE(m_runner.WaitForWorker(5000)) << c.name;
+        EXPECT_EQ(m_progress->GetOutcome(), c.outcome) << c.name;
+        EXPECT_EQ(m_progress->GetFailureReason(), c.reason) << c.name;
+    }
 }
 
 TEST_F(EncoderRunTest, AMissingEncoderFailsTheRun) {
@@ -114,7 +156,7 @@ TEST_F(EncoderRunTest, LinesSplitAcrossReadsAreJoined) {
         Script("printf 'frame=1 time=1'; sleep 0.3; printf '.5 bitrate=1\\rEnd of '; sleep 0.3; "
                "printf 'stream\\r'; exit 1"));
     EXPECT_DOUBLE_EQ(m_progress->GetTime(), 1.5);
-    EXPECT_EQ(m_progress->GetLastErrorLine(), "end of stream");
+    EXPECT_EQ(m_progress->GetLastErrorLine(), "End of stream");
 }
 
 TEST_F(EncoderRunTest, ACommandLineOfAnyLengthRuns) {
@@ -144,40 +186,65 @@ TEST_F(EncoderRunTest, TheEncoderInheritsOnlyItsStandardHandles) {
     EXPECT_EQ(m_progress->GetLastErrorLine(), "0123");
 }
 
-TEST_F(EncoderRunTest, WaitingTerminatesAnEncoderThatDoesNotStop) {
-    struct Case {
-        const char* name;
-        const char* body;
-    };
-    const Case cases[] = {
-        {"ends on SIGTERM", "exec sleep 30"},
-        {"ignores SIGTERM", "trap '' TERM; exec sleep 30"},
-    };
-    for (const Case& c : cases) {
-        m_progress = std::make_shared<ConversionProgress>();
-        m_runner.PrepareRun(Script(c.body), m_progress);
-        ASSERT_EQ(m_runner.StartWorker(), 0);
-        EXPECT_TRUE(m_runner.IsWorkerRunning()) << c.name;
-        const Clock::time_point start = Clock::now();
-        m_runner.WaitForWorker(200);
-        EXPECT_LT(Clock::now() - start, std::chrono::seconds(5)) << c.name;
-        EXPECT_FALSE(m_runner.IsWorkerRunning()) << c.name;
-        EXPECT_TRUE(m_progress->IsFinished()) << c.name;
-        EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Stopped) << c.name;
-    }
+TEST_F(EncoderRunTest, AnEncoderThatIgnoresTheStopIsEndedByTheWorker) {
+    // Deaf to its input and to SIGTERM: only SIGKILL ends it.
+    m_runner.PrepareRun(Script("trap '' TERM; exec sleep 30"), m_progress);
+    ASSERT_EQ(m_runner.StartWorker(), 0);
+    const Clock::time_point asked = Clock::now();
+    m_runner.RequestStop();
+    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500))
+        << "the request waits for nothing";
+    EXPECT_TRUE(m_runner.IsWorkerRunning());
+    EXPECT_FALSE(m_runner.WaitForWorker(0));
+
+    ASSERT_TRUE(m_runner.WaitForWorker(-1));
+    const auto took = Clock::now() - asked;
+    EXPECT_GE(took, std::chrono::milliseconds(EncoderContract::ENGINE_STOP_GRACE_MS));
+    EXPECT_LT(took, std::chrono::milliseconds(EncoderContract::ENGINE_STOP_GRACE_MS +
+                                              EncoderContract::ENGINE_KILL_GRACE_MS + 3000));
+    EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed) << "killed is never stopped";
+    EXPECT_THAT(m_progress->GetFailureReason(), HasSubstr("had to be ended"));
 }
 
-TEST_F(EncoderRunTest, DestroyingTheRunnerStopsItsEncoderThroughItsInput) {
-    const Clock::time_point start = Clock::now();
+TEST_F(EncoderRunTest, NeitherANewRunNorTheOwnersEndWaitsForAnEncoder) {
+    // Like the real encoder, the stand-in takes a moment to finish after its stop request.
+    const std::string slowToStop = "read line; sleep 1; exit 4";
+    std::atomic<int> ended{0};
+    std::atomic<bool> endedElsewhere{false};
+    const std::thread::id owner = std::this_thread::get_id();
+    auto first = std::make_shared<ConversionProgress>();
+    auto second = std::make_shared<ConversionProgress>();
+    auto third = std::make_shared<ConversionProgress>();
+    Clock::time_point start;
     {
         EncoderProcess runner;
-        // Like the real encoder, the stand-in stops at the end of its standard input.
-        runner.PrepareRun(Script("printf 'frame=1 time=2 bitrate=1\\r'; read line; exit 4"),
-                          m_progress);
+        runner.SetRunEndedCallback([&] {
+            ++ended;
+            endedElsewhere = std::this_thread::get_id() != owner;
+        });
+        runner.PrepareRun(Script(slowToStop, "", "first.sh"), first);
         ASSERT_EQ(runner.StartWorker(), 0);
+        start = Clock::now();
+        // A new run replaces one that is still going: that one is asked to stop and ends by
+        // itself, unreported.
+        runner.PrepareRun(Script("printf 'frame=1 time=3 bitrate=1\\r'; exit 0", "", "second.sh"),
+                          second);
+        ASSERT_EQ(runner.StartWorker(), 0);
+        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
+        ASSERT_TRUE(runner.WaitForWorker(5000));
+        EXPECT_TRUE(second->IsFinished());
+        EXPECT_EQ(ended.load(), 1) << "the second run's end, reported once";
+        EXPECT_TRUE(endedElsewhere.load()) << "reported on the worker's thread";
+
+        runner.PrepareRun(Script(slowToStop, "", "third.sh"), third);
+        ASSERT_EQ(runner.StartWorker(), 0);
+        start = Clock::now();
     }
-    EXPECT_LT(Clock::now() - start, std::chrono::seconds(2));
-    EXPECT_TRUE(m_progress->IsFinished());
-    EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_EQ(m_progress->GetExitStatus(), 4);
+    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the owner's end";
+    for (const auto& progress : {first, third}) {
+        ASSERT_TRUE(WaitUntilFinished(*progress, std::chrono::seconds(5)));
+        EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
+        EXPECT_EQ(progress->GetExitStatus(), 4);
+    }
+    EXPECT_EQ(ended.load(), 1) << "no report after the owner has gone";
 }

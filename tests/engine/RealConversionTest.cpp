@@ -2,7 +2,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -248,43 +250,69 @@ TEST(RealConversionTest, ConvertsWithACatalogueProfileOrTheFreshSet) {
     ExpectProbes(output, 160, 120);
 }
 
-TEST(RealConversionTest, OptCodeStopEndsARunWithinASecond) {
+TEST(RealConversionTest, AStopEndsOnlyItsOwnRun) {
     if (!ProgramFolder::IsInside()) {
         RunInsideProgramFolder();
         return;
     }
-    SlowRun run;
-    run.Start(10);
+    // Two runs of the same user, as from two windows.
+    SlowRun stopped;
+    SlowRun other;
+    std::atomic<int> ends{0};
+    std::atomic<bool> finalWhenReported{false};
+    stopped.controller.SetRunEndedCallback([&] {
+        finalWhenReported = stopped.controller.GetProgress()->IsFinished();
+        ++ends;
+    });
+    stopped.Start(10);
+    other.Start(1);
     EXPECT_EQ(OptCode(), "c");
-    std::shared_ptr<ConversionProgress> progress = run.controller.GetProgress();
+    std::shared_ptr<ConversionProgress> progress = stopped.controller.GetProgress();
 
     const Clock::time_point stop = Clock::now();
-    EXPECT_EQ(run.controller.RequestStop(), 0);
+    EXPECT_EQ(stopped.controller.RequestStop(), 0);
+    EXPECT_LT(Clock::now() - stop, std::chrono::milliseconds(200))
+        << "the request waits for nothing";
     ASSERT_TRUE(WaitForEnd(*progress));
     EXPECT_LT(Clock::now() - stop, std::chrono::seconds(1));
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
     EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
     EXPECT_LT(progress->GetPercent(), 100);
-    ExpectProbes(run.output, 320, 240);
+    ExpectProbes(stopped.output, 320, 240);
+    EXPECT_TRUE(WaitUntil([&] { return ends.load() == 1; }, std::chrono::seconds(1)));
+    EXPECT_TRUE(finalWhenReported.load());
+    EXPECT_EQ(OptCode(), "c") << "the shared value is left alone";
+
+    std::shared_ptr<ConversionProgress> going = other.controller.GetProgress();
+    EXPECT_FALSE(going->IsFinished()) << "the other run goes on";
+    ASSERT_TRUE(WaitForEnd(*going));
+    EXPECT_EQ(going->GetOutcome(), ConversionOutcome::Succeeded) << going->GetFailureReason();
+    EXPECT_EQ(ends.load(), 1);
 }
 
-TEST(RealConversionTest, WithoutRegPathTheStopStillReachesTheEncoder) {
+TEST(RealConversionTest, AQWrittenOutsideStopsEveryRunEvenWithoutRegPath) {
     if (!ProgramFolder::IsInside()) {
         RunInsideProgramFolder("[convert]\nLastProfileItem=Slow\n");
         return;
     }
-    // The window hands the settings' empty RegPath on; both sides then use the same key.
-    SlowRun run("");
-    run.Start(1);
-    std::shared_ptr<ConversionProgress> progress = run.controller.GetProgress();
-    run.controller.RequestStop();
-    const Clock::time_point stop = Clock::now();
-    ASSERT_TRUE(WaitForEnd(*progress));
-    EXPECT_LT(Clock::now() - stop, std::chrono::seconds(1));
-    EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
+    // The window hands the settings' empty RegPath on; both sides then use the same key, where
+    // anyone may still stop every run with a "q".
+    SlowRun first("");
+    SlowRun second("");
+    first.Start(1);
+    second.Start(1);
+    ASSERT_EQ(CRegUtil().SaveCStringRegSZValue(
+                  HKEY_CURRENT_USER, std::string(EncoderContract::DEFAULT_REGPATH), "OptCode", "q"),
+              0);
+    for (SlowRun* run : {&first, &second}) {
+        std::shared_ptr<ConversionProgress> progress = run->controller.GetProgress();
+        ASSERT_TRUE(WaitForEnd(*progress));
+        EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
+        ExpectProbes(run->output, 320, 240);
+    }
 }
 
-TEST(RealConversionTest, StopThenAnImmediateConvertEndsTheFirstEncoder) {
+TEST(RealConversionTest, AConvertDuringAnEndingRunDoesNotWaitForIt) {
     if (!ProgramFolder::IsInside()) {
         RunInsideProgramFolder();
         return;
@@ -295,21 +323,25 @@ TEST(RealConversionTest, StopThenAnImmediateConvertEndsTheFirstEncoder) {
 
     run.controller.RequestStop();
     std::string secondOutput = run.dir.File("second.avi");
+    const Clock::time_point convert = Clock::now();
     ASSERT_EQ(run.controller.Convert(run.source, secondOutput, "Quick", 1), 0);
-    // The first encoder saw its "q" and ended before OptCode went back to "c".
-    EXPECT_TRUE(first->IsFinished());
-    EXPECT_EQ(first->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_TRUE(ProcessesNaming(run.output).empty());
+    EXPECT_LT(Clock::now() - convert, std::chrono::seconds(2)) << "no wait for the first encoder";
     EXPECT_EQ(OptCode(), "c");
+
+    // The first run ends by itself, with its output finalised under its own name.
+    ASSERT_TRUE(WaitForEnd(*first));
+    EXPECT_EQ(first->GetOutcome(), ConversionOutcome::Stopped);
+    EXPECT_TRUE(
+        WaitUntil([&] { return ProcessesNaming(run.output).empty(); }, std::chrono::seconds(5)));
     ExpectProbes(run.output, 320, 240);
 
     std::shared_ptr<ConversionProgress> second = run.controller.GetProgress();
     ASSERT_TRUE(WaitForEnd(*second));
-    EXPECT_EQ(second->GetOutcome(), ConversionOutcome::Succeeded) << second->GetLastErrorLine();
+    EXPECT_EQ(second->GetOutcome(), ConversionOutcome::Succeeded) << second->GetFailureReason();
     ExpectProbes(secondOutput, 320, 240);
 }
 
-TEST(RealConversionTest, TheEncoderEndsWhenTheProgramThatStartedItDies) {
+TEST(RealConversionTest, AStarterKilledLeavesNothingUnderTheFinalName) {
     if (!ProgramFolder::IsInside()) {
         RunInsideProgramFolder();
         return;
@@ -317,10 +349,9 @@ TEST(RealConversionTest, TheEncoderEndsWhenTheProgramThatStartedItDies) {
     SlowRun run;
     const std::string& output = run.output;
     const std::string running = run.dir.File("running");
-    const std::string die = run.dir.File("die");
     const pid_t starter = fork();
     if (starter == 0) {
-        // The starting program: it starts a run and dies without any clean-up.
+        // The starting program: it starts a run and waits to be killed.
         ProfileParameters parameters;
         ProfileCatalogue::GetInstance()->FillParameters("Slow", parameters);
         auto progress = std::make_shared<ConversionProgress>();
@@ -332,15 +363,15 @@ TEST(RealConversionTest, TheEncoderEndsWhenTheProgramThatStartedItDies) {
             _exit(1);
         }
         std::ofstream(running) << "1";
-        WaitUntil([&die] { return fs::exists(die); }, std::chrono::seconds(30));
+        pause();
         _exit(0);
     }
     ASSERT_GT(starter, 0);
     ASSERT_TRUE(WaitUntil([&running] { return fs::exists(running); }, std::chrono::seconds(30)));
-    const std::vector<std::string> encoders = ProcessesNaming(output);
+    const std::vector<std::string> encoders = ProcessesNaming(run.source);
     EXPECT_GE(encoders.size(), 2u) << "convert and its ffmpeg";
 
-    std::ofstream(die) << "1";
+    kill(starter, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(starter, &status, 0), starter);
     const Clock::time_point death = Clock::now();
@@ -355,5 +386,9 @@ TEST(RealConversionTest, TheEncoderEndsWhenTheProgramThatStartedItDies) {
         },
         std::chrono::seconds(5)));
     EXPECT_LT(Clock::now() - death, std::chrono::seconds(2));
-    ExpectProbes(output, 320, 240);
+    EXPECT_FALSE(fs::exists(output));
+    for (const auto& entry : fs::directory_iterator(run.dir.Path())) {
+        EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)
+            << entry.path();
+    }
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -22,6 +24,9 @@ public:
         // The start forks for this, so use it only from a process without other threads that
         // hold locks the child could need before its exec.
         kEndWithStarter = 2,
+        // The child leads a process group of its own, so a Ctrl-C on the terminal reaches only
+        // this process, which decides how the child ends.
+        kOwnProcessGroup = 4,
     };
     // Results.
     enum {
@@ -54,7 +59,8 @@ public:
     // Writes all of the text to the child's standard input: kOk, or kFailed when the input is
     // closed or the child no longer reads it.
     int WriteInput(const std::string& text);
-    // End of file on the child's standard input.
+    // End of file on the child's standard input. WriteInput and CloseInput touch nothing but
+    // the input, so another thread than the one that reads may call them (one at a time).
     void CloseInput();
 
     int SendSignal(int signalNumber);
@@ -63,6 +69,20 @@ public:
     int Wait(int timeoutMs);
     // False once the child has ended (it is reaped then).
     bool IsRunning();
+
+    // For a child that has been asked to stop by its own protocol: unless it has ended, it is
+    // sent SIGTERM termAfterMs from now and SIGKILL killAfterMs after that. ReadToEnd sends
+    // them when due. A later call can only bring the signals closer.
+    void ScheduleTermination(int termAfterMs, int killAfterMs);
+    // True once a scheduled signal has been sent: the child did not stop by itself in time.
+    bool WasTerminated() const { return m_signalsSent > 0; }
+
+    // Reads until the child has ended and all it wrote has been read, handing every piece to
+    // onOutput (standard output, separate standard error). onTick runs at once and then every
+    // tickMs; it may write to the child or schedule its termination. Once the child has ended,
+    // a pipe that some process it left behind still holds open is not waited for.
+    using OutputHandler = std::function<void(const std::string& output, const std::string& error)>;
+    void ReadToEnd(const OutputHandler& onOutput, int tickMs, const std::function<void()>& onTick);
 
     // After the end: the exit code when the child exited, else -1; the signal that ended it,
     // else 0.
@@ -76,7 +96,10 @@ public:
     static std::string FindProgram(const std::string& name);
 
 private:
+    using Clock = std::chrono::steady_clock;
+
     void CloseOutputs();
+    void SendDueSignal();
 
     int m_pid = -1;
     int m_input = -1;
@@ -85,4 +108,7 @@ private:
     bool m_exited = false;
     int m_exitCode = -1;
     int m_termSignal = 0;
+    Clock::time_point m_nextSignal = Clock::time_point::max();
+    int m_killAfterMs = 0;
+    int m_signalsSent = 0;
 };

@@ -68,7 +68,8 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
     return argv;
 }
 
-int SpawnDirect(const std::vector<char*>& argv, const int handles[3], int& pid) {
+int SpawnDirect(const std::vector<char*>& argv, const int handles[3], bool ownProcessGroup,
+                int& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -86,7 +87,12 @@ int SpawnDirect(const std::vector<char*>& argv, const int handles[3], int& pid) 
     sigemptyset(&empty);
     posix_spawnattr_setsigdefault(&attributes, &defaults);
     posix_spawnattr_setsigmask(&attributes, &empty);
-    posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK);
+    short spawnFlags = POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETSIGMASK;
+    if (ownProcessGroup) {
+        posix_spawnattr_setpgroup(&attributes, 0);
+        spawnFlags |= POSIX_SPAWN_SETPGROUP;
+    }
+    posix_spawnattr_setflags(&attributes, spawnFlags);
     pid_t child = -1;
     const int result = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
     posix_spawnattr_destroy(&attributes);
@@ -98,7 +104,8 @@ int SpawnDirect(const std::vector<char*>& argv, const int handles[3], int& pid) 
 // posix_spawn cannot ask for a parent-death signal, so this start forks and sets it in the
 // child. Between fork and exec only async-signal-safe calls are made; an exec failure comes
 // back through a close-on-exec pipe.
-int SpawnEndingWithParent(const std::vector<char*>& argv, const int handles[3], int& pid) {
+int SpawnEndingWithParent(const std::vector<char*>& argv, const int handles[3],
+                          bool ownProcessGroup, int& pid) {
     int report[2] = {-1, -1};
     if (!MakePipe(report)) {
         return -1;
@@ -109,6 +116,9 @@ int SpawnEndingWithParent(const std::vector<char*>& argv, const int handles[3], 
         prctl(PR_SET_PDEATHSIG, SIGTERM);
         if (getppid() != parent) {
             _exit(127);
+        }
+        if (ownProcessGroup) {
+            setpgid(0, 0);
         }
         struct sigaction defaultAction {};
         defaultAction.sa_handler = SIG_DFL;
@@ -148,17 +158,19 @@ int SpawnEndingWithParent(const std::vector<char*>& argv, const int handles[3], 
 
 }  // namespace
 
-int Spawn(const std::vector<std::string>& arguments, bool mergeError, bool endWithParent,
+int Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options,
           SpawnedChild& child) {
     PipeSet pipes;
-    if (!MakePipe(pipes.in) || !MakePipe(pipes.out) || (!mergeError && !MakePipe(pipes.err))) {
+    const bool merge = options.mergeError;
+    if (!MakePipe(pipes.in) || !MakePipe(pipes.out) || (!merge && !MakePipe(pipes.err))) {
         return -1;
     }
-    const int handles[3] = {pipes.in[0], pipes.out[1], mergeError ? pipes.out[1] : pipes.err[1]};
+    const int handles[3] = {pipes.in[0], pipes.out[1], merge ? pipes.out[1] : pipes.err[1]};
     const std::vector<char*> argv = ArgumentVector(arguments);
     int pid = -1;
-    const int started =
-        endWithParent ? SpawnEndingWithParent(argv, handles, pid) : SpawnDirect(argv, handles, pid);
+    const int started = options.endWithParent
+                            ? SpawnEndingWithParent(argv, handles, options.ownProcessGroup, pid)
+                            : SpawnDirect(argv, handles, options.ownProcessGroup, pid);
     if (started != 0) {
         return -2;
     }
@@ -304,7 +316,7 @@ bool StandardInputIsPipe() {
     return fstat(STDIN_FILENO, &info) == 0 && (S_ISFIFO(info.st_mode) || S_ISSOCK(info.st_mode));
 }
 
-bool StandardInputAtEnd() {
+bool ReadStandardInput(std::string& text) {
     pollfd entry{STDIN_FILENO, POLLIN, 0};
     if (poll(&entry, 1, 0) <= 0) {
         return false;
@@ -312,8 +324,7 @@ bool StandardInputAtEnd() {
     if ((entry.revents & POLLNVAL) != 0) {
         return true;
     }
-    std::string dropped;
-    return ReadSome(STDIN_FILENO, dropped) == 0;
+    return ReadSome(STDIN_FILENO, text) == 0;
 }
 
 }  // namespace mvutil::posix

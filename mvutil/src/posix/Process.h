@@ -15,11 +15,17 @@ struct SpawnedChild {
     int error = -1;   // read end of its standard error when kept apart
 };
 
+struct SpawnOptions {
+    bool mergeError = true;        // standard error on the output pipe
+    bool endWithParent = false;    // sent SIGTERM when the calling thread ends
+    bool ownProcessGroup = false;  // leads a new process group
+};
+
 // Starts arguments[0] (a path, not searched on PATH) with the arguments, no shell. The child
 // gets pipes as its three standard handles and no other descriptor, default signal handling and
-// an empty signal mask. With endWithParent it is sent SIGTERM when the calling thread ends.
-// Returns 0, -1 when a pipe cannot be made, -2 when the program cannot be started.
-int Spawn(const std::vector<std::string>& arguments, bool mergeError, bool endWithParent,
+// an empty signal mask. Returns 0, -1 when a pipe cannot be made, -2 when the program cannot be
+// started.
+int Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options,
           SpawnedChild& child);
 
 // Waits up to timeoutMs (< 0: no limit) until one of the descriptors (-1 entries are skipped)
@@ -48,7 +54,7 @@ std::string FindProgram(const std::string& name);
 int ParentProcessId();
 // True when standard input is a pipe or a socket, which the starter holds open.
 bool StandardInputIsPipe();
-// Reads and drops what waits on standard input without blocking; true at end of file.
-bool StandardInputAtEnd();
+// Appends what waits on standard input without blocking; true at end of file.
+bool ReadStandardInput(std::string& text);
 
 }  // namespace mvutil::posix

@@ -1,16 +1,25 @@
 #include "posix/Signals.h"
 
 #include <csignal>
-#include <initializer_list>
+#include <iterator>
 
 namespace mvutil::posix {
 
 namespace {
 
+constexpr int kCaughtSignals[] = {SIGINT, SIGTERM, SIGHUP};
+
 volatile std::sig_atomic_t g_caughtSignal = 0;
+// One flag for each caught signal, each written only by its own handler.
+volatile std::sig_atomic_t g_caught[std::size(kCaughtSignals)] = {};
 
 void OnTerminationSignal(int signalNumber) {
     g_caughtSignal = signalNumber;
+    for (std::size_t i = 0; i < std::size(kCaughtSignals); ++i) {
+        if (kCaughtSignals[i] == signalNumber) {
+            g_caught[i] = 1;
+        }
+    }
 }
 
 void SetHandler(int signalNumber, void (*handler)(int)) {
@@ -28,13 +37,22 @@ void CatchTerminationSignals() {
     // An ignored SIGCHLD, which a starter can hand on, would reap children unasked and lose
     // their exit statuses.
     SetHandler(SIGCHLD, SIG_DFL);
-    for (const int signalNumber : {SIGINT, SIGTERM, SIGHUP}) {
+    for (const int signalNumber : kCaughtSignals) {
         SetHandler(signalNumber, &OnTerminationSignal);
     }
 }
 
 int CaughtTerminationSignal() {
     return g_caughtSignal;
+}
+
+bool WasSignalCaught(int signalNumber) {
+    for (std::size_t i = 0; i < std::size(kCaughtSignals); ++i) {
+        if (kCaughtSignals[i] == signalNumber) {
+            return g_caught[i] != 0;
+        }
+    }
+    return false;
 }
 
 }  // namespace mvutil::posix

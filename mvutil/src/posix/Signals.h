@@ -10,5 +10,7 @@ namespace mvutil::posix {
 void CatchTerminationSignals();
 // The last termination signal caught, or 0.
 int CaughtTerminationSignal();
+// Whether that termination signal has been caught at least once.
+bool WasSignalCaught(int signalNumber);
 
 }  // namespace mvutil::posix
