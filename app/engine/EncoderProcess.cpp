@@ -277,7 +277,8 @@ int EncoderProcess::BuildRunCommand(const std::string& sourcePath, std::string& 
                                     double& duration) {
     const std::string problem = ProfileValueCheck::Check(parameters);
     if (!problem.empty()) {
-        Log("Refused the profile: " + problem);
+        CSimpleLogger::GetInstance()->Logger("Refused the profile: " + problem, LOG_INFO, false,
+                                             false);
         return START_BAD_PROFILE;
     }
     MediaInfo info;
