@@ -120,7 +120,8 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const std::string& profi
     controller.SetRegistryPath(AppSettings().GetRegPath());
     std::string output = request.GetOutputPath();
     const int started = controller.Convert(request.GetSourcePath(), output, profileTitle, 1);
-    if (started == EncoderProcess::START_NO_AUDIO || started == EncoderProcess::START_NO_VIDEO) {
+    if (started == EncoderProcess::START_NO_AUDIO || started == EncoderProcess::START_NO_VIDEO ||
+        started == EncoderProcess::START_BAD_PROFILE) {
         return CliVerbs::ReportStartFailure(started, request, err);
     }
     if (started != 0) {

@@ -184,8 +184,8 @@ protected:
             std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
             setenv("MORVANE_FFMPEG", paced.c_str(), 1);
         }
-        const std::string words = "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" +
-                                  Out(name) + "\"";
+        const std::string words =
+            "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" + Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::kOk);
         ReadUntilTime(convert, output, 0.5);
     }
