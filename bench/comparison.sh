@@ -12,7 +12,8 @@ make_720p_source() {
 # makes of the line the engine writes for the catalogue's 720p H.264/AAC MP4 profile on that
 # clip, so ffmpeg alone does the same work.
 direct_720p_words() {
-    ffmpeg_words=(-hide_banner -nostats -y -i "file:$1" -b:a 160000 -ac 2 -ar 48000
+    ffmpeg_words=(-hide_banner -nostats -y -i "file:$1" -map '0:v:0?' -map '0:a:0?'
+        -map_metadata 0 -map_chapters 0 -b:a 160000 -ac 2 -ar 48000
         -c:a aac -c:v libx264 -aspect 16:9 -vf scale=1280:720,setsar=1
         -preset veryfast -crf 23 -pix_fmt yuv420p -movflags +faststart -f mp4 "file:$2")
 }

@@ -65,11 +65,8 @@ public:
             return;
         }
         m_next = now + (m_terminal ? kBarInterval : kLineInterval);
-        ProgressMeter::Reading reading;
-        reading.percent = progress.GetPercent();
-        reading.time = progress.GetTime();
-        reading.duration = progress.GetDuration();
-        reading.elapsed = std::chrono::duration<double>(now - m_start).count();
+        const ProgressMeter::Reading reading =
+            ProgressEstimate::Read(progress, std::chrono::duration<double>(now - m_start).count());
         if (m_terminal) {
             const int columns = CConsole::GetColumns(CConsole::kError);
             // One column short of the edge, so the cursor never wraps to the next line.

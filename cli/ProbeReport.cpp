@@ -5,6 +5,21 @@
 
 #include "media/MediaInfo.h"
 
+namespace {
+
+const char* SubtitleKindName(int kind) {
+    switch (kind) {
+        case SubtitleStreamInfo::kText:
+            return "text";
+        case SubtitleStreamInfo::kPicture:
+            return "picture";
+        default:
+            return "unknown";
+    }
+}
+
+}  // namespace
+
 std::string ProbeReport::ToJson(const MediaInfo& info) {
     using Json = nlohmann::ordered_json;
     Json video = Json::array();
@@ -20,7 +35,15 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
                          {"decoder", stream.decoderPresent == 1},
                          {"bit_rate", static_cast<std::int64_t>(stream.bitRate)},
                          {"sample_rate", stream.sampleRate},
-                         {"channels", stream.channels}});
+                         {"channels", stream.channels},
+                         {"language", stream.language}});
+    }
+    Json subtitles = Json::array();
+    for (const auto& [number, stream] : info.GetSubtitleStreams()) {
+        subtitles.push_back({{"number", number},
+                             {"codec", stream.codecName},
+                             {"language", stream.language},
+                             {"kind", SubtitleKindName(stream.kind)}});
     }
     const Json report = {
         {"path", info.GetPath()},
@@ -32,6 +55,7 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
         {"sample_aspect", {info.GetPixelAspectNum(), info.GetPixelAspectDen()}},
         {"video_streams", video},
         {"audio_streams", audio},
+        {"subtitle_streams", subtitles},
     };
     // Paths are bytes: a name that is not valid UTF-8 is shown with replacement characters
     // instead of ending the program.

@@ -9,7 +9,9 @@ class ProbeReport {
 public:
     // Keys in this order: path, file_size_kib, duration, bit_rate, width, height, sample_aspect
     // ([num, den]), video_streams (number, decoder, bit_rate, frame_rate [num, den]) and
-    // audio_streams (number, decoder, bit_rate, sample_rate, channels). Bit rates are whole bits
-    // per second; decoder is true when the stream can be decoded.
+    // audio_streams (number, decoder, bit_rate, sample_rate, channels, language) and
+    // subtitle_streams (number, codec, language, kind: "text", "picture" or "unknown"). Bit
+    // rates are whole bits per second; decoder is true when the stream can be decoded; a
+    // language the container does not give is "".
     static std::string ToJson(const MediaInfo& info);
 };

@@ -1,57 +1,41 @@
 #include "cli/ProgressMeter.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdint>
-
-#include "mvutil/CStringBuilder.h"
-#include "mvutil/CStringUtil.h"
 
 namespace {
 
 // Narrower than this and the bar tells nothing.
 constexpr int kMinBarWidth = 10;
 
+std::string Speed(const ProgressMeter::Reading& reading) {
+    const double speed = ProgressEstimate::GetSpeed(reading);
+    return "speed " + (speed > 0.0 ? ProgressEstimate::FormatSpeed(speed) : std::string("--"));
+}
+
 }  // namespace
 
-double ProgressMeter::GetSpeed(const Reading& reading) {
-    return reading.time > 0.0 && reading.elapsed > 0.0 ? reading.time / reading.elapsed : 0.0;
-}
-
-long ProgressMeter::GetSecondsLeft(const Reading& reading) {
-    const double speed = GetSpeed(reading);
-    if (speed <= 0.0) {
-        return -1;
-    }
-    const double left = std::max(0.0, reading.duration - reading.time) / speed;
-    // A stalled encoder gives an absurd estimate; cap it where the clock text still fits.
-    return static_cast<long>(std::min(std::ceil(left), 359999.0));
-}
-
 std::string ProgressMeter::FormatLine(const Reading& reading) {
-    CStringBuilder line;
-    line.AppendEx("%3d%%", std::clamp(reading.percent, 0, 100));
-    const double speed = GetSpeed(reading);
-    if (speed > 0.0) {
-        line.AppendEx("  speed %.2fx", speed);
-    } else {
-        line.Append("  speed --");
+    if (reading.duration <= 0.0) {
+        std::string line =
+            Speed(reading) + "  " + ProgressEstimate::FormatClock(reading.elapsed) + " elapsed";
+        if (reading.outputBytes >= 0) {
+            line += "  " + ProgressEstimate::FormatSize(reading.outputBytes);
+        }
+        return line;
     }
-    const long left = GetSecondsLeft(reading);
-    if (left >= 0) {
-        line.Append("  ")
-            ->Append(CStringUtil::FormatTimeDefault(static_cast<std::uint32_t>(left)))
-            ->Append(" left");
-    } else {
-        line.Append("  --:--:-- left");
-    }
-    return line.ToCString();
+    std::string percent = std::to_string(std::clamp(reading.percent, 0, 100)) + "%";
+    percent.insert(0, 4 - percent.size(), ' ');
+    const long left = ProgressEstimate::GetSecondsLeft(reading);
+    return percent + "  " + Speed(reading) + "  " +
+           (left >= 0 ? ProgressEstimate::FormatClock(static_cast<double>(left))
+                      : std::string("--:--:--")) +
+           " left";
 }
 
 std::string ProgressMeter::FormatBar(const Reading& reading, int columns) {
     const std::string line = FormatLine(reading);
     const int width = columns - static_cast<int>(line.size()) - 4;
-    if (width < kMinBarWidth) {
+    if (width < kMinBarWidth || reading.duration <= 0.0) {
         return line;
     }
     const int filled = width * std::clamp(reading.percent, 0, 100) / 100;

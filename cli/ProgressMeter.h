@@ -2,25 +2,19 @@
 
 #include <string>
 
+#include "engine/ProgressEstimate.h"
+
 // The text shown while a conversion runs: a bar redrawn in place on a terminal, or one plain
-// line at a time for logs and pipes. Speed is encoded seconds per second of wall time.
+// line at a time for logs and pipes. The figures are the engine's estimate, as the window
+// shows them.
 class ProgressMeter {
 public:
-    struct Reading {
-        int percent = 0;
-        double time = 0.0;      // the encoder's position, seconds
-        double duration = 0.0;  // the source's length, seconds
-        double elapsed = 0.0;   // wall time since the start, seconds
-    };
+    using Reading = ProgressEstimate::Reading;
 
-    // 0 while nothing has been encoded yet.
-    static double GetSpeed(const Reading& reading);
-    // Whole seconds left at the speed so far; -1 while the speed is unknown.
-    static long GetSecondsLeft(const Reading& reading);
-
-    // "45%  speed 2.31x  00:00:12 left", with "--" for what is not known yet.
+    // "45%  speed 2.31x  00:00:12 left", with "--" for what is not known yet; for a source of
+    // unknown length "speed 2.31x  00:01:05 elapsed  12.5 MB".
     static std::string FormatLine(const Reading& reading);
     // "[#########..........]  " before the line, the bar sized so that the whole fits the
-    // columns (no bar when they are too few).
+    // columns (no bar when they are too few, or when the length is unknown).
     static std::string FormatBar(const Reading& reading, int columns);
 };

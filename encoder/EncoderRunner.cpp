@@ -13,7 +13,10 @@
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
 #include "encoder/StopSource.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CPartialFile.h"
 #include "mvutil/CStringUtil.h"
 #include "mvutil/CTempDirectory.h"
@@ -139,6 +142,13 @@ bool HasOutput(const std::string& path) {
             std::filesystem::file_size(path, ignored) > 0);
 }
 
+// Only a regular file is read twice: from a pipe or a device the probe would take what ffmpeg
+// must read.
+int ReadSource(const std::string& path, MediaInfo& info) {
+    std::error_code ignored;
+    return std::filesystem::is_regular_file(path, ignored) ? MediaProbe::Probe(path, info) : -1;
+}
+
 }  // namespace
 
 EncoderRunner::EncoderRunner(StopSource* stopSource)
@@ -156,7 +166,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
-    if (OptionTranslator::Translate(words, passLogPrefix, translation) != OptionTranslator::kOk) {
+    if (OptionTranslator::Translate(words, passLogPrefix, translation, ReadSource) !=
+        OptionTranslator::kOk) {
         // The translator's explanation names the program already.
         const std::string named = "convert: ";
         std::string& reason = translation.error;
@@ -252,7 +263,13 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     }
     if (finished(pass)) {
         const int named = FinishOutput(partial, translation.overwrite);
-        return named == 0 ? static_cast<int>(EncoderContract::EXIT_COMPLETE) : failToName(named);
+        if (named != 0) {
+            return failToName(named);
+        }
+        // The output stands for the source, so it sorts with it by date. A time that cannot be
+        // set loses nothing of the conversion.
+        CFileUtil::CopyFileModifyTime(translation.sourcePath, finalPath);
+        return EncoderContract::EXIT_COMPLETE;
     }
     std::string reason = FfmpegReason(pass.exitCode, pass.termSignal, pass.outputError,
                                       pass.lastError, pass.lastMessage);

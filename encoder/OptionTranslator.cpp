@@ -9,6 +9,8 @@
 #include <tuple>
 
 #include "contract/EncoderContract.h"
+#include "encoder/StreamMapping.h"
+#include "media/MediaInfo.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -101,9 +103,9 @@ std::string EncoderName(const std::string& name) {
     return found != names.end() ? found->second : name;
 }
 
-// The video encoder ffmpeg picks when none is named, from the container or the file's
-// extension; empty when it is not one of these.
-std::string DefaultVideoEncoder(const std::string& format, const std::string& outputPath) {
+// The video encoder ffmpeg picks when none is named for the container; empty when it is not
+// one of these.
+std::string DefaultVideoEncoder(const std::string& container) {
     static const std::map<std::string, std::string> encoders = {
         {"mp4", "libx264"},       {"m4v", "libx264"},      {"mov", "libx264"},
         {"mkv", "libx264"},       {"matroska", "libx264"}, {"avi", "mpeg4"},
@@ -113,15 +115,7 @@ std::string DefaultVideoEncoder(const std::string& format, const std::string& ou
         {"mpegts", "mpeg2video"}, {"m2ts", "mpeg2video"},  {"wmv", "msmpeg4"},
         {"asf", "msmpeg4"},       {"3gp", "h263"},
     };
-    std::string key = format;
-    if (key.empty()) {
-        const auto dot = outputPath.rfind('.');
-        const auto slash = outputPath.rfind('/');
-        if (dot != std::string::npos && (slash == std::string::npos || dot > slash)) {
-            key = outputPath.substr(dot + 1);
-        }
-    }
-    const auto found = encoders.find(CStringUtil::ToLower(key));
+    const auto found = encoders.find(container);
     return found != encoders.end() ? found->second : std::string();
 }
 
@@ -302,6 +296,37 @@ void AddPair(std::vector<std::string>& arguments, const char* option, const std:
     }
 }
 
+// An option among the profile's extra words, with or without a stream specifier.
+bool HasExtraOption(const Request& request, const std::string& option) {
+    return std::any_of(request.extras.begin(), request.extras.end(),
+                       [&option](const std::string& word) {
+                           return word == option || word.rfind(option + ":", 0) == 0;
+                       });
+}
+
+// The source's streams, chapters and container tags that go into the output. The profile's own
+// words win: its maps replace the whole choice, and its metadata words come later on the line.
+void AddMapping(const Request& request, const std::string& container,
+                const OptionTranslator::SourceReader& readSource, std::vector<std::string>& out) {
+    if (request.inputs.size() == 1 && !HasExtraOption(request, "-map") &&
+        !HasExtraOption(request, "-filter_complex")) {
+        MediaInfo source;
+        const bool known =
+            StreamMapping::NeedsSource(container, request.noAudio, request.noVideo) && readSource &&
+            readSource(request.inputs.front(), source) == 0;
+        const std::vector<std::string> mapping = StreamMapping::Arguments(
+            container, request.noAudio, request.noVideo, known ? &source : nullptr);
+        out.insert(out.end(), mapping.begin(), mapping.end());
+    }
+    // ffmpeg's own copy of the container's tags leaves out the creation time.
+    if (!HasExtraOption(request, "-map_metadata")) {
+        out.insert(out.end(), {"-map_metadata", "0"});
+    }
+    if (!HasExtraOption(request, "-map_chapters")) {
+        out.insert(out.end(), {"-map_chapters", "0"});
+    }
+}
+
 }  // namespace
 
 bool OptionTranslator::UsesPassLog(const std::vector<std::string>& words) {
@@ -309,7 +334,8 @@ bool OptionTranslator::UsesPassLog(const std::vector<std::string>& words) {
 }
 
 int OptionTranslator::Translate(const std::vector<std::string>& words,
-                                const std::string& passLogPrefix, Result& result) {
+                                const std::string& passLogPrefix, Result& result,
+                                const SourceReader& readSource) {
     result = Result();
     if (words.empty() || StartsWithDash(words.back())) {
         return Refuse(result, "no output file: the output path must be the last word");
@@ -376,6 +402,9 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     for (const std::string& input : request.inputs) {
         out.insert(out.end(), {"-i", "file:" + input});
     }
+    result.sourcePath = request.inputs.front();
+    const std::string container = StreamMapping::ContainerOf(request.format, result.outputPath);
+    AddMapping(request, container, readSource, out);
 
     if (request.noAudio) {
         out.push_back("-an");
@@ -405,8 +434,7 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         out.push_back("-vn");
     } else {
         const std::string named = EncoderName(request.videoCodec);
-        const std::string encoder =
-            named.empty() ? DefaultVideoEncoder(request.format, result.outputPath) : named;
+        const std::string encoder = named.empty() ? DefaultVideoEncoder(container) : named;
         const bool copy = encoder == "copy";
         const bool avc = encoder == "libx264";
         AddPair(out, "-b:v", request.videoBitrate);
@@ -463,7 +491,8 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         // Its output is the null device, which always exists.
         std::replace(result.firstPass.begin(), result.firstPass.begin() + kOverwriteIndex + 1,
                      std::string("-n"), std::string("-y"));
-        result.firstPass.insert(result.firstPass.end(), {"-an", "-f", "null", "file:/dev/null"});
+        result.firstPass.insert(result.firstPass.end(),
+                                {"-an", "-sn", "-f", "null", "file:/dev/null"});
     }
     std::string format = request.format;
     if (const int checked = CheckOutputFormat(result.outputPath, request.extras, format, out);

@@ -56,7 +56,7 @@ void CheckArguments(const std::vector<std::string>& arguments, const std::string
         if (kFlags.count(word) != 0) {
             continue;
         }
-        const bool ours = kValued.count(word) != 0;
+        const bool ours = kValued.count(word) != 0 || IsStreamWord(word);
         const std::string next = i + 2 < arguments.size() ? arguments[i + 1] : std::string();
         const bool extra = EncoderContract::CheckExtraWords({word, next}).empty();
         if (!ours && !extra) {

@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the direction of the layers: a file includes only headers of its own layer and of the
 # layers below it (mvutil <- media, profiles, contract <- engine <- window, CLI; convert sees
-# only mvutil and the contract; the contract depends on nothing, and the catalogue check in
-# profiles applies its value rules). Tests and benchmarks of a layer follow their layer's rule.
+# only mvutil, the media probe and the contract; the contract depends on nothing, and the
+# catalogue check in profiles applies its value rules). Tests and benchmarks of a layer follow
+# their layer's rule.
 # Prints each upward include and exits 1 when there is one.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -14,7 +15,7 @@ declare -A ALLOWED=(
     [profiles]="mvutil contract profiles"
     [contract]="contract"
     [engine]="mvutil media profiles contract engine"
-    [encoder]="mvutil contract encoder"
+    [encoder]="mvutil media contract encoder"
     [cli]="mvutil media profiles contract engine cli"
     [ui]="mvutil media profiles contract engine ui"
     [lang]="mvutil"

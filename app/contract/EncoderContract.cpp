@@ -109,10 +109,15 @@ constexpr WordKind kExtraKinds[] = {
     {"-color_trc", Kind::Name},
     {"-colorspace", Kind::Name},
     {"-color_range", Kind::Name},
+    // Stream choice within the one input; convert chooses these itself when they are absent.
+    {"-map", Kind::MapSpec},
+    {"-map_metadata", Kind::Signed},
+    {"-map_chapters", Kind::Signed},
+    {"-c:s", Kind::Name},
 };
 
 // Extra options without a value.
-constexpr std::string_view kExtraFlags[] = {"-shortest"};
+constexpr std::string_view kExtraFlags[] = {"-shortest", "-sn", "-dn"};
 
 // Encoder parameters inside -x264-params and -x265-params that only tune the encoder: stats,
 // analysis, CSV, quantiser and zone files, reconstructed output and the like are not among them.
@@ -305,6 +310,24 @@ bool IsCodecParams(std::string_view text) {
     return false;
 }
 
+bool IsMapSpec(std::string_view text) {
+    if (!text.empty() && text.front() == '-') {
+        text.remove_prefix(1);
+    }
+    if (!text.empty() && text.back() == '?') {
+        text.remove_suffix(1);
+    }
+    const auto colon = text.find(':');
+    if (colon == std::string_view::npos) {
+        return IsDigits(text, 3);
+    }
+    const std::string_view rest = text.substr(colon + 1);
+    const bool type =
+        !rest.empty() && std::string_view("vVasdt").find(rest.front()) != std::string_view::npos;
+    return IsDigits(text.substr(0, colon), 3) && type &&
+           (rest.size() == 1 || (rest[1] == ':' && IsDigits(rest.substr(2), 3)));
+}
+
 bool Matches(Kind kind, std::string_view value) {
     switch (kind) {
         case Kind::None:
@@ -374,6 +397,8 @@ bool Matches(Kind kind, std::string_view value) {
             return IsDuration(value);
         case Kind::CodecParams:
             return IsCodecParams(value);
+        case Kind::MapSpec:
+            return IsMapSpec(value);
     }
     return false;
 }
@@ -418,6 +443,8 @@ std::string_view Describe(Kind kind) {
             return "a duration in seconds or hh:mm:ss";
         case Kind::CodecParams:
             return "key=value pairs of known encoder parameters";
+        case Kind::MapSpec:
+            return "a stream of the input such as 0:a";
     }
     return {};
 }

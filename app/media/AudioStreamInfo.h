@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The facts of one audio stream of a probed file.
 struct AudioStreamInfo {
     int streamNumber = 0;    // among the file's audio streams, 0 for the first
@@ -7,4 +9,6 @@ struct AudioStreamInfo {
     double bitRate = 0.0;    // bits per second, as the stream reports it
     int sampleRate = 0;      // Hz
     int channels = 0;
+    std::string language;  // the container's language tag ("eng"), empty when it has none
+    int isDefault = 0;     // 1 when the container marks the stream as the one to play
 };

@@ -102,6 +102,7 @@ void MediaInfo::Reset(const std::string& path) {
     m_pixelAspectDen = 0;
     m_videoStreams.clear();
     m_audioStreams.clear();
+    m_subtitleStreams.clear();
 }
 
 void MediaInfo::SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t durationMicroseconds) {
@@ -131,12 +132,21 @@ void MediaInfo::SetPicture(int width, int height, int pixelAspectNum, int pixelA
     m_pixelAspectDen = pixelAspectDen;
 }
 
-void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels) {
+void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
+                               const std::string& language, int isDefault) {
     AudioStreamInfo info;
     info.streamNumber = GetAudioStreamCount();
     info.decoderPresent = decoderPresent;
     info.bitRate = static_cast<double>(bitRate);
     info.sampleRate = sampleRate;
     info.channels = channels;
+    info.language = language;
+    info.isDefault = isDefault;
     m_audioStreams.emplace(info.streamNumber, info);
+}
+
+void MediaInfo::AddSubtitleStream(const SubtitleStreamInfo& stream) {
+    SubtitleStreamInfo info = stream;
+    info.streamNumber = static_cast<int>(m_subtitleStreams.size());
+    m_subtitleStreams.emplace(info.streamNumber, info);
 }

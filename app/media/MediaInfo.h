@@ -6,6 +6,7 @@
 
 #include "media/AudioStreamInfo.h"
 #include "media/SourceFacts.h"
+#include "media/SubtitleStreamInfo.h"
 #include "media/VideoStreamInfo.h"
 
 // The probe's facts about one source file. MediaProbe::Probe fills it once; afterwards it is
@@ -42,6 +43,9 @@ public:
     int GetBitRate() const { return m_bitRate; }
     const std::map<int, VideoStreamInfo>& GetVideoStreams() const { return m_videoStreams; }
     const std::map<int, AudioStreamInfo>& GetAudioStreams() const { return m_audioStreams; }
+    const std::map<int, SubtitleStreamInfo>& GetSubtitleStreams() const {
+        return m_subtitleStreams;
+    }
 
     // Filling, in this order: Reset, the container, then each stream in container order.
     void Reset(const std::string& path);
@@ -50,7 +54,10 @@ public:
     void AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum, int frameRateDen);
     // The picture of the latest video stream wins; sizes are kept as absolute values.
     void SetPicture(int width, int height, int pixelAspectNum, int pixelAspectDen);
-    void AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels);
+    void AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
+                        const std::string& language = {}, int isDefault = 0);
+    // The stream number is given here; the rest is kept as it stands.
+    void AddSubtitleStream(const SubtitleStreamInfo& stream);
     void SetFallbackDuration() { m_duration = kFallbackDuration; }
 
 private:
@@ -64,4 +71,5 @@ private:
     int m_pixelAspectDen = 0;
     std::map<int, VideoStreamInfo> m_videoStreams;
     std::map<int, AudioStreamInfo> m_audioStreams;
+    std::map<int, SubtitleStreamInfo> m_subtitleStreams;
 };

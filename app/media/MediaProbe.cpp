@@ -3,6 +3,7 @@
 #include <exception>
 #include <memory>
 #include <mutex>
+#include <string>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -64,6 +65,29 @@ int DecoderPresent(const AVCodecParameters& codec) {
     return avcodec_find_decoder(codec.codec_id) != nullptr ? 1 : 0;
 }
 
+std::string Language(const AVStream& stream) {
+    const AVDictionaryEntry* tag = av_dict_get(stream.metadata, "language", nullptr, 0);
+    return tag != nullptr && tag->value != nullptr ? tag->value : "";
+}
+
+int IsDefault(const AVStream& stream) {
+    return (stream.disposition & AV_DISPOSITION_DEFAULT) != 0 ? 1 : 0;
+}
+
+// A codec that is said to be both (teletext can be shown either way) counts as pictures, since
+// it cannot be relied on to become text.
+int SubtitleKind(AVCodecID codec) {
+    const AVCodecDescriptor* descriptor = avcodec_descriptor_get(codec);
+    if (descriptor == nullptr) {
+        return SubtitleStreamInfo::kUnknown;
+    }
+    if ((descriptor->props & AV_CODEC_PROP_BITMAP_SUB) != 0) {
+        return SubtitleStreamInfo::kPicture;
+    }
+    return (descriptor->props & AV_CODEC_PROP_TEXT_SUB) != 0 ? SubtitleStreamInfo::kText
+                                                             : SubtitleStreamInfo::kUnknown;
+}
+
 int ReadFacts(AVFormatContext& context, MediaInfo& info) {
     info.SetContainer(context.pb ? avio_size(context.pb) : 0, context.bit_rate, context.duration);
     for (unsigned i = 0; i < context.nb_streams; ++i) {
@@ -81,7 +105,15 @@ int ReadFacts(AVFormatContext& context, MediaInfo& info) {
             info.SetPicture(codec.width, codec.height, pixelAspect.num, pixelAspect.den);
         } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
             info.AddAudioStream(DecoderPresent(codec), codec.bit_rate, codec.sample_rate,
-                                codec.ch_layout.nb_channels);
+                                codec.ch_layout.nb_channels, Language(*stream), IsDefault(*stream));
+        } else if (codec.codec_type == AVMEDIA_TYPE_SUBTITLE) {
+            SubtitleStreamInfo subtitle;
+            subtitle.decoderPresent = DecoderPresent(codec);
+            subtitle.codecName = avcodec_get_name(codec.codec_id);
+            subtitle.kind = SubtitleKind(codec.codec_id);
+            subtitle.language = Language(*stream);
+            subtitle.isDefault = IsDefault(*stream);
+            info.AddSubtitleStream(subtitle);
         }
     }
     return 0;

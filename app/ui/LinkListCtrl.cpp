@@ -1,8 +1,10 @@
 #include "ui/LinkListCtrl.h"
 
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <algorithm>
 
+#include "ui/LinkColours.h"
 #include "ui/UrlOpener.h"
 
 LinkListCtrl::LinkListCtrl(QWidget* parent) : QListWidget(parent) {
@@ -51,6 +53,35 @@ void LinkListCtrl::mouseMoveEvent(QMouseEvent* event) {
     QListWidget::mouseMoveEvent(event);
 }
 
+void LinkListCtrl::keyPressEvent(QKeyEvent* event) {
+    switch (event->key()) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+        case Qt::Key_Space:
+            OnClick(currentIndex());
+            // Handled here, so Enter never reaches the window.
+            event->accept();
+            return;
+        default:
+            QListWidget::keyPressEvent(event);
+    }
+}
+
+void LinkListCtrl::focusInEvent(QFocusEvent* event) {
+    // Arriving by Tab puts the keyboard on the first link, so Enter has something to open.
+    if (!currentIndex().isValid() && count() > 0) {
+        setCurrentRow(0, QItemSelectionModel::NoUpdate);
+    }
+    QListWidget::focusInEvent(event);
+}
+
+void LinkListCtrl::changeEvent(QEvent* event) {
+    QListWidget::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        PaintRows();
+    }
+}
+
 void LinkListCtrl::OnClick(const QModelIndex& index) {
     LinkItem* link = index.isValid() ? FindLinkOfRow(index.row()) : nullptr;
     if (link == nullptr || link->url.empty()) {
@@ -68,7 +99,8 @@ void LinkListCtrl::PaintRows() {
             continue;
         }
         QListWidgetItem* rowItem = item(row);
-        rowItem->setForeground(QColor(link->visited ? kVisitedColour : kLinkColour));
+        rowItem->setForeground(link->visited ? LinkColours::Visited(palette())
+                                             : LinkColours::Link(palette()));
         if (m_hasLinkFont) {
             rowItem->setFont(m_linkFont);
         }

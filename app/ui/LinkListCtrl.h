@@ -7,16 +7,14 @@
 
 #include "ui/LinkItem.h"
 
-// A list of web links: unvisited links are drawn blue, visited ones purple, both in the
-// list's font underlined, with a hand cursor over the rows. A click on a row opens its link
-// through UrlOpener::Current() and marks it visited.
+// A list of web links in the palette's link colours (blue, and purple once visited, in a light
+// theme), in the list's font underlined, with a hand cursor over the rows. A click on a row, or
+// Enter or Space on the current row, opens its link through UrlOpener::Current() and marks it
+// visited; the arrow keys move between rows.
 class LinkListCtrl : public QListWidget {
     Q_OBJECT
 
 public:
-    static constexpr QRgb kLinkColour = qRgb(0, 0, 255);
-    static constexpr QRgb kVisitedColour = qRgb(128, 0, 128);
-
     explicit LinkListCtrl(QWidget* parent = nullptr);
 
     // Appends the link and inserts its row at position index, which the list clamps to the
@@ -32,6 +30,9 @@ public:
 
 protected:
     void mouseMoveEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void changeEvent(QEvent* event) override;
 
 private:
     void OnClick(const QModelIndex& index);

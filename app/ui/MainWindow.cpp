@@ -2,6 +2,7 @@
 
 #include <QAction>
 #include <QComboBox>
+#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -14,12 +15,16 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
+#include <algorithm>
 #include <memory>
 #include <vector>
 
+#include "engine/EncoderProcess.h"
 #include "engine/OutputPathProposal.h"
+#include "engine/ProgressEstimate.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -29,6 +34,7 @@
 #include "ui/ControlId.h"
 #include "ui/FileDialogFilter.h"
 #include "ui/FontFactory.h"
+#include "ui/LinkColours.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
 #include "ui/ProgramIcon.h"
@@ -64,6 +70,29 @@ enum TextId {
     kUnsupportedSourceText = 10031,
     kConversionFailedText = 10032,
     kAcceptText = 10033,
+    kEstimateFormat = 10034,
+    kUnknownLengthFormat = 10035,
+    kTitleFormat = 10036,
+    kOfferTitle = 10037,
+    kFailureReasonFormat = 10038,
+    kRefusedTypeFormat = 10039,
+    kNoOutputFolderFormat = 10040,
+    kNoOutputFolderCaption = 10041,
+    kStoppedSavedFormat = 10042,
+    kStoppedNothingText = 10043,
+    kStoppingText = 10044,
+    kUnknownProfileFormat = 10045,
+    kCloseQuestion = 10046,
+    kNoText = 10047,
+    kSourceBrowseName = 10048,
+    kOutputBrowseName = 10049,
+    kProgressName = 10050,
+    kLinkListName = 10051,
+    kUnreadableSourceText = 10052,
+    kNoSoundText = 10053,
+    kNoPictureText = 10054,
+    kNoEncoderText = 10055,
+    kNoSuchFileFormat = 10056,
 };
 
 // The size of the window when the layout gives none.
@@ -107,6 +136,33 @@ std::string JoinPath(const std::string& folder, const std::string& title,
     return InFolder(folder, title + "." + extension);
 }
 
+// A caption without its mnemonic marks: "S&ave as" is "Save as", "&&" is "&".
+std::string WithoutMnemonic(const std::string& caption) {
+    std::string text;
+    for (std::size_t i = 0; i < caption.size(); ++i) {
+        if (caption[i] == '&' && i + 1 < caption.size()) {
+            ++i;
+        }
+        text += caption[i];
+    }
+    return text;
+}
+
+// A typed path as the user meant it: surrounding blanks dropped and a leading "~" standing for
+// the home folder, as in a shell.
+std::string TypedPath(const std::string& typed) {
+    QString path = QString::fromStdString(typed).trimmed();
+    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) {
+        path.replace(0, 1, QDir::homePath());
+    }
+    return path.toStdString();
+}
+
+bool IsEnter(const QKeyEvent* event) {
+    return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
+           (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
@@ -115,6 +171,8 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 }
 
 MainWindow::~MainWindow() {
+    // The rest of the window is going: a run that ends from now on tells nobody.
+    m_controller.SetRunEndedCallback(nullptr);
     CLanguagePack::Release();
     ProfileCatalogue::Release();
     SkinLayout::Release();
@@ -159,9 +217,10 @@ void MainWindow::CreateControls() {
 
     m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
     m_homeLink->setCursor(Qt::PointingHandCursor);
-    QPalette palette = m_homeLink->palette();
-    palette.setColor(QPalette::WindowText, QColor(kHomeLinkColour));
-    m_homeLink->setPalette(palette);
+    m_homeLink->setFocusPolicy(Qt::StrongFocus);
+    // A label draws no focus of its own; the keyboard user still sees where it is.
+    m_homeLink->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted; }"));
+    PaintHomeLink();
     m_homeLink->installEventFilter(this);
 
     connect(static_cast<QPushButton*>(GetControl(kSourceBrowse)), &QPushButton::clicked, this,
@@ -171,8 +230,18 @@ void MainWindow::CreateControls() {
     connect(static_cast<QPushButton*>(GetControl(kConvert)), &QPushButton::clicked, this,
             &MainWindow::OnConvert);
     connect(m_profileBox, &QComboBox::activated, this, &MainWindow::OnProfileSelected);
+    connect(m_profileBox, &QComboBox::editTextChanged, this, &MainWindow::OnProfileTyped);
     connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::textChanged, this,
             &MainWindow::OnOutputChanged);
+    // A typed or pasted path counts once the user confirms it with Enter or leaves the field.
+    connect(static_cast<QLineEdit*>(GetControl(kSourcePath)), &QLineEdit::editingFinished, this,
+            &MainWindow::OnSourceTyped);
+    connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::editingFinished, this,
+            &MainWindow::UpdateOutputName);
+    connect(static_cast<QLineEdit*>(GetControl(kSearchWords)), &QLineEdit::returnPressed, this,
+            &MainWindow::OnSearch);
+    // Queued, so the window hears of a run's end on its own thread, whichever thread told it.
+    connect(this, &MainWindow::RunEnded, this, &MainWindow::PollStatus, Qt::QueuedConnection);
     for (int index = 1; index <= 5; ++index) {
         connect(static_cast<QPushButton*>(GetControl(kTopButtons[index - 1])),
                 &QPushButton::clicked, this, [this, index] { OnTopButton(index); });
@@ -203,9 +272,14 @@ void MainWindow::OnInitDialog() {
     m_catalogue = ProfileCatalogue::GetInstance();
     m_layout = SkinLayout::GetInstance();
     m_controller.SetRegistryPath(m_settings.GetRegPath());
+    // Called on the encoder's thread; the queued signal brings the end to the window's thread,
+    // so it is shown at once rather than at the next poll.
+    m_controller.SetRunEndedCallback([this] { emit RunEnded(); });
 
     ApplyLayout();
     FillLinkList();
+    // The keyboard starts where the work starts.
+    GetControl(kSourcePath)->setFocus();
     m_converting = 0;
     setAcceptDrops(true);
     if (m_layout->IsCaptureMode()) {
@@ -251,10 +325,89 @@ void MainWindow::ApplyLayout() {
     setFixedSize(size());
     SkinPlacement::PlaceControls(*m_layout, SkinPlacement::kMainDialog, m_controls,
                                  SkinPlacement::MainWindowSteps());
+    // A top button without a catalogue entry would do nothing: it is not offered at all.
+    for (int index = 1; index <= 5; ++index) {
+        if (m_catalogue->FindTopButton(index) == nullptr) {
+            GetControl(kTopButtons[index - 1])->hide();
+        }
+    }
     FillProfileBox();
+    SetUpKeyboardAndNames();
+}
+
+void MainWindow::SetUpKeyboardAndNames() {
+    const std::pair<int, int> buddies[] = {{kSourceLabel, kSourcePath},
+                                           {kOutputLabel, kOutputPath},
+                                           {kProfileLabel, kProfileBox},
+                                           {kSearchLabel, kSearchWords}};
+    for (const auto& [labelId, controlId] : buddies) {
+        auto* label = static_cast<QLabel*>(GetControl(labelId));
+        label->setBuddy(GetControl(controlId));
+        GetControl(controlId)->setAccessibleName(
+            QString::fromStdString(WithoutMnemonic(label->text().toStdString())));
+    }
+    const std::pair<int, int> names[] = {{kSourceBrowse, kSourceBrowseName},
+                                         {kOutputBrowse, kOutputBrowseName},
+                                         {kProgress, kProgressName},
+                                         {kLinkList, kLinkListName}};
+    for (const auto& [controlId, textId] : names) {
+        GetControl(controlId)->setAccessibleName(QString::fromStdString(Text(textId)));
+    }
+    m_homeLink->setAccessibleName(m_homeLink->text());
+    // Enter presses a button only while it has the focus: no button is the default.
+    for (QPushButton* button : findChildren<QPushButton*>()) {
+        button->setDefault(false);
+    }
+    OrderTabs();
+}
+
+void MainWindow::OrderTabs() {
+    // Tab follows the screen: rows from top to bottom, each from left to right. A control
+    // belongs to the row of the first control whose height covers its middle.
+    std::vector<QWidget*> controls;
+    for (const auto& [id, control] : m_controls) {
+        if ((control->focusPolicy() & Qt::TabFocus) != 0) {
+            controls.push_back(control);
+        }
+    }
+    std::sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
+        return a->geometry().top() < b->geometry().top();
+    });
+    std::vector<std::pair<int, QWidget*>> ordered;  // (row, control)
+    int row = -1;
+    int rowBottom = -1;
+    for (QWidget* control : controls) {
+        if (control->geometry().center().y() > rowBottom) {
+            ++row;
+            rowBottom = control->geometry().bottom();
+        }
+        ordered.emplace_back(row, control);
+    }
+    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
+        return a.first != b.first ? a.first < b.first
+                                  : a.second->geometry().left() < b.second->geometry().left();
+    });
+    for (std::size_t i = 1; i < ordered.size(); ++i) {
+        setTabOrder(ordered[i - 1].second, ordered[i].second);
+    }
+}
+
+void MainWindow::PaintHomeLink() {
+    QPalette palette = m_homeLink->palette();
+    palette.setColor(QPalette::WindowText, LinkColours::Link(palette, QPalette::Window));
+    m_homeLink->setPalette(palette);
+}
+
+void MainWindow::changeEvent(QEvent* event) {
+    QDialog::changeEvent(event);
+    if (event->type() == QEvent::PaletteChange) {
+        PaintHomeLink();
+    }
 }
 
 void MainWindow::FillProfileBox() {
+    // Filling is not the user choosing: nothing is remembered or renamed by it.
+    const QSignalBlocker quiet(m_profileBox);
     std::vector<std::string> titles;
     m_catalogue->GetTitles(titles);
     QStringList items;
@@ -320,15 +473,25 @@ void MainWindow::OnSysCommand(int id) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
-    // Enter ends the window as Escape does, unless a button has the focus: then it presses
-    // that button.
-    const bool enter = event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter;
-    if (enter && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier &&
-        qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
-        accept();
+    // Enter never ends the window: a focused button is pressed, and the fields have acted on
+    // it already (the search searches, the source is taken).
+    if (IsEnter(event) && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
+        event->accept();
         return;
     }
     QDialog::keyPressEvent(event);
+}
+
+void MainWindow::reject() {
+    if (m_converting != 0 && !m_stopping) {
+        if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
+                        Text(kNoText)) != MessageDialog::kMiddleButton) {
+            return;
+        }
+        // A user's stop: the encoder finalises the part converted so far.
+        OnStop();
+    }
+    QDialog::reject();
 }
 
 void MainWindow::OnSourceBrowse() {
@@ -336,8 +499,8 @@ void MainWindow::OnSourceBrowse() {
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = DefaultInputFolder();
     }
-    const std::string path =
-        ChooseOpenFile(Text(kSourceLabelText), folder, m_catalogue->GetExtensionFilter());
+    const std::string path = ChooseOpenFile(WithoutMnemonic(Text(kSourceLabelText)), folder,
+                                            m_catalogue->GetExtensionFilter());
     if (!path.empty()) {
         OnSourceChosen(CFileUtil::GetFullPath(path));
     }
@@ -347,14 +510,38 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     const std::string extension = CFileUtil::GetFileExtension(path);
     if (!m_catalogue->IsExtensionPermitted(extension)) {
         SetStatus(Text(kFailedText));
-        ShowSearchOffer(kUnsupportedSourceText, &ProfileCatalogue::GetOpenFailSearchUrl, extension);
+        ShowSearchOffer(extension.empty()
+                            ? Text(kUnsupportedSourceText)
+                            : Format(kRefusedTypeFormat, {QString::fromStdString(extension)}),
+                        &ProfileCatalogue::GetOpenFailSearchUrl, extension);
         return;
     }
+    // A new source always gets a new proposal, in the folder the output was going to.
     const std::string output = MakeOutputPath(path, FieldText(kOutputPath));
+    m_source = path;
+    m_proposal = output;
     SetFieldText(kSourcePath, path);
     SetFieldText(kOutputPath, output);
     m_settings.SetLastSourceDirectory(CFileUtil::GetFileDirectory(path));
+    m_progress->setRange(0, 100);
+    m_progress->setValue(0);
     SetStatus(Text(kReadyText));
+}
+
+void MainWindow::OnSourceTyped() {
+    const std::string typed = FieldText(kSourcePath);
+    if (m_converting != 0 || TypedPath(typed).empty() || typed == m_source) {
+        return;
+    }
+    const std::string path = CFileUtil::GetFullPath(TypedPath(typed));
+    if (path == m_source) {
+        return;
+    }
+    if (!CFileUtil::GetIsFileExist(path)) {
+        SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(typed)}));
+        return;
+    }
+    OnSourceChosen(path);
 }
 
 std::string MainWindow::MakeOutputPath(const std::string& sourcePath,
@@ -370,8 +557,10 @@ void MainWindow::OnOutputBrowse() {
         folder = DefaultOutputFolder();
     }
     const std::string extension = ProfileExtension();
-    const std::string filter = "*." + extension + "|*." + extension + "|";
-    const std::string chosen = ChooseSaveFile(Text(kOutputLabelText), folder, filter);
+    const std::string filter =
+        extension.empty() ? std::string("*|*|") : "*." + extension + "|*." + extension + "|";
+    const std::string chosen =
+        ChooseSaveFile(WithoutMnemonic(Text(kOutputLabelText)), folder, filter);
     if (chosen.empty()) {
         return;
     }
@@ -379,16 +568,81 @@ void MainWindow::OnOutputBrowse() {
     if (!CFileUtil::GetIsDirectoryExist(directory)) {
         return;
     }
-    // The profile's extension replaces whatever extension was typed.
-    SetFieldText(kOutputPath, JoinPath(directory, CFileUtil::GetFileTitle(chosen), extension));
+    // The profile's extension replaces whatever extension was typed, and a taken name gives way
+    // to the free one the conversion will write.
+    const std::string output =
+        extension.empty() ? chosen
+                          : JoinPath(directory, CFileUtil::GetFileTitle(chosen), extension);
+    SetFieldText(kOutputPath, FollowProfile(output));
     m_settings.SetLastDestDirectory(directory);
 }
 
+void MainWindow::UpdateOutputName() {
+    const std::string output = FieldText(kOutputPath);
+    if (m_converting != 0 || output.empty()) {
+        return;
+    }
+    // The window's own proposal is made again for the source (its name may have been taken
+    // meanwhile, by the last run for one); a name of the user's keeps its title.
+    std::string followed;
+    if (output == m_proposal && !m_source.empty()) {
+        followed = MakeOutputPath(m_source, output);
+        m_proposal = followed;
+    } else {
+        followed = FollowProfile(TypedPath(output));
+    }
+    if (followed != output) {
+        SetFieldText(kOutputPath, followed);
+    }
+}
+
 void MainWindow::OnProfileSelected(int index) {
-    const std::string title = m_profileBox->itemText(index).toStdString();
+    OnProfileChanged(m_profileBox->itemText(index).toStdString());
+}
+
+void MainWindow::OnProfileTyped(const QString& text) {
+    const std::string title = FindProfileTitle(text.toStdString());
+    if (!title.empty()) {
+        OnProfileChanged(title);
+    }
+}
+
+void MainWindow::OnProfileChanged(const std::string& title) {
     if (!CStringUtil::EqualsIgnoreCase(title, m_settings.GetLastProfileItem())) {
         m_settings.SetLastProfileItem(title);
     }
+    UpdateOutputName();
+}
+
+std::string MainWindow::FollowProfile(const std::string& output) const {
+    const std::string extension = ProfileExtension();
+    if (output.empty() || extension.empty()) {
+        return output;
+    }
+    if (output.front() == '/' &&
+        !CFileUtil::GetIsDirectoryExist(CFileUtil::GetFileDirectory(output))) {
+        return output;
+    }
+    // The output names its own title and folder; an unusable folder gives way as a proposal's.
+    return OutputPathProposal::MakeOutputPath(output, output, extension,
+                                              m_catalogue->GetRenamePostfix(),
+                                              m_catalogue->GetDefaultOutputFolder());
+}
+
+std::string MainWindow::FindProfileTitle(const std::string& text) const {
+    const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
+    std::vector<std::string> titles;
+    m_catalogue->GetTitles(titles);
+    const auto exact = std::find(titles.begin(), titles.end(), trimmed);
+    if (exact != titles.end()) {
+        return *exact;
+    }
+    for (const std::string& title : titles) {
+        if (CStringUtil::EqualsIgnoreCase(title, trimmed)) {
+            return title;
+        }
+    }
+    return std::string();
 }
 
 void MainWindow::OnOutputChanged() {
@@ -409,38 +663,93 @@ bool MainWindow::CanStart() {
         ShowMessageBox(Text(kSearchOfferTitle), Text(kNoSourceCaption));
         return false;
     }
-    return !FieldText(kOutputPath).empty();
+    const std::string output = FieldText(kOutputPath);
+    if (output.empty()) {
+        return false;
+    }
+    const std::string folder = CFileUtil::GetFileDirectory(output);
+    if (!CFileUtil::GetIsDirectoryExist(folder)) {
+        ShowMessageBox(Format(kNoOutputFolderFormat, {QString::fromStdString(folder)}),
+                       Text(kNoOutputFolderCaption));
+        return false;
+    }
+    return true;
 }
 
 void MainWindow::OnConvert() {
     if (m_converting) {
-        // The encoder hears of the stop through the registry; the window does not wait for it.
-        m_controller.RequestStop();
-        SetConverting(0);
-        KillTimer(PROGRESS_TIMER_ID);
-        SetStatus(Text(kReadyText));
+        OnStop();
         return;
     }
+    // A path typed into the source field and not yet confirmed is taken now, with its checks;
+    // a refused one starts nothing, a missing one is named by CanStart.
+    const std::string typed = FieldText(kSourcePath);
+    if (!typed.empty() && typed != m_source) {
+        OnSourceTyped();
+        if (FieldText(kSourcePath) != m_source &&
+            CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(TypedPath(typed)))) {
+            SetStatus(Text(kFailedText));
+            return;
+        }
+    }
+    // An unknown profile would convert with settings nobody chose.
+    const std::string profile = FindProfileTitle(ProfileText());
+    if (profile.empty()) {
+        SetStatus(Format(kUnknownProfileFormat, {m_profileBox->currentText()}));
+        return;
+    }
+    if (profile != ProfileText()) {
+        m_profileBox->setCurrentIndex(m_profileBox->findText(QString::fromStdString(profile)));
+    }
+    UpdateOutputName();
     if (!CanStart()) {
         SetStatus(Text(kFailedText));
         return;
     }
     SetConverting(1);
+    m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    const std::string profile = ProfileText();
     const std::string source = FieldText(kSourcePath);
     // Canonical, as the file tests match it: any spelling of an existing file is then seen.
     std::string output = CFileUtil::GetFullPath(FieldText(kOutputPath));
-    if (m_controller.Convert(source, output, profile, 1) == 0) {
+    m_runClock.start();
+    const int started = m_controller.Convert(source, output, profile, 1);
+    if (started == 0) {
         // The controller may have chosen a free name instead.
         SetFieldText(kOutputPath, output);
+        m_run = m_controller.GetProgress();
         SetTimer(PROGRESS_TIMER_ID);
         return;
     }
     SetConverting(0);
     SetStatus(Text(kFailedText));
-    ShowSearchOffer(kConversionFailedText, &ProfileCatalogue::GetConvertFailSearchUrl,
+    ShowSearchOffer(StartFailureReason(started) + "\n\n" + Text(kConversionFailedText),
+                    &ProfileCatalogue::GetConvertFailSearchUrl,
                     CFileUtil::GetFileExtension(source));
+}
+
+void MainWindow::OnStop() {
+    if (m_stopping) {
+        return;
+    }
+    // The run ends once the encoder has finalised the part converted so far; the window keeps
+    // polling to say where it went.
+    m_stopping = true;
+    m_controller.RequestStop();
+    SetStatus(Text(kStoppingText));
+}
+
+std::string MainWindow::StartFailureReason(int code) const {
+    switch (code) {
+        case EncoderProcess::START_NO_AUDIO:
+            return Text(kNoSoundText);
+        case EncoderProcess::START_NO_VIDEO:
+            return Text(kNoPictureText);
+        case EncoderProcess::START_THREAD_FAILED:
+            return Text(kNoEncoderText);
+        default:
+            return Text(kUnreadableSourceText);
+    }
 }
 
 void MainWindow::SetConverting(int flag) {
@@ -461,33 +770,82 @@ void MainWindow::OnTimer(int id) {
 }
 
 void MainWindow::PollStatus() {
-    const std::shared_ptr<ConversionProgress> progress = m_controller.GetProgress();
-    if (progress == nullptr) {
+    if (m_run == nullptr || m_converting == 0) {
         return;
     }
-    if (!progress->IsFinished()) {
-        const int percent = progress->GetPercent();
-        m_progress->setValue(percent);
-        SetStatus(FormatPercent(Text(kProgressFormat), percent));
+    if (m_run->IsFinished()) {
+        EndRun();
+    } else if (!m_stopping) {
+        ShowRunProgress();
+    }
+}
+
+void MainWindow::ShowRunProgress() {
+    const ProgressEstimate::Reading reading =
+        ProgressEstimate::Read(*m_run, static_cast<double>(m_runClock.elapsed()) / 1000.0);
+    const QString caption = QString::fromStdString(Text(kCaptionText));
+    if (reading.duration <= 0.0) {
+        // No length to measure against: a busy bar, the time so far and the size written.
+        m_progress->setRange(0, 0);
+        SetStatus(Format(kUnknownLengthFormat,
+                         {QString::fromStdString(ProgressEstimate::FormatClock(reading.elapsed)),
+                          QString::fromStdString(ProgressEstimate::FormatSize(
+                              std::max<std::int64_t>(reading.outputBytes, 0)))}));
+        setWindowTitle(caption);
         return;
     }
+    const QString percent = QString::number(reading.percent);
+    m_progress->setRange(0, 100);
+    m_progress->setValue(reading.percent);
+    const long left = ProgressEstimate::GetSecondsLeft(reading);
+    SetStatus(left < 0
+                  ? FormatPercent(Text(kProgressFormat), reading.percent)
+                  : Format(kEstimateFormat, {percent,
+                                             QString::fromStdString(ProgressEstimate::FormatClock(
+                                                 static_cast<double>(left))),
+                                             QString::fromStdString(ProgressEstimate::FormatSpeed(
+                                                 ProgressEstimate::GetSpeed(reading)))}));
+    setWindowTitle(QString::fromStdString(Format(kTitleFormat, {percent, caption})));
+}
+
+void MainWindow::EndRun() {
     KillTimer(PROGRESS_TIMER_ID);
+    const std::shared_ptr<ConversionProgress> run = std::move(m_run);
+    m_stopping = false;
     SetConverting(0);
-    switch (progress->GetOutcome()) {
+    setWindowTitle(QString::fromStdString(Text(kCaptionText)));
+    const int position = m_progress->maximum() == 0 ? 0 : m_progress->value();
+    m_progress->setRange(0, 100);
+    switch (run->GetOutcome()) {
         case ConversionOutcome::Succeeded:
             m_progress->setValue(100);
             SetStatus(Text(kFinishedText));
             break;
-        case ConversionOutcome::Stopped:
-            SetStatus(Text(kReadyText));
+        case ConversionOutcome::Stopped: {
+            m_progress->setValue(position);
+            const std::string output = run->GetOutputPath();
+            // The name fits the status line; the Save-as field shows the whole path.
+            SetStatus(CFileUtil::GetIsFileExist(output)
+                          ? Format(kStoppedSavedFormat,
+                                   {QString::fromStdString(CFileUtil::GetFileName(output))})
+                          : Text(kStoppedNothingText));
             break;
+        }
         case ConversionOutcome::Running:
-        case ConversionOutcome::Failed:
-            // A failed run is never reported as finished.
+        case ConversionOutcome::Failed: {
+            // A failed run is never reported as finished, and its reason comes first.
+            m_progress->setValue(position);
             SetStatus(Text(kFailedText));
-            ShowSearchOffer(kConversionFailedText, &ProfileCatalogue::GetConvertFailSearchUrl,
+            const std::string reason = run->GetFailureReason();
+            const std::string offer = Text(kConversionFailedText);
+            ShowSearchOffer(reason.empty()
+                                ? offer
+                                : Format(kFailureReasonFormat, {QString::fromStdString(reason)}) +
+                                      "\n\n" + offer,
+                            &ProfileCatalogue::GetConvertFailSearchUrl,
                             CFileUtil::GetFileExtension(FieldText(kSourcePath)));
             break;
+        }
     }
 }
 
@@ -498,17 +856,18 @@ void MainWindow::CountCaptureTick() {
     }
     KillTimer(CAPTURE_TIMER_ID);
     CaptureWindowImage();
-    reject();
+    // The picture is taken: the window ends as before, without a question.
+    QDialog::reject();
 }
 
 void MainWindow::CaptureWindowImage() {
     SkinPlacement::CaptureWindowImage(this, *m_layout);
 }
 
-void MainWindow::ShowSearchOffer(int messageId, SearchUrlOf searchUrl,
+void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
                                  const std::string& extension) {
-    if (AskQuestion(Text(kSearchOfferTitle), Text(messageId), Text(kAcceptText),
-                    Text(kDeclineText)) == MessageDialog::kMiddleButton) {
+    if (AskQuestion(Text(kOfferTitle), message, Text(kAcceptText), Text(kDeclineText)) ==
+        MessageDialog::kMiddleButton) {
         UrlOpener::Current().Open((m_catalogue->*searchUrl)(extension));
     }
 }
@@ -537,6 +896,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
         if (mouse->button() == Qt::LeftButton &&
             m_homeLink->rect().contains(mouse->position().toPoint())) {
             OnHomeLink();
+        }
+    }
+    if (watched == m_homeLink && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (IsEnter(key) || key->key() == Qt::Key_Space) {
+            OnHomeLink();
+            return true;
         }
     }
     return QDialog::eventFilter(watched, event);
@@ -579,10 +945,10 @@ std::string MainWindow::ChooseOpenFile(const std::string& title, const std::stri
 
 std::string MainWindow::ChooseSaveFile(const std::string& title, const std::string& folder,
                                        const std::string& filter) {
-    // The dialog asks before an existing file is overwritten.
-    return QFileDialog::getSaveFileName(this, QString::fromStdString(title),
-                                        QString::fromStdString(folder),
-                                        FileDialogFilter::ToQt(filter))
+    // No question about replacing a file: a taken name gives way to a free one, never replaced.
+    return QFileDialog::getSaveFileName(
+               this, QString::fromStdString(title), QString::fromStdString(folder),
+               FileDialogFilter::ToQt(filter), nullptr, QFileDialog::DontConfirmOverwrite)
         .toStdString();
 }
 
@@ -612,6 +978,24 @@ std::string MainWindow::Text(int id) const {
     return m_languagePack->GetValueString(id);
 }
 
+std::string MainWindow::Format(int id, const QStringList& arguments) const {
+    // One pass over the text, so an argument that itself reads "%2" stays as it is.
+    const QString text = QString::fromStdString(Text(id));
+    QString result;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == '%' && i + 1 < text.size() && text[i + 1].isDigit() && text[i + 1] != '0') {
+            const int index = text[i + 1].digitValue() - 1;
+            if (index < arguments.size()) {
+                result += arguments[index];
+                ++i;
+                continue;
+            }
+        }
+        result += text[i];
+    }
+    return result.toStdString();
+}
+
 void MainWindow::SetStatus(const std::string& text) {
     m_status->setText(QString::fromStdString(text));
 }
@@ -629,7 +1013,7 @@ std::string MainWindow::ProfileText() const {
 }
 
 std::string MainWindow::ProfileExtension() const {
-    return m_catalogue->GetItemParameter(ProfileText(), "extension");
+    return m_catalogue->GetItemParameter(FindProfileTitle(ProfileText()), "extension");
 }
 
 std::string MainWindow::DefaultInputFolder() const {

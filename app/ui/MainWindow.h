@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "engine/AppSettings.h"
@@ -22,6 +24,8 @@ class SkinLayout;
 // runs the conversion controller and polls it once a second, and the product's links and web
 // search. Captions come from the language pack, places from the layout, targets from the
 // catalogue. The file dialogs and question boxes are virtual, so tests can answer them.
+// Nothing a user types ends a run unasked: Enter acts on the focused control, and Escape or the
+// close box ask before they stop a conversion.
 class MainWindow : public QDialog {
     Q_OBJECT
 
@@ -33,7 +37,6 @@ public:
     static constexpr int kCaptureTicks = 10;
     static constexpr int IDM_ABOUTBOX = 16;
     static constexpr const char* kAboutMenuText = "&About Morvane...";
-    static constexpr QRgb kHomeLinkColour = qRgb(0, 0, 255);
 
     // Takes the language pack, the catalogue and the layout, and applies them.
     explicit MainWindow(QWidget* parent = nullptr);
@@ -45,19 +48,26 @@ public:
     QWidget* GetControl(int id) const;
     int IsConverting() const { return m_converting; }
 
-    // A source chosen by the file dialog or dropped on the window.
+    // A source chosen by the file dialog, dropped on the window, or typed and confirmed.
     void OnSourceChosen(const std::string& path);
     // A file of the profile's extension beside the source (or in the output text's folder)
     // that does not exist yet; an unwritable folder gives way to the default output folder.
     std::string MakeOutputPath(const std::string& sourcePath, const std::string& outputText) const;
-    // Whether the source exists and an output is given; tells the user when the source is
-    // missing.
+    // Whether the source exists and an output is given in an existing folder; tells the user
+    // when the source or the output's folder is missing.
     bool CanStart();
     void SetConverting(int flag);
     void ApplyLayout();
     void CaptureWindowImage();
     void OnTimer(int id);
     void OnSysCommand(int id);
+
+    // Escape and the close box: while a conversion runs, only after the user agreed to stop it.
+    void reject() override;
+
+signals:
+    // The controller's end-of-run notice, carried from the encoder's thread to the window's.
+    void RunEnded();
 
 protected:
     // Each returns the chosen path, or empty when the dialog was cancelled. The filter is the
@@ -76,6 +86,7 @@ protected:
     void SetTimerPeriod(int milliseconds);
 
     void showEvent(QShowEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
@@ -90,19 +101,41 @@ private:
     void FillProfileBox();
     void FillLinkList();
 
+    void SetUpKeyboardAndNames();
+    void OrderTabs();
+    void PaintHomeLink();
+
     void OnSourceBrowse();
+    void OnSourceTyped();
     void OnOutputBrowse();
+    // The output field with the name the run will write: the profile's extension, the first
+    // free name (the window's own proposal made again for the source).
+    void UpdateOutputName();
     void OnConvert();
+    void OnStop();
     void OnProfileSelected(int index);
+    void OnProfileTyped(const QString& text);
+    void OnProfileChanged(const std::string& title);
     void OnOutputChanged();
     void OnTopButton(int index);
     void OnHomeLink();
     void OnSearch();
     void PollStatus();
+    void ShowRunProgress();
+    void EndRun();
     void CountCaptureTick();
-    void ShowSearchOffer(int messageId, SearchUrlOf searchUrl, const std::string& extension);
+    void ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
+                         const std::string& extension);
+    std::string StartFailureReason(int code) const;
+    // The output with the profile's extension under the first free name, as it will be
+    // written; an output in a folder that does not exist is left for CanStart to name.
+    std::string FollowProfile(const std::string& output) const;
+    // The catalogue title the text names, ignoring letter case; empty when none.
+    std::string FindProfileTitle(const std::string& text) const;
 
     std::string Text(int id) const;
+    // The text with %1, %2, ... filled in order; a text can read nothing but its arguments.
+    std::string Format(int id, const QStringList& arguments) const;
     void SetStatus(const std::string& text);
     std::string FieldText(int id) const;
     void SetFieldText(int id, const std::string& text);
@@ -127,6 +160,13 @@ private:
     QLabel* m_homeLink = nullptr;
     QLabel* m_status = nullptr;
     int m_captureTicks = 0;
+    bool m_stopping = false;
+    // The source the fields were last filled for, and the output proposed for it.
+    std::string m_source;
+    std::string m_proposal;
+    // The run the window watches, and the wall time since it started.
+    std::shared_ptr<ConversionProgress> m_run;
+    QElapsedTimer m_runClock;
 
     std::map<int, QWidget*> m_controls;
     QTimer* m_progressTimer = nullptr;

@@ -10,7 +10,7 @@ MorvaneApp::MorvaneApp(int& argc, char** argv) : QApplication(argc, argv) {
 
 int MorvaneApp::InitInstance() {
     MediaProbe::GetInstance()->Initialise();
-    // However the window ends (Enter, Escape, the close box, capture mode), the same way out.
+    // However the window ends (Escape, the close box, capture mode), the same way out.
     MainWindow window;
     window.exec();
     return 0;

@@ -11,11 +11,11 @@ namespace {
 const std::map<unsigned, const char*>& Texts() {
     static const std::map<unsigned, const char*> texts = {
         {10000, "Morvane Video Converter"},
-        {10001, "Source video"},
+        {10001, "&Source video"},
         {10002, "Browse..."},
-        {10003, "Save as"},
+        {10003, "S&ave as"},
         {10004, "Browse..."},
-        {10005, "Profile"},
+        {10005, "&Profile"},
         {10007, "Convert"},
         {10008, "Stop"},
         {10011, "No, thanks"},
@@ -27,7 +27,7 @@ const std::map<unsigned, const char*>& Texts() {
         {10017, "Formats"},
         {10018, "Player"},
         {10019, "Tips"},
-        {10022, "Search the web:"},
+        {10022, "Search the &web:"},
         {10024, "Search"},
         {10025, "Converting... %d%%"},
         {10026, "Finished."},
@@ -40,6 +40,32 @@ const std::map<unsigned, const char*>& Texts() {
          "The conversion could not be completed. Search the web for help with this file "
          "type?"},
         {10033, "Yes"},
+
+        // Texts added after the first release. Placeholders are %1, %2, %3, filled in order.
+        {10034, "Converting... %1% - %2 left at %3 speed"},
+        {10035, "Converting... %1 elapsed, %2 written"},
+        {10036, "%1% - %2"},
+        {10037, "Search the web"},
+        {10038, "The conversion failed: %1"},
+        {10039,
+         "Morvane cannot read files of type \"%1\". Search the web for a way to convert them?"},
+        {10040, "The folder %1 does not exist. Choose another place to save the video."},
+        {10041, "No output folder"},
+        {10042, "Stopped. The part converted so far was saved as %1"},
+        {10043, "Stopped. Nothing was saved."},
+        {10044, "Stopping..."},
+        {10045, "No profile is named \"%1\". Choose one from the list."},
+        {10046, "A conversion is running. Stop it and close?"},
+        {10047, "No"},
+        {10048, "Browse for the source video"},
+        {10049, "Choose where to save"},
+        {10050, "Conversion progress"},
+        {10051, "Related tools"},
+        {10052, "Morvane could not read the source as a video file."},
+        {10053, "The source has no sound that Morvane can decode."},
+        {10054, "The source has no picture that Morvane can decode."},
+        {10055, "The encoder could not be started."},
+        {10056, "There is no file %1"},
     };
     return texts;
 }

@@ -158,3 +158,7 @@ int CFileUtil::CreateTextFile(const std::string& path, const std::string& text) 
 int CFileUtil::WriteFileContent(const std::string& path, const std::string& bytes) {
     return fs::WriteFileAtomically(path, bytes) ? 0 : -1;
 }
+
+int CFileUtil::CopyFileModifyTime(const std::string& source, const std::string& target) {
+    return fs::CopyModificationTime(source, target) ? 0 : -1;
+}

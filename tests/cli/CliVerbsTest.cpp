@@ -140,6 +140,25 @@ TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
     EXPECT_EQ(RunCli({"probe", Clip("both.mp4")}).out.find('\n'), 1u) << "an indented object";
 }
 
+TEST_F(CliVerbsTest, ProbeListsSubtitlesAndLanguages) {
+    const std::string srt = s_dir->Write("words.srt", "1\n00:00:00,100 --> 00:00:00,500\nHi\n");
+    const std::string sup = s_dir->Write("pictures.sup", fixtures::PictureSubtitle());
+    ASSERT_TRUE(
+        fixtures::RunFfmpeg("-f lavfi -i sine=duration=1 -i '" + srt + "' -i '" + sup +
+                            "' -map 0 -map 1 -map 2 -c:a mp2 -c:s copy -metadata:s:a:0 language=fra"
+                            " -metadata:s:s:0 language=eng '" +
+                            Clip("subtitled.mkv") + "'"));
+    const CliRun run = RunCli({"probe", Clip("subtitled.mkv")});
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json json = nlohmann::json::parse(run.out);
+    EXPECT_EQ(json["audio_streams"][0]["language"], "fra");
+    EXPECT_EQ(json["subtitle_streams"], nlohmann::json::parse(R"([
+        {"number": 0, "codec": "subrip", "language": "eng", "kind": "text"},
+        {"number": 1, "codec": "hdmv_pgs_subtitle", "language": "", "kind": "picture"}])"));
+    EXPECT_EQ(nlohmann::json::parse(RunCli({"probe", Clip("both.mp4")}).out)["subtitle_streams"],
+              nlohmann::json::array());
+}
+
 TEST_F(CliVerbsTest, ProbeFailuresNameTheCode) {
     const std::string text = s_dir->Write("notes.mp4", "not a media file");
     const CliRun garbage = RunCli({"probe", text});

@@ -1,11 +1,13 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <thread>
@@ -76,24 +78,37 @@ struct Probe {
     double duration = 0;
 };
 
-Probe ProbeVideo(const std::string& path) {
+// ffprobe's "key=value" lines for the entries asked, as a map (quotes taken off the values).
+std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& entries,
+                                           const std::vector<std::string>& options = {}) {
+    std::vector<std::string> arguments = {CChildProcess::FindProgram("ffprobe"), "-v", "error"};
+    arguments.insert(arguments.end(), options.begin(), options.end());
+    arguments.insert(arguments.end(), {"-show_entries", entries, "-of", "flat", path});
     CChildProcess ffprobe;
-    EXPECT_EQ(
-        ffprobe.Start({CChildProcess::FindProgram("ffprobe"), "-v", "error", "-select_streams",
-                       "v:0", "-show_entries", "stream=codec_name,width,height:format=duration",
-                       "-of", "default=noprint_wrappers=1", path}),
-        CChildProcess::kOk);
+    EXPECT_EQ(ffprobe.Start(arguments), CChildProcess::kOk);
     std::string text;
     std::string ignored;
     while (ffprobe.Read(text, ignored, 10000) != CChildProcess::kEndOfOutput) {
     }
     ffprobe.Wait(10000);
-    Probe probe;
+    std::map<std::string, std::string> report;
     std::istringstream lines(text);
     for (std::string line; std::getline(lines, line);) {
         const auto equals = line.find('=');
-        const std::string key = line.substr(0, equals);
-        const std::string value = line.substr(equals + 1);
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        report[line.substr(0, equals)] = value;
+    }
+    return report;
+}
+
+Probe ProbeVideo(const std::string& path) {
+    Probe probe;
+    for (const auto& [name, value] : Ffprobe(path, "stream=codec_name,width,height:format=duration",
+                                             {"-select_streams", "v:0"})) {
+        const std::string key = name.substr(name.rfind('.') + 1);
         if (key == "codec_name") {
             probe.codec = value;
         } else if (key == "width") {
@@ -457,4 +472,209 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
     EXPECT_EQ(kept.status, EncoderContract::EXIT_ENCODER_FAILED);
     EXPECT_THAT(LastLine(kept.output), HasSubstr("already exists"));
     EXPECT_EQ(ReadFile(Out("kept.avi")), "earlier work");
+}
+
+namespace {
+
+// The streams of one kind in an ffprobe report, each as "<codec> <language>" ("-" without one)
+// and its marks, joined by ", ".
+std::string Streams(const std::map<std::string, std::string>& report, const std::string& kind) {
+    std::string joined;
+    for (int index = 0; report.count("streams.stream." + std::to_string(index) + ".codec_type");
+         ++index) {
+        const std::string prefix = "streams.stream." + std::to_string(index) + ".";
+        if (report.at(prefix + "codec_type") != kind) {
+            continue;
+        }
+        const auto language = report.find(prefix + "tags.language");
+        std::string stream = report.at(prefix + "codec_name") + " " +
+                             (language != report.end() ? language->second : "-");
+        for (const char* mark : {"default", "forced"}) {
+            if (report.count(prefix + "disposition." + mark) &&
+                report.at(prefix + "disposition." + mark) == "1") {
+                stream += std::string(" ") + mark;
+            }
+        }
+        joined += (joined.empty() ? "" : ", ") + stream;
+    }
+    return joined;
+}
+
+std::string ChapterTitles(const std::map<std::string, std::string>& report) {
+    std::string titles;
+    for (int index = 0;; ++index) {
+        const auto title = report.find("chapters.chapter." + std::to_string(index) + ".tags.title");
+        if (title == report.end()) {
+            return titles;
+        }
+        titles += (titles.empty() ? "" : ",") + title->second;
+    }
+}
+
+constexpr const char* kStreamEntries =
+    "stream=codec_type,codec_name:stream_tags=language:stream_disposition=default,forced:"
+    "format=duration:format_tags=title,creation_time:chapter_tags=title";
+
+// The lines the command builder writes for the catalogue's MKV, MP4, WebM and MP3 profiles.
+constexpr const char* kMkvProfile =
+    "-ab 160000 -ac 2 -ar 48000 -acodec aac -preset veryfast -crf 22 -pix_fmt yuv420p "
+    "-vcodec libx264 -f matroska";
+constexpr const char* kMp4Profile =
+    "-ab 160000 -ac 2 -ar 48000 -acodec aac -preset veryfast -crf 23 -pix_fmt yuv420p "
+    "-movflags +faststart -vcodec libx264 -f mp4";
+constexpr const char* kWebmProfile =
+    "-ab 128000 -ac 2 -ar 48000 -acodec libopus -crf 32 -b:v 0 -deadline good -cpu-used 4 "
+    "-row-mt 1 -pix_fmt yuv420p -vcodec libvpx-vp9 -f webm";
+constexpr const char* kMp3Profile = "-ab 192000 -ac 2 -ar 44100 -acodec libmp3lame -vn -f mp3";
+
+}  // namespace
+
+class ConvertKeepsTheSourceTest : public testing::Test {
+protected:
+    // Two seconds of picture; English sound (default, 2 s) and French sound (1.5 s); English
+    // (forced) and German SRT subtitles; two chapters, a title and a creation time; a file date
+    // in the past. And a clip with a picture subtitle.
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>();
+        const std::string subtitles = s_dir->Write(
+            "subtitles.srt",
+            "1\n00:00:00,200 --> 00:00:00,900\nHello\n\n2\n00:00:01,000 --> 00:00:01,800\nWorld\n");
+        const std::string tags = s_dir->Write(
+            "tags.txt",
+            ";FFMETADATA1\ntitle=Fixture title\ncreation_time=2020-01-02T03:04:05.000000Z\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=0\nEND=1000\ntitle=One\n"
+            "[CHAPTER]\nTIMEBASE=1/1000\nSTART=1000\nEND=2000\ntitle=Two\n");
+        ASSERT_TRUE(fixtures::RunFfmpeg(
+            "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2"
+            " -f lavfi -i sine=frequency=440:duration=2 -f lavfi -i sine=frequency=880:duration=1.5"
+            " -i '" +
+            subtitles + "' -i '" + subtitles + "' -i '" + tags +
+            "'"
+            " -map 0 -map 1 -map 2 -map 3 -map 4 -map_metadata 5 -map_chapters 5"
+            " -c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac -c:s copy"
+            " -metadata:s:a:0 language=eng -metadata:s:a:1 language=fra"
+            " -metadata:s:s:0 language=eng -metadata:s:s:1 language=deu"
+            " -disposition:v:0 default -disposition:a:0 default -disposition:a:1 0"
+            " -disposition:s:0 forced -disposition:s:1 0 '" +
+            Source() + "'"));
+        std::filesystem::last_write_time(Source(), std::filesystem::last_write_time(Source()) -
+                                                       std::chrono::hours(24 * 1000) +
+                                                       std::chrono::nanoseconds(123456789));
+
+        const std::string picture = s_dir->Write("picture.sup", fixtures::PictureSubtitle());
+        ASSERT_TRUE(fixtures::RunFfmpeg(
+            "-f lavfi -i testsrc2=size=160x120:rate=25:duration=2 -f lavfi -i sine=duration=2"
+            " -i '" +
+            picture +
+            "' -map 0 -map 1 -map 2 -c:v libx264 -preset ultrafast"
+            " -pix_fmt yuv420p -c:a aac -c:s copy -metadata:s:s:0 language=ger '" +
+            PictureSource() + "'"));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+
+    static std::string Source() { return s_dir->File("source.mkv"); }
+    static std::string PictureSource() { return s_dir->File("picture-source.mkv"); }
+    // Converts with the profile's line and gives ffprobe's report of the output; empty when the
+    // run did not complete.
+    static std::map<std::string, std::string> Convert(const std::string& source,
+                                                      const char* profile,
+                                                      const std::string& output) {
+        const ConvertRun run =
+            RunConvert("-i \"" + source + "\" " + profile + " -y \"" + s_dir->File(output) + "\"");
+        EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
+        if (run.status != EncoderContract::EXIT_COMPLETE) {
+            return {};
+        }
+        return Ffprobe(s_dir->File(output), kStreamEntries);
+    }
+
+    static std::unique_ptr<TempDir> s_dir;
+};
+
+std::unique_ptr<TempDir> ConvertKeepsTheSourceTest::s_dir;
+
+TEST_F(ConvertKeepsTheSourceTest, TracksSubtitlesChaptersTagsAndDate) {
+    struct Row {
+        const char* profile;
+        const char* output;
+        const char* audio;
+        const char* subtitles;
+    };
+    const Row rows[] = {
+        {kMkvProfile, "out.mkv", "aac eng default, aac fra", "subrip eng forced, subrip deu"},
+        // MP4 enables one subtitle track, which reads back as the default one.
+        {kMp4Profile, "out.mp4", "aac eng default, aac fra",
+         "mov_text eng default forced, mov_text deu"},
+        {kWebmProfile, "out.webm", "opus eng default, opus fra", "webvtt eng forced, webvtt deu"},
+        // One track, the default one: the English sound of two seconds.
+        {kMp3Profile, "out.mp3", "mp3 -", ""},
+    };
+    const auto sourceDate = std::filesystem::last_write_time(Source());
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output);
+        const auto report = Convert(Source(), row.profile, row.output);
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(Streams(report, "audio"), row.audio);
+        EXPECT_EQ(Streams(report, "subtitle"), row.subtitles);
+        EXPECT_EQ(ChapterTitles(report), "One,Two");
+        EXPECT_EQ(report.at("format.tags.title"), "Fixture title");
+        EXPECT_EQ(report.at("format.tags.creation_time"), "2020-01-02T03:04:05.000000Z");
+        EXPECT_NEAR(std::atof(report.at("format.duration").c_str()), 2.0, 0.1);
+        EXPECT_EQ(std::filesystem::last_write_time(s_dir->File(row.output)), sourceDate);
+    }
+}
+
+TEST_F(ConvertKeepsTheSourceTest, PictureSubtitlesGoOnlyWhereTheyFit) {
+    struct Row {
+        const char* profile;
+        const char* output;
+        const char* subtitles;
+    };
+    const Row rows[] = {
+        {kMkvProfile, "pictures.mkv", "hdmv_pgs_subtitle ger"},
+        {kMp4Profile, "pictures.mp4", ""},
+        {kWebmProfile, "pictures.webm", ""},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output);
+        const auto report = Convert(PictureSource(), row.profile, row.output);
+        ASSERT_FALSE(report.empty());
+        EXPECT_EQ(Streams(report, "subtitle"), row.subtitles);
+        EXPECT_NE(Streams(report, "audio"), "") << "the rest of the source is kept";
+    }
+}
+
+TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
+    const std::string pipe = s_dir->File("source.pipe");
+    ASSERT_EQ(std::system(("mkfifo '" + pipe + "'").c_str()), 0);
+    std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves early must not end the test program
+    std::atomic<bool> written{false};
+    std::thread writer([&] {
+        std::ofstream(pipe, std::ios::binary) << ReadFile(Source());
+        written = true;
+    });
+    // A probe that took part of the stream would leave ffmpeg waiting for the rest: bounded.
+    CChildProcess convert;
+    ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + pipe + "\" " + kMkvProfile + " -y \"" +
+                                           s_dir->File("piped.mkv") + "\"")),
+              CChildProcess::kOk);
+    std::string output;
+    std::string ignored;
+    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
+    while (Clock::now() < deadline &&
+           convert.Read(output, ignored, 1000) != CChildProcess::kEndOfOutput) {
+    }
+    if (convert.IsRunning()) {
+        convert.SendSignal(SIGKILL);
+    }
+    convert.Wait(10000);
+    if (!written) {
+        std::ifstream drain(pipe, std::ios::binary);  // lets a writer nobody read from end
+        std::string rest((std::istreambuf_iterator<char>(drain)), {});
+    }
+    writer.join();
+    ASSERT_EQ(convert.GetExitCode(), EncoderContract::EXIT_COMPLETE) << output;
+    const auto report = Ffprobe(s_dir->File("piped.mkv"), kStreamEntries);
+    EXPECT_NEAR(std::atof(report.at("format.duration").c_str()), 2.0, 0.1);
+    EXPECT_NE(Streams(report, "audio"), "");
 }

@@ -39,7 +39,8 @@ std::string Translated(const std::string& line) {
 TEST(OptionTranslatorTest, BuilderLineBecomesTodaysCommand) {
     EXPECT_EQ(Translated("-i \"/in/a b.dat\" -ab 128000 -ac 2 -ar 44100 -acodec mp3 -b 1000000 "
                          "-vcodec mpeg4 -r 25 -aspect 4:3 -s 640*480 -f avi -y \"/out/a b.avi\""),
-              " -hide_banner -nostats -progress pipe:1 -y -i file:/in/a b.dat -b:a 128000 -ac 2 "
+              " -hide_banner -nostats -progress pipe:1 -y -i file:/in/a b.dat -map_metadata 0 "
+              "-map_chapters 0 -b:a 128000 -ac 2 "
               "-ar 44100 -c:a libmp3lame -b:v 1000000 -c:v mpeg4 -r 25 -aspect 4:3 "
               "-vf scale=640:480,setsar=1 -f avi file:/out/a b.avi ");
 }
@@ -202,11 +203,13 @@ TEST(OptionTranslatorTest, SecondPassRunsTheFirstOneBefore) {
                                           kPassLog, result),
               OptionTranslator::kOk);
     const std::vector<std::string> second = {
-        "-hide_banner", "-nostats", "-progress", "pipe:1",      "-n", "-i",
-        "file:in.avi",  "-c:v",     "mpeg4",     "-pass",       "2",  "-passlogfile",
-        kPassLog,       "-f",       "avi",       "file:out.avi"};
+        "-hide_banner", "-nostats",      "-progress", "pipe:1",        "-n",     "-i",
+        "file:in.avi",  "-map_metadata", "0",         "-map_chapters", "0",      "-c:v",
+        "mpeg4",        "-pass",         "2",         "-passlogfile",  kPassLog, "-f",
+        "avi",          "file:out.avi"};
     EXPECT_EQ(result.arguments, second);
-    // The first pass only writes the log: no audio, no file, and the null device "exists".
+    // The first pass only writes the log: no audio or subtitles, no file, and the null device
+    // "exists".
     const std::vector<std::string> first = {"-hide_banner",
                                             "-nostats",
                                             "-progress",
@@ -214,6 +217,10 @@ TEST(OptionTranslatorTest, SecondPassRunsTheFirstOneBefore) {
                                             "-y",
                                             "-i",
                                             "file:in.avi",
+                                            "-map_metadata",
+                                            "0",
+                                            "-map_chapters",
+                                            "0",
                                             "-c:v",
                                             "mpeg4",
                                             "-pass",
@@ -221,6 +228,7 @@ TEST(OptionTranslatorTest, SecondPassRunsTheFirstOneBefore) {
                                             "-passlogfile",
                                             kPassLog,
                                             "-an",
+                                            "-sn",
                                             "-f",
                                             "null",
                                             "file:/dev/null"};

@@ -100,6 +100,27 @@ protected:
         });
     }
 
+    // Video, then French and English (default) sound between a picture subtitle and two text
+    // ones (SubRip in English, ASS without a language, marked default).
+    static std::string Tracks() {
+        return Fixture("tracks.mkv", [](const std::string& path) {
+            const std::string srt =
+                s_dir->Write("tracks.srt", "1\n00:00:00,100 --> 00:00:00,500\nHi\n");
+            const std::string sup = s_dir->Write("tracks.sup", fixtures::PictureSubtitle());
+            return fixtures::RunFfmpeg(
+                "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1"
+                " -i '" +
+                sup + "' -i '" + srt +
+                "'"
+                " -map 0 -map 1 -map 2 -map 1 -map 3 -map 3 -c:v mpeg4 -c:a mp2 -c:s copy -c:s:2 "
+                "ass"
+                " -metadata:s:a:0 language=fra -metadata:s:a:1 language=eng"
+                " -metadata:s:s:0 language=ger -metadata:s:s:1 language=eng"
+                " -disposition:a:0 0 -disposition:a:1 default -disposition:s:2 default '" +
+                path + "'");
+        });
+    }
+
     static std::unique_ptr<TempDir> s_dir;
     static std::map<std::string, std::string> s_made;
 };
@@ -239,6 +260,47 @@ TEST_F(MediaProbeTest, LibraryWritesNothingToStandardError) {
     MediaProbe::Probe(text, info);
     MediaProbe::Probe(cut, info);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+}
+
+TEST_F(MediaProbeTest, SubtitleStreamsAndLanguagesAreNumberedAmongTheirKind) {
+    MediaInfo info;
+    ASSERT_EQ(MediaProbe::Probe(Tracks(), info), 0);
+    EXPECT_EQ(info.GetVideoStreamCount(), 1);
+    ASSERT_EQ(info.GetAudioStreamCount(), 2);
+    const std::map<int, AudioStreamInfo>& audio = info.GetAudioStreams();
+    EXPECT_EQ(audio.at(0).language, "fra");
+    EXPECT_EQ(audio.at(0).isDefault, 0);
+    EXPECT_EQ(audio.at(1).language, "eng");
+    EXPECT_EQ(audio.at(1).isDefault, 1);
+    EXPECT_EQ(info.GetChannelsText(1), "1");
+
+    struct Expected {
+        const char* codec;
+        int kind;
+        const char* language;
+        int isDefault;
+    };
+    const Expected expected[] = {
+        {"hdmv_pgs_subtitle", SubtitleStreamInfo::kPicture, "ger", 0},
+        {"subrip", SubtitleStreamInfo::kText, "eng", 0},
+        {"ass", SubtitleStreamInfo::kText, "", 1},
+    };
+    const std::map<int, SubtitleStreamInfo>& subtitles = info.GetSubtitleStreams();
+    ASSERT_EQ(subtitles.size(), 3u);
+    for (int number = 0; number < 3; ++number) {
+        SCOPED_TRACE(number);
+        const SubtitleStreamInfo& stream = subtitles.at(number);
+        EXPECT_EQ(stream.streamNumber, number);
+        EXPECT_EQ(stream.codecName, expected[number].codec);
+        EXPECT_EQ(stream.kind, expected[number].kind);
+        EXPECT_EQ(stream.language, expected[number].language);
+        EXPECT_EQ(stream.isDefault, expected[number].isDefault);
+        EXPECT_EQ(stream.decoderPresent, 1);
+    }
+    // A second probe into the same record starts afresh.
+    ASSERT_EQ(MediaProbe::Probe(AudioOnly(), info), 0);
+    EXPECT_TRUE(info.GetSubtitleStreams().empty());
+    EXPECT_EQ(info.GetAudioStreams().at(0).language, "");
 }
 
 TEST(MediaProbeSupportTest, OneObjectUntilReleasedAndInitialiseIsRepeatable) {

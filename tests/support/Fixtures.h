@@ -21,6 +21,11 @@ struct ClipSpec {
 };
 bool MakeClip(const std::string& path, const ClipSpec& spec);
 
+// The bytes of a picture subtitle stream in the Blu-ray format (a .sup file): one 32x8 box on a
+// 160x120 frame, shown from 0.2 s to 1.5 s. ffmpeg cannot draw one from text, so it is written
+// byte by byte.
+std::string PictureSubtitle();
+
 // The program folder of the build (build/bin).
 std::string BinDir();
 

@@ -3,6 +3,7 @@
 #include <QTest>
 
 #include "RecordingUrlOpener.h"
+#include "ui/LinkColours.h"
 #include "ui/LinkListCtrl.h"
 
 namespace {
@@ -68,4 +69,44 @@ TEST_F(LinkListCtrlTest, LinkWithoutTargetAndEmptyAreaOpenNothing) {
     ASSERT_LT(last.bottom() + 20, m_list.viewport()->height());
     ClickAt(QPoint(last.center().x(), last.bottom() + 20));
     EXPECT_TRUE(m_opener.opened.empty());
+}
+
+TEST_F(LinkListCtrlTest, ArrowsMoveAndEnterOrSpaceOpen) {
+    m_list.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&m_list));
+    // Arriving with the keyboard puts it on the first link.
+    m_list.setFocus(Qt::TabFocusReason);
+    EXPECT_EQ(m_list.currentRow(), 0);
+    QTest::keyClick(&m_list, Qt::Key_Down);
+    QTest::keyClick(&m_list, Qt::Key_Down);
+    QTest::keyClick(&m_list, Qt::Key_Return);
+    QTest::keyClick(&m_list, Qt::Key_Up);
+    QTest::keyClick(&m_list, Qt::Key_Up);
+    QTest::keyClick(&m_list, Qt::Key_Space);
+    // The link without a target opens nothing from the keyboard either.
+    QTest::keyClick(&m_list, Qt::Key_Down);
+    QTest::keyClick(&m_list, Qt::Key_Enter);
+    EXPECT_EQ(m_opener.opened, (std::vector<std::string>{"https://example.org/codecs",
+                                                         "https://example.org/players"}));
+    EXPECT_EQ(Colour(0), QColor(128, 0, 128));
+}
+
+TEST_F(LinkListCtrlTest, ColoursComeFromThePaletteAndStayReadableOnADarkOne) {
+    QPalette dark = m_list.palette();
+    dark.setColor(QPalette::Base, QColor(30, 30, 30));
+    dark.setColor(QPalette::Link, QColor(0, 0, 255));
+    dark.setColor(QPalette::LinkVisited, QColor(128, 0, 128));
+    m_list.setPalette(dark);
+    ClickRow(2);
+    for (int row : {0, 2}) {
+        EXPECT_GE(LinkColours::Contrast(Colour(row), QColor(30, 30, 30)), 4.5) << row;
+    }
+    EXPECT_NE(Colour(0), Colour(2));
+
+    // A theme's own colour that is readable is used as it stands.
+    QPalette themed = m_list.palette();
+    themed.setColor(QPalette::Base, Qt::white);
+    themed.setColor(QPalette::Link, QColor(0, 90, 160));
+    m_list.setPalette(themed);
+    EXPECT_EQ(Colour(0), QColor(0, 90, 160));
 }

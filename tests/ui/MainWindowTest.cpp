@@ -1,13 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QImage>
 #include <QMimeData>
+#include <QRegularExpression>
 #include <QTest>
 #include <QUrl>
+#include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <functional>
+#include <memory>
 
 #include "DrivenMainWindow.h"
 #include "RecordingUrlOpener.h"
@@ -44,6 +50,20 @@ bool InsideWindowFolder(const WindowFolder::Catalogue& catalogue = WindowFolder:
 
 std::string Text(int id) {
     return CLanguagePack::GetInstance()->GetValueString(id);
+}
+
+// The text with %1, %2, ... filled in order.
+std::string Format(int id, const QStringList& arguments) {
+    QString text = QString::fromStdString(Text(id));
+    for (int i = 0; i < arguments.size(); ++i) {
+        text.replace(QStringLiteral("%") + QString::number(i + 1), arguments[i]);
+    }
+    return text.toStdString();
+}
+
+// A caption as a dialog title or an accessible name shows it: without its mnemonic mark.
+std::string Plain(int id) {
+    return QString::fromStdString(Text(id)).remove('&').toStdString();
 }
 
 std::string Touch(const TempDir& dir, const std::string& name) {
@@ -85,7 +105,7 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
     window.BrowseSource(clip);
 
     ASSERT_EQ(window.openDialogs.size(), 1u);
-    EXPECT_EQ(window.openDialogs[0].title, Text(10001));
+    EXPECT_EQ(window.openDialogs[0].title, Plain(10001));
     EXPECT_EQ(window.openDialogs[0].folder, CAppUtil::GetMyDocumentFolder());
     EXPECT_EQ(window.openDialogs[0].filter, "Videos|*.avi;*.mkv;*.mp4;*.mov|All files|*||");
     EXPECT_EQ(window.FieldText(kSourcePath), clip);
@@ -107,6 +127,73 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
         Touch(dir, taken);
         EXPECT_EQ(window.MakeOutputPath(clip, ""), dir.File(proposed)) << taken;
     }
+}
+
+TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    TempDir dir;
+    TempDir other;
+    const std::string clip = Touch(dir, "clip.avi");
+    Touch(dir, "next.mov");
+    Touch(dir, "taken.mp4");
+    DrivenMainWindow window;
+    SelectProfile(window, WindowFolder::kQuickProfile);
+    // Types into a field and confirms with Enter, as a user does.
+    const auto type = [&](int id, const std::string& text) {
+        QLineEdit* field = window.Field(id);
+        field->clear();
+        QTest::keyClicks(field, QString::fromStdString(text));
+        QTest::keyClick(field, Qt::Key_Return);
+    };
+    const auto saveAs = [&](const std::string& path) {
+        window.saveAnswer = path;
+        window.Button(kOutputBrowse)->click();
+    };
+    struct Step {
+        const char* what;
+        std::function<void()> act;
+        std::string output;
+    };
+    const Step steps[] = {
+        {"a browsed source", [&] { window.BrowseSource(clip); }, dir.File("clip.mp4")},
+        {"another profile", [&] { SelectProfile(window, WindowFolder::kAudioProfile); },
+         dir.File("clip.m4a")},
+        {"a typed source", [&] { type(kSourcePath, dir.File("next.mov")); }, dir.File("next.m4a")},
+        {"a profile typed in other letter case",
+         [&] { window.ProfileBox()->setEditText("quick mp4"); }, dir.File("next.mp4")},
+        {"an output of the user's own", [&] { type(kOutputPath, other.File("mine.mkv")); },
+         other.File("mine.mp4")},
+        {"the user's name under another profile",
+         [&] { SelectProfile(window, WindowFolder::kAudioProfile); }, other.File("mine.m4a")},
+        {"a text that names no profile", [&] { window.ProfileBox()->setEditText("MP4 720p"); },
+         other.File("mine.m4a")},
+        {"a taken name chosen in Save as",
+         [&] {
+             SelectProfile(window, WindowFolder::kQuickProfile);
+             saveAs(dir.File("taken.mkv"));
+         },
+         dir.File("taken_new.mp4")},
+        {"a new source replaces the user's name",
+         [&] {
+             Touch(dir, "clip.mp4");
+             window.BrowseSource(clip);
+         },
+         dir.File("clip_new.mp4")},
+        {"the proposal's name taken meanwhile",
+         [&] {
+             Touch(dir, "clip_new.mp4");
+             emit window.Field(kOutputPath)->editingFinished();
+         },
+         dir.File("clip_new(1).mp4")},
+    };
+    for (const Step& step : steps) {
+        step.act();
+        EXPECT_EQ(window.FieldText(kOutputPath), step.output) << step.what;
+    }
+    EXPECT_TRUE(window.questions.empty());
+    EXPECT_EQ(AppSettings().GetLastProfileItem(), WindowFolder::kQuickProfile);
 }
 
 TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsFolder) {
@@ -151,30 +238,29 @@ TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
     SelectProfile(window, WindowFolder::kQuickProfile);
     window.BrowseSource(Touch(dir, "clip.avi"));
 
-    // A profile chosen later leaves the shown output alone; the next browse applies it.
     SelectProfile(window, WindowFolder::kAudioProfile);
-    EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip.mp4"));
     TempDir target;
     window.saveAnswer = target.File("renamed.mkv");
     window.Button(kOutputBrowse)->click();
     ASSERT_EQ(window.saveDialogs.size(), 1u);
-    EXPECT_EQ(window.saveDialogs[0].title, Text(10003));
+    EXPECT_EQ(window.saveDialogs[0].title, Plain(10003));
     // A file path is not a folder: the dialog starts in the default output folder.
     EXPECT_EQ(window.saveDialogs[0].folder, CAppUtil::GetMyDocumentFolder());
     EXPECT_EQ(window.saveDialogs[0].filter, "*.m4a|*.m4a|");
     EXPECT_EQ(window.FieldText(kOutputPath), target.File("renamed.m4a"));
     EXPECT_EQ(AppSettings().GetLastDestDirectory(), target.Str());
 
-    // A typed profile name that the catalogue does not know has no extension.
+    // A typed profile name that the catalogue does not know has no extension to impose.
     window.ProfileBox()->setEditText(QStringLiteral("no such profile"));
+    window.saveAnswer = target.File("kept.mkv");
     window.Button(kOutputBrowse)->click();
-    EXPECT_EQ(window.saveDialogs[1].filter, "*.|*.|");
-    EXPECT_EQ(window.FieldText(kOutputPath), target.File("renamed."));
+    EXPECT_EQ(window.saveDialogs[1].filter, "*|*|");
+    EXPECT_EQ(window.FieldText(kOutputPath), target.File("kept.mkv"));
 
     // A cancelled dialog changes nothing.
     window.saveAnswer.clear();
     window.Button(kOutputBrowse)->click();
-    EXPECT_EQ(window.FieldText(kOutputPath), target.File("renamed."));
+    EXPECT_EQ(window.FieldText(kOutputPath), target.File("kept.mkv"));
 }
 
 TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
@@ -219,11 +305,11 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     const std::string clip = Touch(dir, "clip.avi");
     window.BrowseSource(clip);
 
-    // Extensions are matched exactly: "AVI" is not in the list.
+    // Extensions are matched exactly: "AVI" is not in the list. The offer names it.
     window.BrowseSource(Touch(dir, "loud.AVI"));
     ASSERT_EQ(window.questions.size(), 1u);
-    EXPECT_EQ(window.questions[0].title, Text(10030));
-    EXPECT_EQ(window.questions[0].message, Text(10031));
+    EXPECT_EQ(window.questions[0].title, Text(10037));
+    EXPECT_EQ(window.questions[0].message, Format(10039, {"AVI"}));
     EXPECT_EQ(window.questions[0].accept, Text(10033));
     EXPECT_EQ(window.questions[0].decline, Text(10011));
     EXPECT_TRUE(opener.opened.empty());
@@ -231,43 +317,58 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
 
     window.questionAnswer = MessageDialog::kMiddleButton;
     Drop(window, {FileUrl(Touch(dir, "notes.txt"))});
-    EXPECT_EQ(window.questions.size(), 2u);
+    ASSERT_EQ(window.questions.size(), 2u);
+    EXPECT_EQ(window.questions[1].message, Format(10039, {"txt"}));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://open-fail.test/?q=txt"});
     EXPECT_EQ(window.FieldText(kSourcePath), clip);
     EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip.mp4"));
     EXPECT_EQ(window.Status(), Text(10027));
 }
 
-TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOrOutput) {
+TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
     if (!InsideWindowFolder()) {
         return;
     }
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
+    const std::string noSource = Text(10030);
+    const std::string noFolder = Format(10040, {QString::fromStdString(dir.File("gone"))});
     struct Case {
         std::string source;
         std::string output;
-        bool tellsUser;
+        std::string profile;
+        std::string status;
+        std::string message;  // empty: no message box
+        std::string caption;
     };
     const Case cases[] = {
-        {"", dir.File("out.mp4"), true},
-        {dir.File("missing.avi"), dir.File("out.mp4"), true},
-        {dir.Str(), dir.File("out.mp4"), true},
-        {clip, "", false},
+        {"", dir.File("out.mp4"), WindowFolder::kQuickProfile, Text(10027), noSource, Text(10012)},
+        {dir.File("missing.avi"), dir.File("out.mp4"), WindowFolder::kQuickProfile, Text(10027),
+         noSource, Text(10012)},
+        {dir.Str(), dir.File("out.mp4"), WindowFolder::kQuickProfile, Text(10027), noSource,
+         Text(10012)},
+        {clip, dir.File("gone/out.mp4"), WindowFolder::kQuickProfile, Text(10027), noFolder,
+         Text(10041)},
+        // A profile text that names no profile starts nothing, whatever else is set.
+        {clip, dir.File("out.mp4"), "MP4 720p", Format(10045, {"MP4 720p"}), "", ""},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.source + " -> " + c.output + " with " + c.profile);
         DrivenMainWindow window;
+        window.ProfileBox()->setEditText(QString::fromStdString(c.profile));
+        // The source is typed and confirmed, then the output typed over its proposal.
         window.Field(kSourcePath)->setText(QString::fromStdString(c.source));
+        emit window.Field(kSourcePath)->editingFinished();
         window.Field(kOutputPath)->setText(QString::fromStdString(c.output));
         window.Button(kConvert)->click();
-        EXPECT_EQ(window.Status(), Text(10027)) << c.source;
+        EXPECT_EQ(window.Status(), c.status);
         EXPECT_EQ(window.IsConverting(), 0);
         EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
         EXPECT_EQ(window.GetController().GetProgress(), nullptr);
-        ASSERT_EQ(window.messageBoxes.size(), c.tellsUser ? 1u : 0u) << c.source;
-        if (c.tellsUser) {
-            EXPECT_EQ(window.messageBoxes[0].text, Text(10030));
-            EXPECT_EQ(window.messageBoxes[0].caption, Text(10012));
+        ASSERT_EQ(window.messageBoxes.size(), c.message.empty() ? 0u : 1u);
+        if (!c.message.empty()) {
+            EXPECT_EQ(window.messageBoxes[0].text, c.message);
+            EXPECT_EQ(window.messageBoxes[0].caption, c.caption);
         }
     }
 }
@@ -301,13 +402,14 @@ TEST(MainWindowTest, LinksAndSearchOpenTheirAddresses) {
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
-    // Buttons 1, 2, 3 and 5 have entries; button 4 has none and does nothing.
+    // Buttons 1, 2, 3 and 5 have entries; button 4 has none and is not shown.
     const std::pair<int, int> captions[] = {
         {kTopButton1, 10015}, {kTopButton2, 10016}, {kTopButton3, 10017}, {kTopButton5, 10019}};
     for (const auto& [id, textId] : captions) {
         EXPECT_EQ(window.Button(id)->text().toStdString(), Text(textId)) << id;
     }
-    for (int id : {kTopButton1, kTopButton2, kTopButton3, kTopButton4, kTopButton5}) {
+    EXPECT_FALSE(window.Button(kTopButton4)->isVisible());
+    for (int id : {kTopButton1, kTopButton2, kTopButton3, kTopButton5}) {
         QTest::mouseClick(window.Button(id), Qt::LeftButton);
     }
     EXPECT_EQ(opener.opened,
@@ -334,26 +436,102 @@ TEST(MainWindowTest, LinksAndSearchOpenTheirAddresses) {
                                                        "https://search.test/?q=mkv%20%26%20mp4"}));
 }
 
-TEST(MainWindowTest, EnterAndEscapeEndTheWindowUnlessAButtonHasTheFocus) {
+TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
     if (!InsideWindowFolder()) {
         return;
     }
     RecordingUrlOpener opener;
-    for (int key : {Qt::Key_Return, Qt::Key_Escape}) {
-        DrivenMainWindow window;
-        window.show();
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-        window.Field(kSearchWords)->setFocus();
-        QTest::keyClick(window.Field(kSearchWords), static_cast<Qt::Key>(key));
-        EXPECT_FALSE(window.isVisible()) << key;
+    TempDir dir;
+    const std::string clip = Touch(dir, "clip.avi");
+    DrivenMainWindow window;
+    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    // The source field takes a typed path as the file dialog's choice; "~" is the home folder.
+    QLineEdit* source = window.Field(kSourcePath);
+    EXPECT_TRUE(source->hasFocus()) << "the keyboard starts at the source";
+    QTest::keyClicks(source, QString::fromStdString(clip));
+    QTest::keyClick(source, Qt::Key_Return);
+    EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip.mp4"));
+    EXPECT_EQ(window.Status(), Text(10014));
+    const std::string home = QDir::homePath().toStdString();
+    std::ofstream(home + "/typed.mkv").put('x');
+    source->clear();
+    QTest::keyClicks(source, " ~/typed.mkv");
+    QTest::keyClick(source, Qt::Key_Enter);
+    EXPECT_EQ(window.FieldText(kSourcePath), home + "/typed.mkv");
+    // The output stays in the folder it was going to.
+    EXPECT_EQ(window.FieldText(kOutputPath), dir.File("typed.mp4"));
+
+    // The search field searches; the links open from the keyboard.
+    QLineEdit* words = window.Field(kSearchWords);
+    words->setFocus();
+    QTest::keyClick(words, Qt::Key_Enter);
+    auto* links = qobject_cast<LinkListCtrl*>(window.GetControl(kLinkList));
+    links->setFocus();
+    QTest::keyClick(links, Qt::Key_Down);
+    QTest::keyClick(links, Qt::Key_Return);
+    window.Label(kHomeLink)->setFocus();
+    QTest::keyClick(window.Label(kHomeLink), Qt::Key_Space);
+    // A field with nothing to do on Enter does nothing, and a focused button is pressed.
+    window.Field(kOutputPath)->setFocus();
+    QTest::keyClick(window.Field(kOutputPath), Qt::Key_Return);
+    window.Button(kTopButton1)->setFocus();
+    QTest::keyClick(window.Button(kTopButton1), Qt::Key_Return);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(opener.opened, (std::vector<std::string>{"https://search.test/?q=example%20words",
+                                                       "https://tool2.test/", "https://home.test/",
+                                                       "https://top1.test/"}));
+
+    // Idle, Escape closes as before, without a question.
+    QTest::keyClick(words, Qt::Key_Escape);
+    EXPECT_FALSE(window.isVisible());
+    EXPECT_TRUE(window.questions.empty());
+}
+
+TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
+    if (!InsideWindowFolder()) {
+        return;
     }
     DrivenMainWindow window;
     window.show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
-    window.Button(kSearchButton)->setFocus();
-    QTest::keyClick(window.Button(kSearchButton), Qt::Key_Return);
-    EXPECT_TRUE(window.isVisible());
-    EXPECT_EQ(opener.opened.size(), 1u);
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+
+    // Button 4 has no catalogue entry and is not shown.
+    const int expected[] = {kTopButton1,   kTopButton2,  kTopButton3,   kTopButton5, kSourcePath,
+                            kSourceBrowse, kOutputPath,  kOutputBrowse, kProfileBox, kConvert,
+                            kLinkList,     kSearchWords, kSearchButton, kHomeLink};
+    window.Button(kTopButton1)->setFocus();
+    for (int id : expected) {
+        QWidget* control = window.GetControl(id);
+        EXPECT_TRUE(control->hasFocus() || control->isAncestorOf(QApplication::focusWidget()))
+            << "expected " << id << ", focus on "
+            << QApplication::focusWidget()->objectName().toStdString();
+        // Every control tells a screen reader what it is.
+        QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(control);
+        ASSERT_NE(accessible, nullptr);
+        EXPECT_FALSE(accessible->text(QAccessible::Name).isEmpty()) << id;
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    const auto name = [&](int id) {
+        return QAccessible::queryAccessibleInterface(window.GetControl(id))
+            ->text(QAccessible::Name)
+            .toStdString();
+    };
+    EXPECT_EQ(name(kSourceBrowse), Text(10048));
+    EXPECT_EQ(name(kOutputBrowse), Text(10049));
+    EXPECT_EQ(name(kSourcePath), Plain(10001));
+
+    // The labels' mnemonics reach their fields.
+    const std::pair<Qt::Key, int> mnemonics[] = {
+        {Qt::Key_S, kSourcePath}, {Qt::Key_A, kOutputPath}, {Qt::Key_P, kProfileBox}};
+    for (const auto& [key, id] : mnemonics) {
+        QTest::keyClick(&window, key, Qt::AltModifier);
+        EXPECT_TRUE(window.GetControl(id)->isAncestorOf(QApplication::focusWidget()) ||
+                    window.GetControl(id)->hasFocus())
+            << id;
+    }
 }
 
 TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
@@ -440,9 +618,13 @@ fixtures::ClipSpec SmallClip(double seconds) {
     return clip;
 }
 
-bool IsProgressText(const std::string& status, int percent) {
-    const std::string format = Text(10025);
-    return status == QString::asprintf(format.c_str(), percent).toStdString();
+// "Converting... 45% - 00:00:12 left at 2.31x speed", as the English texts say it.
+bool IsEstimateText(const std::string& status, int percent) {
+    const QRegularExpression estimate(QRegularExpression::anchoredPattern(
+        QString::fromStdString(
+            Format(10034, {QString::number(percent), "\\d\\d:\\d\\d:\\d\\d", "\\d+\\.\\d\\dx"}))
+            .replace("...", "\\.\\.\\.")));
+    return estimate.match(QString::fromStdString(status)).hasMatch();
 }
 
 }  // namespace
@@ -459,19 +641,23 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
         EXPECT_FALSE(window.GetControl(id)->isEnabled()) << id;
     }
 
-    bool sawProgress = false;
+    // The status gives the percentage, the time left and the speed; the title the percentage.
+    bool sawEstimate = false;
     ASSERT_TRUE(WaitFor(
         [&] {
             const int value = window.Progress()->value();
-            if (value > 0 && value < 100 && IsProgressText(window.Status(), value)) {
-                sawProgress = true;
+            if (value > 0 && value < 100 && IsEstimateText(window.Status(), value) &&
+                window.windowTitle().toStdString() ==
+                    Format(10036, {QString::number(value), QString::fromStdString(Text(10000))})) {
+                sawEstimate = true;
             }
             return window.IsConverting() == 0;
         },
         60));
-    EXPECT_TRUE(sawProgress);
+    EXPECT_TRUE(sawEstimate);
     EXPECT_EQ(window.Status(), Text(10026));
     EXPECT_EQ(window.Progress()->value(), 100);
+    EXPECT_EQ(window.windowTitle().toStdString(), Text(10000));
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
     EXPECT_TRUE(window.GetControl(kSourceBrowse)->isEnabled());
     EXPECT_TRUE(window.questions.empty());
@@ -479,29 +665,101 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
     MediaInfo output;
     EXPECT_EQ(MediaProbe::Probe(window.FieldText(kOutputPath), output), 0);
     EXPECT_GT(output.GetDuration(), 1.5);
+
+    // A new source starts from an empty bar.
+    window.BrowseSource(Touch(window.Dir(), "next.mkv"));
+    EXPECT_EQ(window.Progress()->value(), 0);
 }
 
-TEST(MainWindowTest, StopEndsTheRunAndShowsReady) {
+TEST(MainWindowTest, ASourceOfUnknownLengthShowsABusyBarTheTimeAndTheSize) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    // A bare H.264 stream names no duration.
+    fixtures::ClipSpec bare = SmallClip(3);
+    bare.audio = false;
+    bare.extraOutputOptions = "-c:v libx264 -preset ultrafast -f h264";
+    ConvertingWindow window(WindowFolder::kPacedProfile, bare);
+    window.Button(kConvert)->click();
+    ASSERT_EQ(window.IsConverting(), 1);
+    const QRegularExpression elapsed(QRegularExpression::anchoredPattern(
+        QString::fromStdString(Format(10035, {"00:00:0\\d", "\\d+ (bytes|KB)"}))
+            .replace("...", "\\.\\.\\.")));
+    bool sawBusy = false;
+    ASSERT_TRUE(WaitFor(
+        [&] {
+            if (window.Progress()->maximum() == 0 &&
+                elapsed.match(QString::fromStdString(window.Status())).hasMatch()) {
+                sawBusy = true;
+            }
+            return window.IsConverting() == 0;
+        },
+        60));
+    EXPECT_TRUE(sawBusy) << window.Status();
+    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Progress()->maximum(), 100);
+}
+
+TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
     if (!InsideWindowFolder()) {
         return;
     }
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
     window.Button(kConvert)->click();
     ASSERT_TRUE(WaitFor([&] { return window.Progress()->value() > 0; }, 30));
-    const int position = window.Progress()->value();
 
     window.Button(kConvert)->click();
-    EXPECT_EQ(window.IsConverting(), 0);
-    EXPECT_EQ(window.Status(), Text(10014));
-    EXPECT_EQ(window.Progress()->value(), position);
-    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
+    EXPECT_EQ(window.Status(), Text(10044));
+    // A second press while the encoder finalises changes nothing.
+    window.Button(kConvert)->click();
+    EXPECT_EQ(window.Status(), Text(10044));
+    EXPECT_EQ(window.IsConverting(), 1);
 
-    // The record is finished only once the encoder has ended and been reaped.
+    // The run ends once the encoder has finalised the part and been reaped.
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 20));
+    const std::string output = window.FieldText(kOutputPath);
+    EXPECT_EQ(window.GetController().GetProgress()->GetOutcome(), ConversionOutcome::Stopped);
+    EXPECT_EQ(window.Status(),
+              Format(10042, {QString::fromStdString(std::filesystem::path(output).filename())}));
+    EXPECT_GT(window.Progress()->value(), 0);
+    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
+    MediaInfo part;
+    EXPECT_EQ(MediaProbe::Probe(output, part), 0);
+    EXPECT_TRUE(window.questions.empty());
+}
+
+TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(8));
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    window.Button(kConvert)->click();
+    ASSERT_EQ(window.IsConverting(), 1);
+
+    // No: the run goes on, whether Escape or the close box asked.
+    window.questionAnswer = MessageDialog::kRightButton;
+    QTest::keyClick(window.Field(kSearchWords), Qt::Key_Escape);
+    EXPECT_FALSE(window.close());
+    ASSERT_EQ(window.questions.size(), 2u);
+    for (const auto& question : window.questions) {
+        EXPECT_EQ(question.message, Text(10046));
+        EXPECT_EQ(question.accept, Text(10033));
+        EXPECT_EQ(question.decline, Text(10047));
+    }
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.IsConverting(), 1);
+    EXPECT_FALSE(window.GetController().GetProgress()->IsFinished());
+
+    // Yes: a user's stop, and the window closes; the part is finalised under its name.
+    window.questionAnswer = MessageDialog::kMiddleButton;
+    EXPECT_TRUE(window.close());
     const auto progress = window.GetController().GetProgress();
-    ASSERT_TRUE(WaitFor([&] { return progress->IsFinished(); }, 15));
+    ASSERT_TRUE(WaitFor([&] { return progress->IsFinished(); }, 20));
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
-    QTest::qWait(200);
-    EXPECT_EQ(window.Status(), Text(10014));
+    MediaInfo part;
+    EXPECT_EQ(MediaProbe::Probe(progress->GetOutputPath(), part), 0);
 }
 
 // The inputs are locked during a run: a drop neither replaces the source being converted nor
@@ -535,11 +793,17 @@ TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
     window.Button(kConvert)->click();
     ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
 
-    EXPECT_EQ(window.GetController().GetProgress()->GetOutcome(), ConversionOutcome::Failed);
+    const auto progress = window.GetController().GetProgress();
+    EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Failed);
     EXPECT_EQ(window.Status(), Text(10027));
     EXPECT_LT(window.Progress()->value(), 100);
+    // The encoder's reason comes before the offer, under a short title.
+    ASSERT_FALSE(progress->GetFailureReason().empty());
     ASSERT_EQ(window.questions.size(), 1u);
-    EXPECT_EQ(window.questions[0].message, Text(10032));
+    EXPECT_EQ(window.questions[0].title, Text(10037));
+    EXPECT_EQ(window.questions[0].message,
+              Format(10038, {QString::fromStdString(progress->GetFailureReason())}) + "\n\n" +
+                  Text(10032));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://convert-fail.test/?q=mkv"});
 }
 
@@ -559,7 +823,53 @@ TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
     EXPECT_EQ(window.Status(), Text(10027));
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
     ASSERT_EQ(window.questions.size(), 1u);
-    EXPECT_EQ(window.questions[0].title, Text(10030));
-    EXPECT_EQ(window.questions[0].message, Text(10032));
+    EXPECT_EQ(window.questions[0].title, Text(10037));
+    EXPECT_EQ(window.questions[0].message, Text(10053) + "\n\n" + Text(10032));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://convert-fail.test/?q=mkv"});
+}
+
+// The end of a run reaches the window from the encoder's thread at once, not at the next poll.
+TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
+    if (!InsideWindowFolder()) {
+        return;
+    }
+    ConvertingWindow window(WindowFolder::kQuickProfile, SmallClip(1));
+    window.SetTimerPeriod(10 * 60 * 1000);
+    window.Button(kConvert)->click();
+    ASSERT_EQ(window.IsConverting(), 1);
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Progress()->value(), 100);
+}
+
+// An encoder that heeds no stop: stopping, closing and tearing the window down each return at
+// once; ending the encoder is the engine's business on its own thread.
+TEST(MainWindowTest, NeitherStopNorClosingWaitsForTheEncoder) {
+    if (!InsideWindowFolder(WindowFolder::Catalogue(), [](const ProgramFolder& folder) {
+            // Ignores its input and the polite signals; gives up by itself after a while, so
+            // that no test leaves it behind.
+            const std::string encoder = folder.Write(
+                "convert",
+                "#!/bin/sh\ntrap '' TERM INT HUP\nfor i in $(seq 100); do\n"
+                "printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\\r'\nsleep 0.2\ndone\n");
+            std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+        })) {
+        return;
+    }
+    using Clock = std::chrono::steady_clock;
+    const auto quick = [](const std::function<void()>& act) {
+        const auto start = Clock::now();
+        act();
+        return Clock::now() - start < std::chrono::seconds(1);
+    };
+    auto window = std::make_unique<ConvertingWindow>(WindowFolder::kQuickProfile, SmallClip(1));
+    window->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+    EXPECT_TRUE(quick([&] { window->Button(kConvert)->click(); }));
+    ASSERT_EQ(window->IsConverting(), 1);
+    EXPECT_TRUE(quick([&] { window->Button(kConvert)->click(); })) << "stop";
+    EXPECT_EQ(window->Status(), Text(10044));
+    window->questionAnswer = MessageDialog::kMiddleButton;
+    EXPECT_TRUE(quick([&] { window->close(); })) << "close";
+    EXPECT_TRUE(quick([&] { window.reset(); })) << "teardown";
 }

@@ -47,6 +47,9 @@ public:
     // Replaces or creates the file with exactly these bytes, as a whole or not at all; 0 when
     // written, -1 when it cannot be (the old file, if any, is then left as it was).
     static int WriteFileContent(const std::string& path, const std::string& bytes);
+    // Gives the regular file at target the modification time of source (its access time stays);
+    // 0 when done, -1 when either cannot be read or target is not a regular file.
+    static int CopyFileModifyTime(const std::string& source, const std::string& target);
 
     static constexpr std::size_t kMaxLineLength = 65534;
     static constexpr std::size_t kMaxTextFileSize = 16u << 20;

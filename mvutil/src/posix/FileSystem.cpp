@@ -277,4 +277,15 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     return true;
 }
 
+bool CopyModificationTime(const std::string& source, const std::string& target) {
+    struct stat from {};
+    struct stat to {};
+    if (stat(source.c_str(), &from) != 0 || stat(target.c_str(), &to) != 0 ||
+        !S_ISREG(to.st_mode)) {
+        return false;
+    }
+    const struct timespec times[2] = {{0, UTIME_OMIT}, from.st_mtim};
+    return utimensat(AT_FDCWD, target.c_str(), times, 0) == 0;
+}
+
 }  // namespace mvutil::posix

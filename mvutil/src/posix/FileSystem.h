@@ -34,5 +34,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
 // and a replaced file keeps its permission bits. False, with nothing changed, when the file is
 // not writable, is a directory, or the temporary file cannot be written or renamed.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Gives the regular file at target the modification time of source, to the nanosecond, and
+// leaves its access time as it is. Links are followed. False, with nothing changed, when
+// either file cannot be read, target is not a regular file, or the time cannot be set.
+bool CopyModificationTime(const std::string& source, const std::string& target);
 
 }  // namespace mvutil::posix
