@@ -26,6 +26,7 @@ enum class Kind {
     Flags,        // +faststart, +aic+mv4, -global
     Duration,     // 10, 2.5, 00:01:30.5
     CodecParams,  // key=value:key=value of the allow-listed encoder parameters
+    MapSpec,      // a stream of the one input: 0, 0:a, 0:s:1, -0:d, 0:a?
 };
 
 struct WordKind {
