@@ -27,6 +27,7 @@ enum class Kind {
     Duration,     // 10, 2.5, 00:01:30.5
     CodecParams,  // key=value:key=value of the allow-listed encoder parameters
     MapSpec,      // a stream of the one input: 0, 0:a, 0:s:1, -0:d, 0:a?
+    Metadata,     // key=text: a tag of the output, never read as a file
 };
 
 struct WordKind {
@@ -114,6 +115,7 @@ constexpr WordKind kExtraKinds[] = {
     {"-map", Kind::MapSpec},
     {"-map_metadata", Kind::Signed},
     {"-map_chapters", Kind::Signed},
+    {"-metadata", Kind::Metadata},
     {"-c:s", Kind::Name},
 };
 
@@ -400,6 +402,15 @@ bool Matches(Kind kind, std::string_view value) {
             return IsCodecParams(value);
         case Kind::MapSpec:
             return IsMapSpec(value);
+        case Kind::Metadata: {
+            const auto equals = value.find('=');
+            return equals != std::string_view::npos && equals > 0 && value.size() <= 1024 &&
+                   std::all_of(value.begin(), value.begin() + static_cast<long>(equals),
+                               [](char c) { return IsAlnum(c) || c == '_'; }) &&
+                   std::none_of(value.begin(), value.end(), [](char c) {
+                       return static_cast<unsigned char>(c) < 0x20 || c == 0x7F;
+                   });
+        }
     }
     return false;
 }
@@ -446,6 +457,8 @@ std::string_view Describe(Kind kind) {
             return "key=value pairs of known encoder parameters";
         case Kind::MapSpec:
             return "a stream of the input such as 0:a";
+        case Kind::Metadata:
+            return "key=text";
     }
     return {};
 }
