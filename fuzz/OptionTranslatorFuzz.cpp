@@ -14,12 +14,41 @@ namespace {
 const char* const kPassLog = "/private/pass";
 
 // Options the translator itself writes, and the value each takes (or none).
-const std::set<std::string_view> kFlags = {"-hide_banner", "-nostats", "-y",       "-n",
-                                           "-an",          "-vn",      "-shortest"};
-const std::set<std::string_view> kValued = {
-    "-progress", "-i",     "-b:a",  "-ac",          "-ar",     "-c:a",   "-af",      "-b:v",
-    "-crf",      "-q:v",   "-c:v",  "-r",           "-aspect", "-vf",    "-pix_fmt", "-flags",
-    "-top",      "-tag:v", "-pass", "-passlogfile", "-coder",  "-level", "-f",       "-update"};
+const std::set<std::string_view> kFlags = {"-hide_banner", "-nostats", "-y",  "-n",       "-an",
+                                           "-vn",          "-sn",      "-dn", "-shortest"};
+const std::set<std::string_view> kValued = {"-progress",
+                                            "-i",
+                                            "-b:a",
+                                            "-ac",
+                                            "-ar",
+                                            "-c:a",
+                                            "-af",
+                                            "-b:v",
+                                            "-crf",
+                                            "-q:v",
+                                            "-c:v",
+                                            "-r",
+                                            "-aspect",
+                                            "-vf",
+                                            "-pix_fmt",
+                                            "-flags",
+                                            "-top",
+                                            "-tag:v",
+                                            "-pass",
+                                            "-passlogfile",
+                                            "-coder",
+                                            "-level",
+                                            "-f",
+                                            "-update",
+                                            "-map",
+                                            "-map_metadata",
+                                            "-map_chapters",
+                                            "-metadata"};
+
+// Per-stream words of the stream choice ("-c:s:0 mov_text", "-disposition:s:0 default").
+bool IsStreamWord(const std::string& word) {
+    return word.rfind("-c:s:", 0) == 0 || word.rfind("-disposition:", 0) == 0;
+}
 
 bool IsFilterChain(const std::string& chain) {
     // Named steps of ours with numbers, "iw"/"ih" and colours: no step reads or writes a file.

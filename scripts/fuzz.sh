@@ -49,7 +49,7 @@ run_target() {
     local log="$work/$target.log"
     mkdir -p "$found"
     # Replay: every seed once, so a regression on a known input shows at once.
-    "$binary" -runs=0 "$seeds" >"$log.replay" 2>&1 || { cat "$log.replay" >&2; return 1; }
+    "$binary" -runs=0 -artifact_prefix="$work/$target-" "$seeds" >"$log.replay" 2>&1 || { cat "$log.replay" >&2; return 1; }
     # New inputs go to the work folder; the tree's seeds stay as they are.
     "$binary" -max_total_time="$seconds" -runs="$runs" -print_final_stats=1 \
         -artifact_prefix="$work/$target-" "$found" "$seeds" >"$log" 2>&1 || { tail -50 "$log" >&2; return 1; }
