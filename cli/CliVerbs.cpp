@@ -1,13 +1,19 @@
 #include "cli/CliVerbs.h"
 
+#include <filesystem>
+#include <nlohmann/json.hpp>
 #include <ostream>
+#include <system_error>
 #include <vector>
 
-#include "cli/ConversionRequest.h"
+#include "cli/CliMessages.h"
 #include "cli/ProbeReport.h"
+#include "contract/EncoderContract.h"
 #include "engine/EncoderProcess.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
+#include "mvutil/CChildProcess.h"
+#include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "profiles/CatalogueFile.h"
 #include "profiles/ProfileCatalogue.h"
@@ -15,63 +21,120 @@
 
 namespace {
 
-constexpr const char* kPrefix = "morvane-cli: ";
 constexpr std::size_t kSuggestedTitles = 5;
+// How long `convert` may take to print an ffmpeg command; it runs nothing.
+constexpr int kPrintTimeoutMs = 10000;
+
+// Runs `convert` in its printing mode on the encoder command line's words.
+int PrintFfmpegCommand(const std::string& commandLine, std::string& printed, std::string& error) {
+    std::vector<std::string> arguments;
+    CCommandLineUtil::SplitArguments(commandLine, arguments);
+    arguments.insert(arguments.begin() + 1, std::string(EncoderContract::PRINT_FFMPEG_OPTION));
+    CChildProcess child;
+    if (child.Start(arguments, CChildProcess::kSeparateError) != CChildProcess::kOk) {
+        error = "cannot run the encoder " + arguments.front();
+        return -1;
+    }
+    child.CloseInput();
+    while (child.Read(printed, error, kPrintTimeoutMs) > CChildProcess::kTimeout) {
+    }
+    if (child.Wait(kPrintTimeoutMs) != CChildProcess::kOk || child.GetExitCode() != 0) {
+        if (error.empty()) {
+            error = "the encoder " + arguments.front() + " did not print its ffmpeg command";
+        }
+        return -1;
+    }
+    return 0;
+}
 
 }  // namespace
 
-int CliVerbs::Profiles(const ProfileCatalogue& catalogue, std::ostream& out, std::ostream& err) {
+int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format, std::ostream& out,
+                       CliMessages& messages) {
     std::vector<std::string> titles;
     catalogue.GetTitles(titles);
     if (titles.empty()) {
-        err << kPrefix << "the catalogue " << ProfileCatalogue::GetDefaultPath()
-            << " is missing, unreadable or holds no profiles\n";
+        messages.Error("the catalogue " + ProfileCatalogue::GetDefaultPath() +
+                       " is missing, unreadable or holds no profiles");
         return EXIT_FAILED;
     }
+    nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const std::string& title : titles) {
-        out << title << "\n";
+        const ProfileItem* item = catalogue.FindItem(title);
+        const std::string extension = catalogue.GetItemParameter(title, "extension");
+        if (format == PROFILES_TITLES) {
+            out << title << "\n";
+        } else if (format == PROFILES_LONG) {
+            out << title << "\n    id " << item->name << ", " << item->typeName << ", ."
+                << extension << "\n";
+            if (!item->description.empty()) {
+                out << "    " << item->description << "\n";
+            }
+        } else {
+            list.push_back({{"title", title},
+                            {"id", item->name},
+                            {"type", item->typeName},
+                            {"extension", extension},
+                            {"description", item->description}});
+        }
+    }
+    if (format == PROFILES_JSON) {
+        out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     }
     return EXIT_OK;
 }
 
-int CliVerbs::Probe(const std::string& sourcePath, std::ostream& out, std::ostream& err) {
-    if (CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(sourcePath)) != 1) {
-        err << kPrefix << "no such file: " << sourcePath << "\n";
+int CliVerbs::Probe(const std::string& sourcePath, std::ostream& out, CliMessages& messages) {
+    const std::string missing = DescribeSource(sourcePath);
+    if (!missing.empty()) {
+        messages.Error(missing);
         return EXIT_USAGE;
     }
     MediaInfo info;
-    const int result = MediaProbe::Probe(sourcePath, info);
+    const int result = MediaProbe::Probe(CFileUtil::GetFullPath(sourcePath), info);
     if (result != 0) {
-        err << kPrefix << "cannot probe " << sourcePath << " (probe code " << result << ")\n";
-        return EXIT_FAILED;
+        messages.Error(sourcePath + ": " + MediaProbe::DescribeResult(result));
+        return EXIT_USAGE;
     }
     out << ProbeReport::ToJson(info) << "\n";
     return EXIT_OK;
 }
 
-int CliVerbs::Command(const ProfileCatalogue& catalogue, const std::string& profileTitle,
+int CliVerbs::Command(const ProfileCatalogue& catalogue, const std::string& profileName,
                       const std::string& sourcePath, const std::string& outputPath,
-                      std::ostream& out, std::ostream& err) {
+                      ConversionRequest::OutputRule rule, bool ffmpeg, std::ostream& out,
+                      CliMessages& messages) {
     ConversionRequest request(catalogue);
-    const int prepared = PrepareRequest(request, profileTitle, sourcePath, outputPath, err);
+    const int prepared =
+        PrepareRequest(request, profileName, sourcePath, outputPath, rule, messages);
     if (prepared != EXIT_OK) {
         return prepared;
     }
     std::string commandLine;
     const int result = request.BuildCommandLine(commandLine);
     if (result != 0) {
-        return ReportStartFailure(result, request, err);
+        return ReportStartFailure(result, request, messages);
     }
-    out << commandLine << "\n";
+    if (!ffmpeg) {
+        out << commandLine << "\n";
+        return EXIT_OK;
+    }
+    std::string printed;
+    std::string error;
+    if (PrintFfmpegCommand(commandLine, printed, error) != 0) {
+        messages.Error(error);
+        return EXIT_FAILED;
+    }
+    out << printed;
     return EXIT_OK;
 }
 
 int CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
-                              std::ostream& err) {
+                              CliMessages& messages) {
     std::string xml;
     const int result = CatalogueFile::Decode(scrambledPath, xml);
     if (result != CatalogueFile::OK) {
-        err << kPrefix << scrambledPath << ": " << CatalogueFile::DescribeResult(result) << "\n";
+        messages.Error(scrambledPath + ": " + CatalogueFile::DescribeResult(result));
         return EXIT_FAILED;
     }
     out << xml;
@@ -79,13 +142,13 @@ int CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& ou
 }
 
 int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
-                              std::ostream& err) {
+                              CliMessages& messages) {
     int profiles = 0;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
     const int result = CatalogueFile::Encode(xmlPath, scrambledPath, profiles, warnings, errors);
     for (const std::string& warning : warnings) {
-        err << kPrefix << xmlPath << ": warning: " << warning << "\n";
+        messages.Warning(xmlPath + ": " + warning);
     }
     for (const std::string& error : errors) {
         err << kPrefix << xmlPath << ": error: " << error << "\n";
@@ -93,58 +156,116 @@ int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scr
     if (result != CatalogueFile::OK) {
         const std::string& culprit =
             result == CatalogueFile::CANNOT_WRITE ? scrambledPath : xmlPath;
-        err << kPrefix << culprit << ": " << CatalogueFile::DescribeResult(result) << "\n";
+        messages.Error(culprit + ": " + CatalogueFile::DescribeResult(result));
         return EXIT_FAILED;
     }
-    err << kPrefix << "wrote " << profiles << " profiles to " << scrambledPath << "\n";
+    messages.Note("wrote " + std::to_string(profiles) + " profiles to " + scrambledPath);
     return EXIT_OK;
 }
 
-int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& profileTitle,
+int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& profileName,
                              const std::string& sourcePath, const std::string& outputPath,
-                             std::ostream& err) {
-    const int result = request.Prepare(profileTitle, sourcePath, outputPath);
-    if (result == ConversionRequest::NO_SOURCE) {
-        err << kPrefix << "no such file: " << sourcePath << "\n";
+                             ConversionRequest::OutputRule rule, CliMessages& messages) {
+    const std::string problem = DescribeSource(sourcePath);
+    if (!problem.empty()) {
+        messages.Error(problem);
         return EXIT_USAGE;
     }
-    if (result == ConversionRequest::UNKNOWN_PROFILE) {
-        const std::vector<std::string> nearest = request.SuggestTitles(kSuggestedTitles);
-        if (nearest.empty()) {
-            err << kPrefix << "no profile is called \"" << profileTitle << "\": the catalogue "
-                << ProfileCatalogue::GetDefaultPath() << " holds none\n";
+    const int result = request.Prepare(profileName, sourcePath, outputPath, rule);
+    switch (result) {
+        case ConversionRequest::OK:
+            break;
+        case ConversionRequest::NO_SOURCE:
+        case ConversionRequest::SOURCE_IS_FOLDER:
+            messages.Error("no such file: " + sourcePath);
+            return EXIT_USAGE;
+        case ConversionRequest::OUTPUT_EXISTS:
+            messages.Error(request.GetOutputPath() +
+                           " exists already (--no-clobber); nothing was converted");
+            return EXIT_USAGE;
+        case ConversionRequest::OUTPUT_IS_SOURCE:
+            messages.Error("the output " + request.GetOutputPath() +
+                           " is the source itself; choose another name");
+            return EXIT_USAGE;
+        case ConversionRequest::NO_OUTPUT_FOLDER:
+            messages.Error("no such folder: " + outputPath);
+            return EXIT_USAGE;
+        case ConversionRequest::AMBIGUOUS_PROFILE:
+            messages.Error("\"" + profileName + "\" could be any of these profiles:");
+            for (const std::string& title : request.GetProfileMatches()) {
+                messages.Stream() << "  " << title << "\n";
+            }
+            return EXIT_USAGE;
+        default: {
+            const std::vector<std::string> nearest = request.SuggestTitles(kSuggestedTitles);
+            if (nearest.empty()) {
+                messages.Error("no profile is called \"" + profileName + "\": the catalogue " +
+                               ProfileCatalogue::GetDefaultPath() + " holds none");
+                return EXIT_USAGE;
+            }
+            messages.Error("no profile is called \"" + profileName + "\"; the nearest are:");
+            for (const std::string& title : nearest) {
+                messages.Stream() << "  " << title << "\n";
+            }
+            messages.Stream() << "(\"morvane-cli profiles\" lists them all)\n";
             return EXIT_USAGE;
         }
-        err << kPrefix << "no profile is called \"" << profileTitle << "\"; the nearest are:\n";
-        for (const std::string& title : nearest) {
-            err << "  " << title << "\n";
-        }
-        err << "(\"morvane-cli profiles\" lists them all)\n";
-        return EXIT_USAGE;
+    }
+    if (request.GetProfileTitle() != profileName) {
+        messages.Detail("profile \"" + request.GetProfileTitle() + "\"");
+    }
+    const std::string extension = request.GetForeignExtension();
+    if (!extension.empty()) {
+        messages.Warning("the output " + request.GetOutputPath() + " does not end in ." +
+                         extension + ", the profile's extension; its content is " + extension);
     }
     return EXIT_OK;
 }
 
-int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request, std::ostream& err) {
+std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& request) {
     switch (result) {
         case EncoderProcess::START_NO_AUDIO:
-            err << kPrefix << "the profile \"" << request.GetProfileTitle()
-                << "\" needs a sound track, and " << request.GetSourcePath()
-                << " has none that can be decoded\n";
-            return EXIT_USAGE;
+            return "the profile \"" + request.GetProfileTitle() + "\" needs a sound track, and " +
+                   request.GetSourcePath() + " has none that can be decoded";
         case EncoderProcess::START_BAD_PROFILE:
-            err << kPrefix << "the profile \"" << request.GetProfileTitle()
-                << "\" cannot be run: " << ProfileValueCheck::Check(request.MakeParameters())
-                << "\n";
-            return EXIT_USAGE;
+            return "the profile \"" + request.GetProfileTitle() +
+                   "\" cannot be run: " + ProfileValueCheck::Check(request.MakeParameters());
         case EncoderProcess::START_NO_VIDEO:
-            err << kPrefix << "the profile \"" << request.GetProfileTitle()
-                << "\" needs a picture, and " << request.GetSourcePath()
-                << " has no video stream that can be decoded\n";
-            return EXIT_USAGE;
+            return "the profile \"" + request.GetProfileTitle() + "\" needs a picture, and " +
+                   request.GetSourcePath() + " has no video stream that can be decoded";
         default:
-            err << kPrefix << "cannot read " << request.GetSourcePath()
-                << " as a media file (probe code " << result << ")\n";
-            return EXIT_FAILED;
+            return request.GetSourcePath() + ": " + MediaProbe::DescribeResult(result);
+    }
+}
+
+int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request,
+                                 CliMessages& messages) {
+    messages.Error(DescribeStartFailure(result, request));
+    return EXIT_USAGE;
+}
+
+std::string CliVerbs::DescribeSource(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(CFileUtil::GetFullPath(path), error);
+    switch (status.type()) {
+        case fs::file_type::not_found:
+            return "no such file: " + path;
+        case fs::file_type::regular:
+            return CFileUtil::GetIsFileCanRead(CFileUtil::GetFullPath(path)) == 1
+                       ? std::string()
+                       : path + " cannot be read: permission denied";
+        case fs::file_type::directory:
+            return path + " is a folder; give one media file";
+        case fs::file_type::fifo:
+            return path + " is a pipe, not a media file";
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return path + " is a device, not a media file";
+        case fs::file_type::none:
+        case fs::file_type::unknown:
+            return path + " cannot be reached: " + error.message();
+        default:
+            return path + " is not a regular file";
     }
 }

@@ -3,11 +3,13 @@
 #include <iosfwd>
 #include <string>
 
-class ConversionRequest;
+#include "cli/ConversionRequest.h"
+
+class CliMessages;
 class ProfileCatalogue;
 
-// The verbs of morvane-cli that run nothing. Results go to `out` and nothing else does;
-// messages go to `err`. Each returns the program's exit status.
+// The verbs of morvane-cli that run no conversion. Results go to `out` and nothing else does;
+// messages go through `messages`. Each returns the program's exit status.
 class CliVerbs {
 public:
     enum ExitStatus {
@@ -16,28 +18,44 @@ public:
         EXIT_USAGE = 2,  // bad usage or input: missing source, unknown profile, unusable source
         EXIT_STOPPED = 130,
     };
+    // How `profiles` shows the catalogue.
+    enum ProfilesFormat {
+        PROFILES_TITLES,  // one title a line
+        PROFILES_LONG,    // each title with its id, type, extension and description
+        PROFILES_JSON,    // an array of objects with those keys
+    };
 
-    // Every title of the catalogue, one a line, in the catalogue's order.
-    static int Profiles(const ProfileCatalogue& catalogue, std::ostream& out, std::ostream& err);
-    // The probe's facts as JSON.
-    static int Probe(const std::string& sourcePath, std::ostream& out, std::ostream& err);
-    // The encoder command line a conversion would run, on one line.
-    static int Command(const ProfileCatalogue& catalogue, const std::string& profileTitle,
+    // Every profile, sorted by title as the window lists them.
+    static int Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format, std::ostream& out,
+                        CliMessages& messages);
+    // The probe's facts as JSON. A source that is missing, a folder, unreadable or no media
+    // file is bad input.
+    static int Probe(const std::string& sourcePath, std::ostream& out, CliMessages& messages);
+    // The encoder command line a conversion would run, on one line; with `ffmpeg`, the ffmpeg
+    // command the encoder would run for it, quoted for a POSIX shell.
+    static int Command(const ProfileCatalogue& catalogue, const std::string& profileName,
                        const std::string& sourcePath, const std::string& outputPath,
-                       std::ostream& out, std::ostream& err);
+                       ConversionRequest::OutputRule rule, bool ffmpeg, std::ostream& out,
+                       CliMessages& messages);
     // The plain XML of a scrambled catalogue.
     static int CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
-                               std::ostream& err);
+                               CliMessages& messages);
     // Checks and scrambles a plain catalogue.
     static int CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
-                               std::ostream& err);
+                               CliMessages& messages);
 
-    // Checks a conversion's arguments and explains a refusal, with the nearest titles for an
-    // unknown profile: EXIT_OK, or EXIT_USAGE.
-    static int PrepareRequest(ConversionRequest& request, const std::string& profileTitle,
+    // Checks a conversion's arguments and explains a refusal (with the nearest titles for an
+    // unknown profile), and warns of an output whose extension is not the profile's: EXIT_OK,
+    // or EXIT_USAGE.
+    static int PrepareRequest(ConversionRequest& request, const std::string& profileName,
                               const std::string& sourcePath, const std::string& outputPath,
-                              std::ostream& err);
-    // The message and exit status for a start result that is not 0 (the probe's code, -11,
-    // -12).
-    static int ReportStartFailure(int result, const ConversionRequest& request, std::ostream& err);
+                              ConversionRequest::OutputRule rule, CliMessages& messages);
+    // What keeps a source from being read as a media file, in a sentence (missing, a folder, a
+    // pipe that a probe would wait on for ever, a device, unreadable); empty for a readable file.
+    static std::string DescribeSource(const std::string& path);
+    // Why a start result that is not 0 (the probe's code, -11, -12) refused the source.
+    static std::string DescribeStartFailure(int result, const ConversionRequest& request);
+    // Shows DescribeStartFailure as an error: EXIT_USAGE, since the source is unusable.
+    static int ReportStartFailure(int result, const ConversionRequest& request,
+                                  CliMessages& messages);
 };

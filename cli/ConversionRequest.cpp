@@ -5,34 +5,88 @@
 #include "engine/EncoderProcess.h"
 #include "engine/OutputPathProposal.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
 
 ConversionRequest::ConversionRequest(const ProfileCatalogue& catalogue) : m_catalogue(catalogue) {}
 
-int ConversionRequest::Prepare(const std::string& profileTitle, const std::string& sourcePath,
-                               const std::string& outputPath) {
-    m_profileTitle = profileTitle;
+int ConversionRequest::Prepare(const std::string& profileName, const std::string& sourcePath,
+                               const std::string& outputPath, OutputRule rule) {
+    m_profileName = profileName;
+    m_profileTitle.clear();
+    m_matches.clear();
     m_sourcePath = CFileUtil::GetFullPath(sourcePath);
     m_outputPath = CFileUtil::GetFullPath(outputPath);
+    if (CFileUtil::GetIsDirectoryExist(m_sourcePath) == 1) {
+        return SOURCE_IS_FOLDER;
+    }
     if (CFileUtil::GetIsFileExist(m_sourcePath) != 1) {
         return NO_SOURCE;
     }
-    if (m_catalogue.FindItem(profileTitle) == nullptr) {
-        return UNKNOWN_PROFILE;
+    const int found = FindProfile();
+    if (found != OK) {
+        return found;
     }
     const bool folderOnly = !m_outputPath.empty() && CFileUtil::GetIsDirectoryExist(m_outputPath);
+    if (!folderOnly && !outputPath.empty() && outputPath.back() == '/') {
+        return NO_OUTPUT_FOLDER;
+    }
     if (m_outputPath.empty() || folderOnly) {
         // The proposal takes the folder of the output text, so a folder is given with a slash.
+        const std::string extension = m_catalogue.GetItemParameter(m_profileTitle, "extension");
+        const std::string postfix = m_catalogue.GetRenamePostfix();
         m_outputPath = OutputPathProposal::MakeOutputPath(
-            m_sourcePath, folderOnly ? m_outputPath + "/" : std::string(),
-            m_catalogue.GetItemParameter(profileTitle, "extension"), m_catalogue.GetRenamePostfix(),
+            m_sourcePath, folderOnly ? m_outputPath + "/" : std::string(), extension, postfix,
             m_catalogue.GetDefaultOutputFolder());
+        if (rule != PROFILE_RULE) {
+            // An explicit rule needs the name a run would take whether or not it is free, so
+            // that running the same command again overwrites or refuses instead of adding files.
+            const std::string plain = CFileUtil::GetFileDirectory(m_outputPath) + "/" +
+                                      CFileUtil::GetFileTitle(m_sourcePath);
+            m_outputPath = plain + "." + extension == m_sourcePath
+                               ? plain + postfix + "." + extension
+                               : plain + "." + extension;
+        }
     }
+    if (m_outputPath == m_sourcePath && rule != PROFILE_RULE) {
+        return OUTPUT_IS_SOURCE;
+    }
+    if (rule == NO_CLOBBER && CFileUtil::GetIsFileExist(m_outputPath) == 1) {
+        return OUTPUT_EXISTS;
+    }
+    m_renameIfExists = rule == OVERWRITE ? 0 : 1;
     return OK;
 }
 
+int ConversionRequest::FindProfile() {
+    std::vector<std::string> titles;
+    m_catalogue.GetTitles(titles);
+    std::vector<TitleMatcher::Candidate> candidates;
+    for (const std::string& title : titles) {
+        const ProfileItem* item = m_catalogue.FindItem(title);
+        candidates.push_back({title, item != nullptr ? item->name : std::string()});
+    }
+    switch (TitleMatcher::Resolve(m_profileName, candidates, m_matches)) {
+        case TitleMatcher::ONE_MATCH:
+            m_profileTitle = m_matches.front();
+            return OK;
+        case TitleMatcher::SEVERAL_MATCHES:
+            return AMBIGUOUS_PROFILE;
+        default:
+            return UNKNOWN_PROFILE;
+    }
+}
+
+std::string ConversionRequest::GetForeignExtension() const {
+    const std::string wanted = m_catalogue.GetItemParameter(m_profileTitle, "extension");
+    const std::string given = CFileUtil::GetFileExtension(m_outputPath);
+    return wanted.empty() || CStringUtil::ToLower(wanted) == CStringUtil::ToLower(given)
+               ? std::string()
+               : wanted;
+}
+
 ProfileParameters ConversionRequest::MakeParameters() const {
-    return ConversionController::MakeParameters(m_catalogue, m_profileTitle, 1);
+    return ConversionController::MakeParameters(m_catalogue, m_profileTitle, m_renameIfExists);
 }
 
 int ConversionRequest::BuildCommandLine(std::string& commandLine) {
@@ -44,5 +98,5 @@ int ConversionRequest::BuildCommandLine(std::string& commandLine) {
 std::vector<std::string> ConversionRequest::SuggestTitles(std::size_t count) const {
     std::vector<std::string> titles;
     m_catalogue.GetTitles(titles);
-    return TitleMatcher::FindNearest(m_profileTitle, titles, count);
+    return TitleMatcher::FindNearest(m_profileName, titles, count);
 }

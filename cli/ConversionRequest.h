@@ -7,27 +7,50 @@
 
 class ProfileCatalogue;
 
-// One conversion as the command line asks for it: a profile title, a source and an optional
-// output, checked and completed as the window does before it calls Convert.
+// One conversion as the command line asks for it: a profile, a source and an optional output,
+// checked and completed as the window does before it calls Convert.
 class ConversionRequest {
 public:
     // Results of Prepare.
     enum {
         OK = 0,
-        NO_SOURCE = -1,        // the source is not an existing file
-        UNKNOWN_PROFILE = -2,  // the catalogue holds no profile of that title
+        NO_SOURCE = -1,          // the source does not exist
+        UNKNOWN_PROFILE = -2,    // no profile has that title, id or beginning
+        AMBIGUOUS_PROFILE = -3,  // several profiles begin so; GetProfileMatches lists them
+        SOURCE_IS_FOLDER = -4,
+        OUTPUT_EXISTS = -5,     // with NO_CLOBBER, the output is taken
+        OUTPUT_IS_SOURCE = -6,  // the output would replace the source
+        NO_OUTPUT_FOLDER = -7,  // the output ends in "/" but names no existing folder
+    };
+    // What happens to an output file that exists already.
+    enum OutputRule {
+        PROFILE_RULE,  // the profile's own rule: a free name, except for picture sequences
+        OVERWRITE,
+        NO_CLOBBER,  // refused with OUTPUT_EXISTS
     };
 
     explicit ConversionRequest(const ProfileCatalogue& catalogue);
 
-    // Paths are made absolute. Without an output, or with an existing folder as the output,
-    // the output is the window's proposal for the source and the profile (in that folder).
-    int Prepare(const std::string& profileTitle, const std::string& sourcePath,
-                const std::string& outputPath);
+    // The profile is named by its title, its short id or the unique beginning of either, in
+    // any letter case. Paths are made absolute. Without an output, or with an existing folder
+    // as the output, the output is the window's proposal for the source and the profile (in
+    // that folder).
+    int Prepare(const std::string& profileName, const std::string& sourcePath,
+                const std::string& outputPath, OutputRule rule = PROFILE_RULE);
 
+    // The catalogue's title, once the profile is found.
     const std::string& GetProfileTitle() const { return m_profileTitle; }
+    // The profile name as the user gave it.
+    const std::string& GetProfileName() const { return m_profileName; }
     const std::string& GetSourcePath() const { return m_sourcePath; }
     const std::string& GetOutputPath() const { return m_outputPath; }
+    // The titles an ambiguous name could mean.
+    const std::vector<std::string>& GetProfileMatches() const { return m_matches; }
+    // 1 when an existing output is to get a free name, 0 when it is replaced.
+    int GetRenameIfExists() const { return m_renameIfExists; }
+    // The profile's extension when the output's differs from it (letter case ignored), else
+    // empty.
+    std::string GetForeignExtension() const;
 
     // The profile's parameters, completed as the conversion controller completes them.
     ProfileParameters MakeParameters() const;
@@ -40,8 +63,13 @@ public:
     std::vector<std::string> SuggestTitles(std::size_t count) const;
 
 private:
+    int FindProfile();
+
     const ProfileCatalogue& m_catalogue;
+    std::string m_profileName;
     std::string m_profileTitle;
     std::string m_sourcePath;
     std::string m_outputPath;
+    std::vector<std::string> m_matches;
+    int m_renameIfExists = 1;
 };

@@ -1,163 +1,332 @@
 #include "cli/ConvertVerb.h"
 
+#include <algorithm>
 #include <chrono>
-#include <filesystem>
+#include <map>
+#include <memory>
 #include <ostream>
-#include <system_error>
+#include <thread>
 
+#include "cli/CliMessages.h"
 #include "cli/CliVerbs.h"
-#include "cli/ConversionRequest.h"
 #include "cli/ProgressMeter.h"
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
+#include "profiles/ProfileCatalogue.h"
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// How often a stop request is looked for and the progress shown; the end of the run itself
-// ends the wait at once.
-constexpr int kPollIntervalMs = 10;
+// How often stop requests and ended runs are looked for and the progress shown.
+constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(1);
 constexpr int kDefaultColumns = 80;
-constexpr const char* kPrefix = "morvane-cli: ";
 
-// What is wrong with a source that is no readable file, in a sentence, or empty when it is one.
-// A pipe is refused here because opening it to probe would wait for a writer for ever.
-std::string SourceProblem(const std::string& path) {
-    namespace fs = std::filesystem;
-    std::error_code error;
-    const fs::file_status status = fs::status(path, error);
-    switch (status.type()) {
-        case fs::file_type::not_found:
-            return "no such file: " + path;
-        case fs::file_type::regular:
-            return CFileUtil::GetIsFileCanRead(path) == 1
-                       ? std::string()
-                       : path + " cannot be read: permission denied";
-        case fs::file_type::directory:
-            return path + " is a folder; give one media file";
-        case fs::file_type::fifo:
-            return path + " is a pipe, not a media file";
-        case fs::file_type::block:
-        case fs::file_type::character:
-            return path + " is a device, not a media file";
-        case fs::file_type::none:
-        case fs::file_type::unknown:
-            return path + " cannot be reached: " + error.message();
-        default:
-            return path + " is not a regular file";
-    }
-}
-
-// Shows a run's progress on standard error: a bar redrawn in place, or plain lines.
+// Shows the progress on standard error: a bar redrawn in place, or plain lines; nothing when
+// quiet.
 class ProgressView {
 public:
-    explicit ProgressView(std::ostream& err)
-        : m_err(err), m_terminal(CConsole::IsTerminal(CConsole::kError) == 1) {}
+    ProgressView(std::ostream& err, bool shown)
+        : m_err(err), m_shown(shown), m_terminal(CConsole::IsTerminal(CConsole::kError) == 1) {}
 
-    void Show(const ConversionProgress& progress, bool force = false) {
+    double GetElapsed() const {
+        return std::chrono::duration<double>(Clock::now() - m_start).count();
+    }
+
+    // label comes before the line ("[3/24] "), and is empty for a single run.
+    void Show(const ProgressMeter::Reading& reading, const std::string& label, bool force) {
         const auto now = Clock::now();
-        if (!force && now < m_next) {
+        if (!m_shown || (!force && now < m_next)) {
             return;
         }
         m_next = now + (m_terminal ? kBarInterval : kLineInterval);
-        const ProgressMeter::Reading reading =
-            ProgressEstimate::Read(progress, std::chrono::duration<double>(now - m_start).count());
         if (m_terminal) {
             const int columns = CConsole::GetColumns(CConsole::kError);
             // One column short of the edge, so the cursor never wraps to the next line.
-            m_err << "\r"
-                  << ProgressMeter::FormatBar(reading,
-                                              (columns > 0 ? columns : kDefaultColumns) - 1)
+            const int width = (columns > 0 ? columns : kDefaultColumns) - 1;
+            m_err << "\r" << label
+                  << ProgressMeter::FormatBar(reading, width - static_cast<int>(label.size()))
                   << "\033[K" << std::flush;
             m_barShown = true;
         } else {
-            m_err << ProgressMeter::FormatLine(reading) << "\n" << std::flush;
+            m_err << label << ProgressMeter::FormatLine(reading) << "\n" << std::flush;
         }
     }
 
-    // Ends the bar's line, so that messages start on a line of their own.
-    void EndLine() {
+    // Ends the bar's line, so that messages start on a line of their own: kept as it stands,
+    // or wiped when it is redrawn below the message.
+    void EndLine(bool keep = false) {
         if (m_barShown) {
-            m_err << "\n";
+            m_err << (keep ? "\n" : "\r\033[K") << std::flush;
             m_barShown = false;
         }
     }
 
 private:
     std::ostream& m_err;
+    const bool m_shown;
     const bool m_terminal;
     const Clock::time_point m_start = Clock::now();
     Clock::time_point m_next = m_start + kLineInterval;
     bool m_barShown = false;
 };
 
+// One source of the verb, from its check to the end of its run.
+struct Job {
+    enum State { WAITING, RUNNING, DONE, FAILED, STOPPED };
+
+    explicit Job(const ProfileCatalogue& catalogue) : request(catalogue) {}
+
+    ConversionRequest request;
+    State state = WAITING;
+    std::string output;  // the free name the run writes
+    std::shared_ptr<ConversionProgress> progress;
+    std::string reason;  // why it failed
+    int startResult = 0;
+};
+
+// The whole batch as one run: seconds encoded out of seconds to encode. A source not started
+// yet, or of unknown length, counts as long as the average of those whose length is known.
+ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) {
+    double known = 0.0;
+    double encoded = 0.0;
+    int measured = 0;
+    bool allDone = true;
+    for (const Job& job : jobs) {
+        allDone = allDone && job.state == Job::DONE;
+        if (!job.progress) {
+            continue;
+        }
+        const double duration = job.progress->GetDuration();
+        if (!ProgressEstimate::IsDurationKnown(duration)) {
+            continue;
+        }
+        known += duration;
+        ++measured;
+        encoded +=
+            job.state == Job::RUNNING ? std::min(job.progress->GetTime(), duration) : duration;
+    }
+    ProgressMeter::Reading reading;
+    const std::size_t unknown = jobs.size() - static_cast<std::size_t>(measured);
+    reading.duration = known + (measured > 0 ? known / measured * unknown : 0.0);
+    reading.time = encoded;
+    reading.elapsed = elapsed;
+    reading.percent = allDone ? 100
+                      : reading.duration > 0.0
+                          ? std::min(99, static_cast<int>(100.0 * encoded / reading.duration))
+                          : 0;
+    return reading;
+}
+
+// Checks every source before anything runs; a collision of two outputs is refused too, since
+// the second run would replace or rename the first one's file.
+int PrepareJobs(const ProfileCatalogue& catalogue, const ConvertVerb::Options& options,
+                std::vector<Job>& jobs, CliMessages& messages) {
+    const bool several = options.sources.size() > 1;
+    if (several && !options.output.empty() &&
+        CFileUtil::GetIsDirectoryExist(CFileUtil::GetFullPath(options.output)) != 1) {
+        messages.Error("with several sources the output must be an existing folder: " +
+                       options.output);
+        return CliVerbs::EXIT_USAGE;
+    }
+    std::map<std::string, std::string> writers;
+    for (const std::string& source : options.sources) {
+        jobs.emplace_back(catalogue);
+        Job& job = jobs.back();
+        const int prepared = CliVerbs::PrepareRequest(job.request, options.profile, source,
+                                                      options.output, options.rule, messages);
+        if (prepared != CliVerbs::EXIT_OK) {
+            return prepared;
+        }
+        const auto [taken, added] = writers.emplace(job.request.GetOutputPath(), source);
+        if (!added) {
+            messages.Error(taken->second + " and " + source + " would both be written to " +
+                           taken->first + "; convert them into different folders");
+            return CliVerbs::EXIT_USAGE;
+        }
+    }
+    return CliVerbs::EXIT_OK;
+}
+
 }  // namespace
 
-int ConvertVerb::Run(const ProfileCatalogue& catalogue, const std::string& profileTitle,
-                     const std::string& sourcePath, const std::string& outputPath,
-                     const StopRequested& stopRequested, std::ostream& out, std::ostream& err) {
-    const std::string problem = SourceProblem(sourcePath);
-    if (!problem.empty()) {
-        err << kPrefix << problem << "\n";
-        return CliVerbs::EXIT_USAGE;
+int ConvertVerb::DefaultJobs(ProfileItemType type, unsigned cores) {
+    return type == PROFILE_ITEM_AUDIO ? static_cast<int>(std::max(1u, cores)) : 1;
+}
+
+int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
+                     const StopRequested& stopRequested, std::ostream& out, CliMessages& messages) {
+    std::vector<Job> jobs;
+    jobs.reserve(options.sources.size());
+    const int prepared = PrepareJobs(catalogue, options, jobs, messages);
+    if (prepared != CliVerbs::EXIT_OK || jobs.empty()) {
+        return jobs.empty() ? CliVerbs::EXIT_USAGE : prepared;
     }
-    ConversionRequest request(catalogue);
-    const int prepared =
-        CliVerbs::PrepareRequest(request, profileTitle, sourcePath, outputPath, err);
-    if (prepared != CliVerbs::EXIT_OK) {
-        return prepared;
+    const bool single = jobs.size() == 1;
+    const std::string& title = jobs.front().request.GetProfileTitle();
+    ProfileParameters parameters = jobs.front().request.MakeParameters();
+    int slots = options.jobs > 0
+                    ? options.jobs
+                    : DefaultJobs(parameters.itemType, std::thread::hardware_concurrency());
+    slots = std::min<int>(slots, static_cast<int>(jobs.size()));
+    messages.Detail("profile \"" + title + "\", " + std::to_string(slots) + " at once");
+
+    // One controller per run at once, each reused for the next source; all of them live until
+    // every run has ended, since ending one releases the engine's shared logger.
+    const std::string registryPath = AppSettings().GetRegPath();
+    std::vector<std::unique_ptr<ConversionController>> controllers;
+    std::vector<Job*> running(static_cast<std::size_t>(slots), nullptr);
+    for (int i = 0; i < slots; ++i) {
+        controllers.push_back(std::make_unique<ConversionController>());
+        controllers.back()->SetRegistryPath(registryPath);
     }
 
-    ConversionController controller;
-    controller.SetRegistryPath(AppSettings().GetRegPath());
-    std::string output = request.GetOutputPath();
-    const int started = controller.Convert(request.GetSourcePath(), output, profileTitle, 1);
-    if (started == EncoderProcess::START_NO_AUDIO || started == EncoderProcess::START_NO_VIDEO ||
-        started == EncoderProcess::START_BAD_PROFILE) {
-        return CliVerbs::ReportStartFailure(started, request, err);
-    }
-    if (started != 0) {
-        err << kPrefix << request.GetSourcePath()
-            << " is not a media file that can be converted, or it is damaged\n";
-        return CliVerbs::EXIT_USAGE;
-    }
-    const std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
-    ProgressView view(err);
+    ProgressView view(messages.Stream(), !messages.IsQuiet());
+    std::size_t next = 0;
+    std::size_t ended = 0;
     bool stopping = false;
-    while (!controller.WaitForRun(kPollIntervalMs)) {
+    const auto label = [&] {
+        return single ? std::string()
+                      : "[" + std::to_string(ended) + "/" + std::to_string(jobs.size()) + "] ";
+    };
+    for (;;) {
         if (!stopping && stopRequested && stopRequested()) {
-            // The controller ends an encoder that does not heed the stop; this only waits.
+            // Each worker ends an encoder that does not heed its stop; this only waits.
             stopping = true;
-            controller.RequestStop();
-            view.EndLine();
-            err << kPrefix << "stopping; the encoder finishes the file first\n";
-        }
-        view.Show(*progress);
-    }
-    view.Show(*progress, true);
-    view.EndLine();
-
-    switch (progress->GetOutcome()) {
-        case ConversionOutcome::Succeeded:
-            out << output << "\n";
-            return CliVerbs::EXIT_OK;
-        case ConversionOutcome::Stopped:
-            if (CFileUtil::GetIsFileExist(output) == 1) {
-                err << kPrefix << "stopped; the part converted so far is in " << output << "\n";
-                out << output << "\n";
-            } else {
-                err << kPrefix << "stopped before any output was written\n";
+            for (std::size_t slot = 0; slot < running.size(); ++slot) {
+                if (running[slot] != nullptr) {
+                    controllers[slot]->RequestStop();
+                }
             }
-            return CliVerbs::EXIT_STOPPED;
-        case ConversionOutcome::Running:
-        case ConversionOutcome::Failed:
+            view.EndLine(true);
+            messages.Note(single ? "stopping; the encoder finishes the file first"
+                                 : "stopping; each encoder finishes its file first");
+        }
+        bool busy = false;
+        for (std::size_t slot = 0; slot < running.size(); ++slot) {
+            Job*& job = running[slot];
+            if (job != nullptr && controllers[slot]->WaitForRun(0)) {
+                const ConversionOutcome outcome = job->progress->GetOutcome();
+                if (outcome == ConversionOutcome::Succeeded) {
+                    job->state = Job::DONE;
+                } else if (outcome == ConversionOutcome::Stopped) {
+                    job->state = Job::STOPPED;
+                } else {
+                    job->state = Job::FAILED;
+                    job->reason = job->progress->GetFailureReason();
+                }
+                ++ended;
+                if (!single) {
+                    view.EndLine();
+                    const std::string name = job->request.GetSourcePath();
+                    if (job->state == Job::DONE) {
+                        messages.Note(label() + "done: " + name + " -> " + job->output);
+                    } else if (job->state == Job::FAILED) {
+                        messages.Error(label() + "failed: " + name +
+                                       (job->reason.empty() ? "" : ": " + job->reason));
+                    } else {
+                        messages.Note(label() + "stopped: " + name);
+                    }
+                }
+                // A single run's result follows its finished bar, after the loop.
+                if (!single && job->state != Job::FAILED &&
+                    CFileUtil::GetIsFileExist(job->output) == 1) {
+                    out << job->output << "\n" << std::flush;
+                }
+                job = nullptr;
+            }
+            while (job == nullptr && !stopping && next < jobs.size()) {
+                Job& candidate = jobs[next++];
+                candidate.output = candidate.request.GetOutputPath();
+                messages.Detail(candidate.request.GetSourcePath() + " -> " + candidate.output);
+                candidate.startResult =
+                    controllers[slot]->Convert(candidate.request.GetSourcePath(), candidate.output,
+                                               title, candidate.request.GetRenameIfExists());
+                if (candidate.startResult != 0) {
+                    candidate.state = Job::FAILED;
+                    ++ended;
+                    if (single) {
+                        return CliVerbs::ReportStartFailure(candidate.startResult,
+                                                            candidate.request, messages);
+                    }
+                    view.EndLine();
+                    candidate.reason =
+                        CliVerbs::DescribeStartFailure(candidate.startResult, candidate.request);
+                    messages.Error(label() + "failed: " + candidate.reason);
+                    continue;
+                }
+                candidate.state = Job::RUNNING;
+                candidate.progress = controllers[slot]->GetProgress();
+                job = &candidate;
+            }
+            busy = busy || job != nullptr;
+        }
+        const double elapsed = view.GetElapsed();
+        if (!busy) {
+            if (single) {
+                view.Show(ProgressEstimate::Read(*jobs.front().progress, elapsed), label(), true);
+            } else if (!stopping) {
+                view.Show(MeasureAll(jobs, elapsed), label(), true);
+            }
             break;
+        }
+        view.Show(single ? ProgressEstimate::Read(*jobs.front().progress, elapsed)
+                         : MeasureAll(jobs, elapsed),
+                  label(), false);
+        std::this_thread::sleep_for(kPollInterval);
     }
-    err << kPrefix << "the conversion failed: " << progress->GetFailureReason() << "\n";
-    return CliVerbs::EXIT_FAILED;
+    view.EndLine(true);
+
+    std::vector<std::string> failed;
+    std::size_t done = 0;
+    std::size_t stopped = 0;
+    for (const Job& job : jobs) {
+        done += job.state == Job::DONE ? 1 : 0;
+        stopped += job.state == Job::STOPPED ? 1 : 0;
+        if (job.state == Job::FAILED) {
+            failed.push_back(job.request.GetSourcePath());
+        }
+    }
+    if (single) {
+        const Job& job = jobs.front();
+        const bool written = CFileUtil::GetIsFileExist(job.output) == 1;
+        if (job.state != Job::FAILED && written) {
+            out << job.output << "\n";
+        }
+        if (job.state == Job::DONE) {
+            return CliVerbs::EXIT_OK;
+        }
+        if (job.state == Job::STOPPED) {
+            messages.Note(written ? "stopped; the part converted so far is in " + job.output
+                                  : "stopped before any output was written");
+            return CliVerbs::EXIT_STOPPED;
+        }
+        messages.Error("the conversion failed" + (job.reason.empty() ? "" : ": " + job.reason));
+        return CliVerbs::EXIT_FAILED;
+    }
+    std::string summary =
+        std::to_string(done) + " of " + std::to_string(jobs.size()) + " converted";
+    if (!failed.empty()) {
+        summary += ", " + std::to_string(failed.size()) + " failed";
+    }
+    if (stopping) {
+        summary += ", " + std::to_string(stopped) + " stopped, " +
+                   std::to_string(jobs.size() - ended) + " not started";
+    }
+    if (failed.empty()) {
+        messages.Note(summary);
+    } else {
+        messages.Error(summary + ":");
+        for (const std::string& name : failed) {
+            messages.Stream() << "  " << name << "\n";
+        }
+    }
+    if (stopping) {
+        return CliVerbs::EXIT_STOPPED;
+    }
+    return failed.empty() ? CliVerbs::EXIT_OK : CliVerbs::EXIT_FAILED;
 }

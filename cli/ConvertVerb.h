@@ -3,22 +3,41 @@
 #include <functional>
 #include <iosfwd>
 #include <string>
+#include <vector>
 
+#include "cli/ConversionRequest.h"
+#include "profiles/ProfileItemType.h"
+
+class CliMessages;
 class ProfileCatalogue;
 
-// The convert verb: one conversion through the conversion controller, as the window runs it,
-// with its progress on standard error until the encoder has ended.
+// The convert verb: one or more conversions through conversion controllers, as the window runs
+// one, with their progress on standard error until every encoder has ended.
 class ConvertVerb {
 public:
-    // Asked several times a second while the run goes on: true once the user wants it stopped.
+    // Asked several times a second while runs go on: true once the user wants them stopped.
     using StopRequested = std::function<bool()>;
 
-    // On a terminal the progress is a bar redrawn in place; otherwise one plain line a second.
-    // A stop request goes to the controller, and the encoder is waited for. At the end the
-    // output path goes to `out` (after a stop, when part of it was written). Returns the exit
-    // status: 0 done, 1 failed (the reason on `err`), 130 stopped, 2 bad usage or a source that
-    // is no media file (a sentence on `err`).
-    static int Run(const ProfileCatalogue& catalogue, const std::string& profileTitle,
-                   const std::string& sourcePath, const std::string& outputPath,
-                   const StopRequested& stopRequested, std::ostream& out, std::ostream& err);
+    struct Options {
+        std::string profile;  // a title, a short id or the unique beginning of either
+        std::vector<std::string> sources;
+        // For one source a file or a folder; for several, a folder. Empty: beside each source.
+        std::string output;
+        ConversionRequest::OutputRule rule = ConversionRequest::PROFILE_RULE;
+        int jobs = 0;  // runs at once; 0 for DefaultJobs
+    };
+
+    // Every source is checked before anything runs; a bad one ends the verb with exit status 2
+    // and nothing converted. Then up to `jobs` encoders run at once. On a terminal the progress
+    // is a bar redrawn in place; otherwise one plain line a second; with several sources a line
+    // for each file as it ends, and a summary naming those that failed. A stop request goes to
+    // every run, no new one starts, and every encoder is waited for. Each finished output path
+    // goes to `out`. Returns the exit status: 0 all done, 1 any failed (the encoder's last
+    // error line is shown), 130 stopped, 2 bad input.
+    static int Run(const ProfileCatalogue& catalogue, const Options& options,
+                   const StopRequested& stopRequested, std::ostream& out, CliMessages& messages);
+
+    // Runs at once that suit a profile's encoder on a machine with `cores` cores: the audio
+    // encoders use one core each, so one run per core; a video encoder uses every core itself.
+    static int DefaultJobs(ProfileItemType type, unsigned cores);
 };

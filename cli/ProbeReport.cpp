@@ -1,11 +1,18 @@
 #include "cli/ProbeReport.h"
 
+#include <cmath>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 
 #include "media/MediaInfo.h"
 
 namespace {
+
+// Seconds to the millisecond and rates to three decimals: what a reader can use, without the
+// binary fraction's tail.
+double Round(double value, double unit) {
+    return std::round(value / unit) * unit;
+}
 
 const char* SubtitleKindName(int kind) {
     switch (kind) {
@@ -25,13 +32,16 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
     Json video = Json::array();
     for (const auto& [number, stream] : info.GetVideoStreams()) {
         video.push_back({{"number", number},
+                         {"codec", stream.codecName},
                          {"decoder", stream.decoderPresent == 1},
                          {"bit_rate", static_cast<std::int64_t>(stream.bitRate)},
-                         {"frame_rate", {stream.frameRateNum, stream.frameRateDen}}});
+                         {"frame_rate", {stream.frameRateNum, stream.frameRateDen}},
+                         {"fps", Round(stream.GetFrameRate(), 0.001)}});
     }
     Json audio = Json::array();
     for (const auto& [number, stream] : info.GetAudioStreams()) {
         audio.push_back({{"number", number},
+                         {"codec", stream.codecName},
                          {"decoder", stream.decoderPresent == 1},
                          {"bit_rate", static_cast<std::int64_t>(stream.bitRate)},
                          {"sample_rate", stream.sampleRate},
@@ -47,8 +57,10 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
     }
     const Json report = {
         {"path", info.GetPath()},
+        {"container", info.GetFormatName()},
+        {"container_name", info.GetFormatLongName()},
         {"file_size_kib", info.GetFileSize()},
-        {"duration", info.GetDuration()},
+        {"duration", Round(info.GetDuration(), 0.001)},
         {"bit_rate", info.GetBitRate()},
         {"width", info.GetWidth()},
         {"height", info.GetHeight()},

@@ -62,3 +62,48 @@ std::vector<std::string> TitleMatcher::FindNearest(const std::string& query,
     }
     return nearest;
 }
+
+int TitleMatcher::Resolve(const std::string& query, const std::vector<Candidate>& candidates,
+                          std::vector<std::string>& matches) {
+    matches.clear();
+    const std::string wanted = CStringUtil::ToLower(query);
+    if (wanted.empty()) {
+        return NO_MATCH;
+    }
+    for (const Candidate& candidate : candidates) {
+        if (candidate.title == query) {
+            matches = {candidate.title};
+            return ONE_MATCH;
+        }
+    }
+    for (const bool whole : {true, false}) {
+        for (const Candidate& candidate : candidates) {
+            const std::string title = CStringUtil::ToLower(candidate.title);
+            const std::string id = CStringUtil::ToLower(candidate.id);
+            const bool named = whole ? title == wanted || id == wanted
+                                     : title.rfind(wanted, 0) == 0 || id.rfind(wanted, 0) == 0;
+            if (named) {
+                matches.push_back(candidate.title);
+            }
+        }
+        if (!matches.empty()) {
+            return matches.size() == 1 ? ONE_MATCH : SEVERAL_MATCHES;
+        }
+    }
+    return NO_MATCH;
+}
+
+std::string TitleMatcher::FindNearestWord(const std::string& word,
+                                          const std::vector<std::string>& words) {
+    std::string nearest;
+    // More edits than a third of the word and the suggestion is a guess.
+    std::size_t best = std::max<std::size_t>(2, word.size() / 3) + 1;
+    for (const std::string& candidate : words) {
+        const std::size_t distance = EditDistance(word, candidate);
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}

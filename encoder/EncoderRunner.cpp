@@ -48,11 +48,6 @@ void PrintLine(const std::string& line) {
     Print(line + "\r\n");
 }
 
-std::string FindFfmpeg() {
-    const char* chosen = std::getenv(EncoderRunner::kFfmpegVariable);
-    return CChildProcess::FindProgram(chosen != nullptr && *chosen != '\0' ? chosen : "ffmpeg");
-}
-
 // The option word in ffmpeg's "Unrecognized option 'xyz'.", or empty.
 std::string RefusedOption(const std::string& line) {
     static const std::string marker = "Unrecognized option '";
@@ -380,4 +375,9 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
     pass.termSignal = child.GetTermSignal();
     pass.terminated = child.WasTerminated();
     return 0;
+}
+
+std::string EncoderRunner::FindFfmpeg() {
+    const char* chosen = std::getenv(kFfmpegVariable);
+    return CChildProcess::FindProgram(chosen != nullptr && *chosen != '\0' ? chosen : "ffmpeg");
 }

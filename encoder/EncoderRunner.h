@@ -28,6 +28,9 @@ public:
     explicit EncoderRunner(StopSource* stopSource);
     // Returns an exit status of the encoder contract.
     int Run(const std::vector<std::string>& words);
+    // The ffmpeg a run starts: the one MORVANE_FFMPEG names, else the one on PATH; empty when
+    // there is none.
+    static std::string FindFfmpeg();
 
 private:
     enum class StopKind { None, Finalise, Abandon };

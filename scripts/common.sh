@@ -7,10 +7,15 @@ MORVANE_PACKAGES=(
     qt6-base-dev libpugixml-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation nlohmann-json3-dev libcli11-dev
+    gettext qt6-translations-l10n qt6-qpa-plugins
+    desktop-file-utils appstream shared-mime-info man-db bsdextrautils
+    dpkg-dev fakeroot file dbus
     # the tests build a decimal-comma locale from its definition with localedef
     locales
     # the sanitizer build and the fuzz targets (clang, its runtimes, llvm-symbolizer)
     clang libclang-rt-14-dev llvm
+    # the batch page's GNU parallel command runs in the tests
+    parallel
 )
 
 # Installs the packages that are missing; as a normal user prints the command instead.

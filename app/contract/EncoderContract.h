@@ -41,6 +41,10 @@ struct EncoderContract {
         "-y",
     };
 
+    // As the first word instead of a run: print the ffmpeg command the other words would run,
+    // quoted for a POSIX shell, on one line of standard output; nothing is run.
+    static constexpr std::string_view PRINT_FFMPEG_OPTION = "--print-ffmpeg";
+
     static constexpr bool IsOptionWord(std::string_view word) {
         for (std::string_view known : OPTION_WORDS) {
             if (known == word) {

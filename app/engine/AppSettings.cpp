@@ -11,9 +11,12 @@ constexpr const char* kSection = "convert";
 // The shell's identifier of the user's application data folder ($XDG_CONFIG_HOME).
 constexpr int kUserConfigFolder = 0x1A;
 
-// Whether the program may keep its settings in its own folder: an installed copy usually may
-// not, the build tree may.
+// Whether the program may keep its settings in its own folder: an installed copy never does,
+// the build tree may.
 bool CanWriteProgramSettings(const std::string& programFolder) {
+    if (CAppUtil::GetIsInstalledCopy() != 0) {
+        return false;
+    }
     const std::string configFolder = programFolder + "/config";
     if (CFileUtil::GetIsDirectoryExist(configFolder)) {
         return CFileUtil::GetIsDirectoryCanWrite(configFolder) != 0;

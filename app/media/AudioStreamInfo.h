@@ -9,6 +9,7 @@ struct AudioStreamInfo {
     double bitRate = 0.0;    // bits per second, as the stream reports it
     int sampleRate = 0;      // Hz
     int channels = 0;
-    std::string language;  // the container's language tag ("eng"), empty when it has none
-    int isDefault = 0;     // 1 when the container marks the stream as the one to play
+    std::string codecName;  // the media libraries' short name, "aac"; empty when unknown
+    std::string language;   // the container's language tag ("eng"), empty when it has none
+    int isDefault = 0;      // 1 when the container marks the stream as the one to play
 };

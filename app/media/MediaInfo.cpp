@@ -100,6 +100,8 @@ void MediaInfo::Reset(const std::string& path) {
     m_height = 0;
     m_pixelAspectNum = 0;
     m_pixelAspectDen = 0;
+    m_formatName.clear();
+    m_formatLongName.clear();
     m_videoStreams.clear();
     m_audioStreams.clear();
     m_subtitleStreams.clear();
@@ -114,7 +116,7 @@ void MediaInfo::SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t dur
 }
 
 void MediaInfo::AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum,
-                               int frameRateDen) {
+                               int frameRateDen, const std::string& codecName) {
     VideoStreamInfo info;
     info.streamNumber = GetVideoStreamCount();
     info.decoderPresent = decoderPresent;
@@ -122,6 +124,7 @@ void MediaInfo::AddVideoStream(int decoderPresent, int64_t bitRate, int frameRat
                                : static_cast<double>(static_cast<uint32_t>(m_bitRate));
     info.frameRateNum = frameRateNum;
     info.frameRateDen = frameRateDen;
+    info.codecName = codecName;
     m_videoStreams.emplace(info.streamNumber, info);
 }
 
@@ -133,7 +136,8 @@ void MediaInfo::SetPicture(int width, int height, int pixelAspectNum, int pixelA
 }
 
 void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
-                               const std::string& language, int isDefault) {
+                               const std::string& language, int isDefault,
+                               const std::string& codecName) {
     AudioStreamInfo info;
     info.streamNumber = GetAudioStreamCount();
     info.decoderPresent = decoderPresent;
@@ -142,7 +146,13 @@ void MediaInfo::AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRa
     info.channels = channels;
     info.language = language;
     info.isDefault = isDefault;
+    info.codecName = codecName;
     m_audioStreams.emplace(info.streamNumber, info);
+}
+
+void MediaInfo::SetFormatNames(const std::string& name, const std::string& longName) {
+    m_formatName = name;
+    m_formatLongName = longName;
 }
 
 void MediaInfo::AddSubtitleStream(const SubtitleStreamInfo& stream) {

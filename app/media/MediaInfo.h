@@ -43,6 +43,8 @@ public:
     int GetBitRate() const { return m_bitRate; }
     const std::map<int, VideoStreamInfo>& GetVideoStreams() const { return m_videoStreams; }
     const std::map<int, AudioStreamInfo>& GetAudioStreams() const { return m_audioStreams; }
+    const std::string& GetFormatName() const { return m_formatName; }
+    const std::string& GetFormatLongName() const { return m_formatLongName; }
     const std::map<int, SubtitleStreamInfo>& GetSubtitleStreams() const {
         return m_subtitleStreams;
     }
@@ -51,11 +53,15 @@ public:
     void Reset(const std::string& path);
     void SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t durationMicroseconds);
     // A video stream whose own bit rate is 0 or 1 (unknown) takes the container's.
-    void AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum, int frameRateDen);
+    void AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum, int frameRateDen,
+                        const std::string& codecName = {});
     // The picture of the latest video stream wins; sizes are kept as absolute values.
     void SetPicture(int width, int height, int pixelAspectNum, int pixelAspectDen);
     void AddAudioStream(int decoderPresent, int64_t bitRate, int sampleRate, int channels,
-                        const std::string& language = {}, int isDefault = 0);
+                        const std::string& language = {}, int isDefault = 0,
+                        const std::string& codecName = {});
+    // The container format's short names ("mov,mp4,m4a,3gp,3g2,mj2") and its long name.
+    void SetFormatNames(const std::string& name, const std::string& longName);
     // The stream number is given here; the rest is kept as it stands.
     void AddSubtitleStream(const SubtitleStreamInfo& stream);
     void SetFallbackDuration() { m_duration = kFallbackDuration; }
@@ -69,6 +75,8 @@ private:
     int m_height = 0;
     int m_pixelAspectNum = 0;
     int m_pixelAspectDen = 0;
+    std::string m_formatName;
+    std::string m_formatLongName;
     std::map<int, VideoStreamInfo> m_videoStreams;
     std::map<int, AudioStreamInfo> m_audioStreams;
     std::map<int, SubtitleStreamInfo> m_subtitleStreams;

@@ -1,5 +1,6 @@
 #include "media/MediaProbe.h"
 
+#include <cerrno>
 #include <exception>
 #include <memory>
 #include <mutex>
@@ -9,6 +10,7 @@ extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
+#include <libavutil/error.h>
 #include <libavutil/log.h>
 }
 
@@ -90,6 +92,10 @@ int SubtitleKind(AVCodecID codec) {
 
 int ReadFacts(AVFormatContext& context, MediaInfo& info) {
     info.SetContainer(context.pb ? avio_size(context.pb) : 0, context.bit_rate, context.duration);
+    if (context.iformat != nullptr) {
+        info.SetFormatNames(context.iformat->name ? context.iformat->name : "",
+                            context.iformat->long_name ? context.iformat->long_name : "");
+    }
     for (unsigned i = 0; i < context.nb_streams; ++i) {
         AVStream* stream = context.streams[i];
         if (!stream || !stream->codecpar) {
@@ -98,14 +104,15 @@ int ReadFacts(AVFormatContext& context, MediaInfo& info) {
         const AVCodecParameters& codec = *stream->codecpar;
         if (codec.codec_type == AVMEDIA_TYPE_VIDEO) {
             info.AddVideoStream(DecoderPresent(codec), codec.bit_rate, stream->r_frame_rate.num,
-                                stream->r_frame_rate.den);
+                                stream->r_frame_rate.den, avcodec_get_name(codec.codec_id));
             // The pixel shape a player shows: the container's (an MP4 "pasp" box, a Matroska
             // display size) where it states one, else the picture's own.
             const AVRational pixelAspect = av_guess_sample_aspect_ratio(&context, stream, nullptr);
             info.SetPicture(codec.width, codec.height, pixelAspect.num, pixelAspect.den);
         } else if (codec.codec_type == AVMEDIA_TYPE_AUDIO) {
             info.AddAudioStream(DecoderPresent(codec), codec.bit_rate, codec.sample_rate,
-                                codec.ch_layout.nb_channels, Language(*stream), IsDefault(*stream));
+                                codec.ch_layout.nb_channels, Language(*stream), IsDefault(*stream),
+                                avcodec_get_name(codec.codec_id));
         } else if (codec.codec_type == AVMEDIA_TYPE_SUBTITLE) {
             SubtitleStreamInfo subtitle;
             subtitle.decoderPresent = DecoderPresent(codec);
@@ -158,5 +165,30 @@ int MediaProbe::Probe(const std::string& path, MediaInfo& info) {
     } catch (const std::exception&) {
         info.SetFallbackDuration();
         return kReadFault;
+    }
+}
+
+std::string MediaProbe::DescribeResult(int result) {
+    switch (result) {
+        case 0:
+            return "read";
+        // The probe's own codes are -errno values too: -2 is also a missing file, -1 a refusal.
+        case kNoStreamInfo:
+            return "missing, or its streams cannot be read";
+        case kReadFault:
+            return "damaged, or not permitted to be read";
+        case AVERROR_INVALIDDATA:
+            return "not a media file, or a kind the media libraries do not know";
+        case AVERROR(EACCES):
+            return "not readable: permission denied";
+        case AVERROR(EISDIR):
+            return "a folder, not a file";
+        case AVERROR_EOF:
+            return "empty, or cut short";
+        default: {
+            char text[AV_ERROR_MAX_STRING_SIZE] = {};
+            av_strerror(result, text, sizeof text);
+            return std::string("cannot be read: ") + text;
+        }
     }
 }

@@ -28,6 +28,8 @@ public:
     // well. After any failure the record's duration is the fallback and it has no streams
     // beyond those read before the fault.
     static int Probe(const std::string& path, MediaInfo& info);
+    // What a result of Probe means for the file, in a few words: "not a media file, ...".
+    static std::string DescribeResult(int result);
 
     MediaProbe(const MediaProbe&) = delete;
     MediaProbe& operator=(const MediaProbe&) = delete;

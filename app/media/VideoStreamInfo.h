@@ -1,5 +1,7 @@
 #pragma once
 
+#include <string>
+
 // The facts of one video stream of a probed file.
 struct VideoStreamInfo {
     int streamNumber = 0;    // among the file's video streams, 0 for the first
@@ -7,6 +9,7 @@ struct VideoStreamInfo {
     double bitRate = 0.0;    // bits per second
     int frameRateNum = 0;    // the stream's real base frame rate
     int frameRateDen = 0;
+    std::string codecName;  // the media libraries' short name, "h264"; empty when unknown
 
     // Frames per second; 0 when either part of the rate is not above 0.
     double GetFrameRate() const {

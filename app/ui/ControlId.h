@@ -25,5 +25,6 @@ constexpr int kSearchWords = 1029;
 constexpr int kSearchButton = 1030;
 constexpr int kHomeLink = 1032;
 constexpr int kSeparator = 1033;
+constexpr int kOpenFolder = 1034;  // OpenFolderOffer
 
 }  // namespace ControlId

@@ -32,11 +32,13 @@
 #include "profiles/ProfileCatalogue.h"
 #include "ui/AboutDialog.h"
 #include "ui/ControlId.h"
+#include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
 #include "ui/FontFactory.h"
 #include "ui/LinkColours.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
+#include "ui/OpenFolderOffer.h"
 #include "ui/ProgramIcon.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
@@ -93,6 +95,7 @@ enum TextId {
     kNoPictureText = 10054,
     kNoEncoderText = 10055,
     kNoSuchFileFormat = 10056,
+    kExtraStartFilesText = 10104,
 };
 
 // The size of the window when the layout gives none.
@@ -214,6 +217,9 @@ void MainWindow::CreateControls() {
     auto* separator = static_cast<QFrame*>(add(kSeparator, new QFrame(this)));
     separator->setFrameShape(QFrame::HLine);
     separator->setFrameShadow(QFrame::Sunken);
+    m_openFolder = static_cast<OpenFolderOffer*>(
+        add(OpenFolderOffer::kControlId, new OpenFolderOffer(std::string(), this)));
+    m_announcer = new DesktopRunAnnouncer(this);
 
     m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
     m_homeLink->setCursor(Qt::PointingHandCursor);
@@ -316,6 +322,8 @@ void MainWindow::ApplyLayout() {
             button->setText(text);
         }
     }
+    m_openFolder->setText(QString::fromStdString(Text(DesktopRunAnnouncer::kOpenFolderText)));
+    m_openFolder->Place(*m_layout);
     m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
     SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
@@ -544,6 +552,30 @@ void MainWindow::OnSourceTyped() {
     OnSourceChosen(path);
 }
 
+void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
+    if (files.empty() || m_converting) {
+        return;
+    }
+    // As with a typed path: a file that is not there is named, and nothing else changes.
+    if (!CFileUtil::GetIsFileExist(files.front())) {
+        SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(files.front())}));
+    } else {
+        OnSourceChosen(files.front());
+    }
+    if (files.size() > 1) {
+        std::string text = Text(kExtraStartFilesText);
+        for (std::size_t i = 1; i < files.size(); ++i) {
+            text += "\n" + CFileUtil::GetFileName(files[i]);
+        }
+        ShowMessageBox(text, Text(kCaptionText));
+    }
+}
+
+void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system) {
+    delete m_announcer;
+    m_announcer = new DesktopRunAnnouncer(session, system, this);
+}
+
 std::string MainWindow::MakeOutputPath(const std::string& sourcePath,
                                        const std::string& outputText) const {
     return OutputPathProposal::MakeOutputPath(sourcePath, outputText, ProfileExtension(),
@@ -719,6 +751,8 @@ void MainWindow::OnConvert() {
         SetFieldText(kOutputPath, output);
         m_run = m_controller.GetProgress();
         SetTimer(PROGRESS_TIMER_ID);
+        m_openFolder->Withdraw();
+        m_announcer->RunStarted(output);
         return;
     }
     SetConverting(0);
@@ -816,10 +850,12 @@ void MainWindow::EndRun() {
     setWindowTitle(QString::fromStdString(Text(kCaptionText)));
     const int position = m_progress->maximum() == 0 ? 0 : m_progress->value();
     m_progress->setRange(0, 100);
+    m_announcer->RunEnded(run->GetOutcome(), run->GetOutputPath(), isActiveWindow());
     switch (run->GetOutcome()) {
         case ConversionOutcome::Succeeded:
             m_progress->setValue(100);
             SetStatus(Text(kFinishedText));
+            m_openFolder->Offer(run->GetOutputPath());
             break;
         case ConversionOutcome::Stopped: {
             m_progress->setValue(position);

@@ -6,11 +6,15 @@
 #include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
 
 class CLanguagePack;
+class DesktopRunAnnouncer;
+class OpenFolderOffer;
+class QDBusConnection;
 class LinkListCtrl;
 class ProfileCatalogue;
 class QComboBox;
@@ -50,6 +54,9 @@ public:
 
     // A source chosen by the file dialog, dropped on the window, or typed and confirmed.
     void OnSourceChosen(const std::string& path);
+    // Files the program was started with ("Open with"): the first becomes the source as if
+    // chosen with Browse; a message names the others, since one file is converted at a time.
+    void OpenStartFiles(const std::vector<std::string>& files);
     // A file of the profile's extension beside the source (or in the output text's folder)
     // that does not exist yet; an unwritable folder gives way to the default output folder.
     std::string MakeOutputPath(const std::string& sourcePath, const std::string& outputText) const;
@@ -82,6 +89,8 @@ protected:
     virtual void ShowMessageBox(const std::string& text, const std::string& caption);
 
     ConversionController& GetController() { return m_controller; }
+    // For tests: the buses the end of a run is announced on and sleep is inhibited through.
+    void SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system);
     // For tests only: the period of both timers.
     void SetTimerPeriod(int milliseconds);
 
@@ -159,6 +168,8 @@ private:
     LinkListCtrl* m_linkList = nullptr;
     QLabel* m_homeLink = nullptr;
     QLabel* m_status = nullptr;
+    OpenFolderOffer* m_openFolder = nullptr;
+    DesktopRunAnnouncer* m_announcer = nullptr;
     int m_captureTicks = 0;
     bool m_stopping = false;
     // The source the fields were last filled for, and the output proposed for it.

@@ -33,6 +33,10 @@ std::string CAppUtil::GetAppPath() {
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);
 }
 
+int CAppUtil::GetIsInstalledCopy() {
+    return CFileUtil::GetIsFileExist(GetAppPath() + "/config/installed");
+}
+
 std::string CAppUtil::GetWindowsSystemPath() {
     return posix::SpecialFolderPath(posix::kFolderSystem);
 }

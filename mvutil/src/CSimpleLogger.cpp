@@ -22,10 +22,11 @@ std::mutex& LoggerMutex() {
     return mutex;
 }
 
-// The program folder's log/, unless an installed copy cannot write there.
+// The program folder's log/, unless the folder is an installed copy or cannot be written.
 std::string DefaultLogDirectory() {
     const std::string app = CAppUtil::GetAppPath();
-    if (CFileUtil::GetIsDirectoryCanWrite(app + "/log") || CFileUtil::GetIsDirectoryCanWrite(app)) {
+    if (CAppUtil::GetIsInstalledCopy() == 0 && (CFileUtil::GetIsDirectoryCanWrite(app + "/log") ||
+                                                CFileUtil::GetIsDirectoryCanWrite(app))) {
         return app + "/log";
     }
     const std::string state = mvutil::posix::BaseDirectory("XDG_STATE_HOME", ".local/state");

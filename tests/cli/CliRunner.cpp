@@ -3,16 +3,8 @@
 #include <cstdlib>
 
 #include "support/Fixtures.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
-
-// Single quotes keep every byte but the quote itself, which is closed, escaped and reopened.
-std::string ShellQuote(const std::string& text) {
-    std::string quoted = "'";
-    for (const char c : text) {
-        quoted += c == '\'' ? std::string("'\\''") : std::string(1, c);
-    }
-    return quoted + "'";
-}
 
 std::string BuiltCli() {
     return fixtures::BinDir() + "/morvane-cli";

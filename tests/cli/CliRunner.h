@@ -3,6 +3,8 @@
 #include <string>
 #include <vector>
 
+#include "support/Shell.h"
+
 // Runs a morvane-cli program as a user would, without a terminal, and keeps what it printed.
 struct CliRun {
     int status = -1;  // the exit status; -1 when it did not exit normally
@@ -17,6 +19,3 @@ CliRun RunCli(const std::vector<std::string>& arguments, const std::string& work
 
 // The build's morvane-cli.
 std::string BuiltCli();
-
-// The text as one word for the shell, whatever it holds.
-std::string ShellQuote(const std::string& text);

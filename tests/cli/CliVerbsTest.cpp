@@ -1,5 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <memory>
 #include <nlohmann/json.hpp>
@@ -11,6 +15,7 @@
 #include "engine/EncoderCommand.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
+#include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CEncodeProxy.h"
 #include "profiles/ProfileCatalogue.h"
@@ -24,15 +29,6 @@ namespace {
 
 const std::string kVideoProfile = "MP4 H.264/AAC - 720p (1280x720)";
 const std::string kAudioProfile = "MP3 - 192 kbit/s";
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::istringstream in(text);
-    for (std::string line; std::getline(in, line);) {
-        lines.push_back(line);
-    }
-    return lines;
-}
 
 std::vector<std::string> Split(const std::string& commandLine) {
     std::vector<std::string> arguments;
@@ -90,7 +86,7 @@ std::unique_ptr<ProfileCatalogue> CliVerbsTest::s_catalogue;
 
 }  // namespace
 
-TEST_F(CliVerbsTest, ProfilesListsTheCatalogueInItsOrder) {
+TEST_F(CliVerbsTest, ProfilesAsTitlesLongOrJson) {
     const CliRun run = RunCli({"profiles"});
     EXPECT_EQ(run.status, 0);
     EXPECT_EQ(run.err, "");
@@ -98,6 +94,26 @@ TEST_F(CliVerbsTest, ProfilesListsTheCatalogueInItsOrder) {
     s_catalogue->GetTitles(titles);
     ASSERT_FALSE(titles.empty());
     EXPECT_EQ(Lines(run.out), titles);
+
+    const CliRun json = RunCli({"profiles", "--json"});
+    ASSERT_EQ(json.status, 0) << json.err;
+    const nlohmann::json list = nlohmann::json::parse(json.out);
+    ASSERT_EQ(list.size(), titles.size());
+    const CliRun longList = RunCli({"profiles", "--long"});
+    ASSERT_EQ(longList.status, 0) << longList.err;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        const ProfileItem* item = s_catalogue->FindItem(titles[i]);
+        const std::string extension = s_catalogue->GetItemParameter(titles[i], "extension");
+        EXPECT_EQ(list[i]["title"], titles[i]);
+        EXPECT_EQ(list[i]["id"], item->name);
+        EXPECT_EQ(list[i]["type"], item->typeName);
+        EXPECT_EQ(list[i]["extension"], extension);
+        EXPECT_EQ(list[i]["description"], item->description);
+        EXPECT_FALSE(item->description.empty()) << titles[i];
+        const std::string entry = titles[i] + "\n    id " + item->name + ", " + item->typeName +
+                                  ", ." + extension + "\n    " + item->description + "\n";
+        EXPECT_NE(longList.out.find(entry), std::string::npos) << entry;
+    }
 }
 
 TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
@@ -105,7 +121,10 @@ TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
         std::string clip;
         size_t videoStreams;
         size_t audioStreams;
-    } cases[] = {{"both.mp4", 1, 1}, {"audio.wav", 0, 1}};
+        std::string container;
+        std::string audioCodec;
+    } cases[] = {{"both.mp4", 1, 1, "mov,mp4,m4a,3gp,3g2,mj2", "aac"},
+                 {"audio.wav", 0, 1, "wav", "pcm_s16le"}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.clip);
         const CliRun run = RunCli({"probe", Clip(c.clip)});
@@ -115,7 +134,11 @@ TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
         const nlohmann::json json = nlohmann::json::parse(run.out);
         EXPECT_EQ(json["path"], Clip(c.clip));
         EXPECT_EQ(json["file_size_kib"], info.GetFileSize());
-        EXPECT_DOUBLE_EQ(json["duration"].get<double>(), info.GetDuration());
+        // To the millisecond, with no binary tail in the text.
+        EXPECT_DOUBLE_EQ(json["duration"].get<double>(),
+                         std::round(info.GetDuration() * 1000) / 1000);
+        EXPECT_EQ(json["container"], c.container);
+        EXPECT_FALSE(json["container_name"].get<std::string>().empty());
         EXPECT_EQ(json["bit_rate"], info.GetBitRate());
         EXPECT_EQ(json["width"], info.GetWidth());
         EXPECT_EQ(json["height"], info.GetHeight());
@@ -129,6 +152,8 @@ TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
             EXPECT_EQ(v["decoder"], true);
             EXPECT_EQ(v["bit_rate"], static_cast<long long>(stream.bitRate));
             EXPECT_EQ(v["frame_rate"], nlohmann::json({25, 1}));
+            EXPECT_EQ(v["fps"], 25);
+            EXPECT_EQ(v["codec"], "h264");
         }
         const nlohmann::json& a = json["audio_streams"][0];
         EXPECT_EQ(a["number"], 0);
@@ -136,6 +161,14 @@ TEST_F(CliVerbsTest, ProbePrintsTheFactsAsJson) {
         EXPECT_EQ(a["bit_rate"], static_cast<long long>(info.GetAudioStreams().at(0).bitRate));
         EXPECT_EQ(a["sample_rate"], 44100);
         EXPECT_EQ(a["channels"], 1);
+        EXPECT_EQ(a["codec"], c.audioCodec);
+        for (const std::string number : {"\"duration\": ", "\"fps\": "}) {
+            const std::size_t at = run.out.find(number);
+            if (at != std::string::npos) {
+                const std::string value = run.out.substr(at, run.out.find('\n', at) - at);
+                EXPECT_LE(value.size(), number.size() + 12) << value;
+            }
+        }
     }
     EXPECT_EQ(RunCli({"probe", Clip("both.mp4")}).out.find('\n'), 1u) << "an indented object";
 }
@@ -159,20 +192,33 @@ TEST_F(CliVerbsTest, ProbeListsSubtitlesAndLanguages) {
               nlohmann::json::array());
 }
 
-TEST_F(CliVerbsTest, ProbeFailuresNameTheCode) {
-    const std::string text = s_dir->Write("notes.mp4", "not a media file");
-    const CliRun garbage = RunCli({"probe", text});
-    EXPECT_EQ(garbage.status, 1);
-    EXPECT_EQ(garbage.out, "");
-    MediaInfo info;
-    const int code = MediaProbe::Probe(text, info);
-    ASSERT_NE(code, 0);
-    EXPECT_NE(garbage.err.find("code " + std::to_string(code)), std::string::npos) << garbage.err;
-
-    const CliRun missing = RunCli({"probe", Clip("missing.mp4")});
-    EXPECT_EQ(missing.status, 2);
-    EXPECT_EQ(missing.out, "");
-    EXPECT_NE(missing.err.find(Clip("missing.mp4")), std::string::npos);
+TEST_F(CliVerbsTest, ProbeFailuresAreSaidInWords) {
+    TempDir work;
+    const std::string text = work.Write("notes.mp4", "not a media file");
+    const std::string locked = work.Write("locked.mp4", "");
+    fs::copy_file(Clip("both.mp4"), locked, fs::copy_options::overwrite_existing);
+    fs::permissions(locked, fs::perms::none);
+    const std::string pipe = work.File("pipe.mp4");
+    ASSERT_EQ(RunCli({pipe}, "", "mkfifo").status, 0);
+    const struct {
+        std::string path;
+        std::string message;
+    } cases[] = {
+        {text, text + ": not a media file"},
+        {work.Str(), work.Str() + " is a folder; give one media file"},
+        {pipe, pipe + " is a pipe, not a media file"},
+        {Clip("missing.mp4"), "no such file: " + Clip("missing.mp4")},
+        {locked, locked + " cannot be read: permission denied"},
+    };
+    for (const auto& c : cases) {
+        if (c.path == locked && ::geteuid() == 0) {
+            continue;  // the superuser reads every file
+        }
+        const CliRun run = RunCli({"probe", c.path});
+        EXPECT_EQ(run.status, 2) << c.path;
+        EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("morvane-cli: error: " + c.message, 0), 0u) << run.err;
+    }
 }
 
 // Each source is a copy of the clip under a hostile name; the line must give every path back
@@ -211,6 +257,47 @@ TEST_F(CliVerbsTest, CommandIsTheEnginesLineForHostilePaths) {
     }
 }
 
+// The printed ffmpeg command reads back through a shell as ffmpeg's words for the engine's
+// source and output (the encoder's tests hold it to the translation word for word), and pasted
+// into a shell it converts the file.
+TEST_F(CliVerbsTest, CommandFfmpegIsTheEncodersTranslationForTheShell) {
+    TempDir work;
+    const std::string root = fs::canonical(work.Path()).string();
+    const std::string names[] = {"plain.wav", "with space 'and' \"quotes\".wav",
+                                 "$(touch pwned) `x` *;&|.wav", "back\\slash vidéo.wav"};
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        const std::string source = root + "/" + name;
+        fs::copy_file(Clip("audio.wav"), source);
+        const std::string output = root + "/" + name + ".mp3";
+        const CliRun engine = RunCli({"command", "-p", kAudioProfile, source, output});
+        ASSERT_EQ(engine.status, 0) << engine.err;
+        const CliRun run = RunCli({"command", "--ffmpeg", "-p", kAudioProfile, source, output});
+        ASSERT_EQ(run.status, 0) << run.err;
+        ASSERT_EQ(std::count(run.out.begin(), run.out.end(), '\n'), 1) << run.out;
+
+        // What the shell makes of the line: each word ended by a NUL.
+        const CliRun shell = RunCli({"-c", "printf '%s\\0' " + run.out}, "", "/bin/sh");
+        ASSERT_EQ(shell.status, 0) << shell.err;
+        std::vector<std::string> parsed;
+        for (std::size_t at = 0; at < shell.out.size();) {
+            const std::size_t end = shell.out.find('\0', at);
+            parsed.push_back(shell.out.substr(at, end - at));
+            at = end + 1;
+        }
+        ASSERT_GE(parsed.size(), 4u) << run.out;
+        EXPECT_EQ(parsed.front(), CChildProcess::FindProgram("ffmpeg"));
+        EXPECT_NE(std::find(parsed.begin(), parsed.end(), "file:" + source), parsed.end());
+        EXPECT_EQ(parsed.back(), "file:" + output);
+
+        const CliRun pasted = RunCli({"-c", run.out}, root, "/bin/sh");
+        ASSERT_EQ(pasted.status, 0) << pasted.err;
+        MediaInfo info;
+        EXPECT_EQ(MediaProbe::Probe(output, info), 0);
+        EXPECT_FALSE(fs::exists(root + "/pwned"));
+    }
+}
+
 TEST_F(CliVerbsTest, CommandOutputDefaultsFollowTheWindow) {
     TempDir work;
     const std::string root = fs::canonical(work.Path()).string();
@@ -241,13 +328,80 @@ TEST_F(CliVerbsTest, CommandOutputDefaultsFollowTheWindow) {
     }
 }
 
+// Whatever names the profile, the line is the one for the catalogue's title.
+TEST_F(CliVerbsTest, ProfilesAreNamedByTitleIdOrBeginningInAnyCase) {
+    const std::string source = Clip("audio.wav");
+    const std::string output = s_root + "/named.mp3";
+    const CliRun exact = RunCli({"command", "-p", kAudioProfile, source, output});
+    ASSERT_EQ(exact.status, 0) << exact.err;
+    for (const std::string name : {"mp3 - 192 KBIT/S", "mp3-192", "MP3-192", "Mp3 - 19"}) {
+        const CliRun run = RunCli({"command", "-v", "-p", name, source, output});
+        EXPECT_EQ(run.status, 0) << name << run.err;
+        EXPECT_EQ(run.out, exact.out) << name;
+        EXPECT_NE(run.err.find("profile \"" + kAudioProfile + "\""), std::string::npos) << run.err;
+    }
+}
+
+// The output rules, seen in the line `command` prints: nothing runs.
+TEST_F(CliVerbsTest, OutputRulesAndForeignExtensions) {
+    TempDir work;
+    const std::string root = fs::canonical(work.Path()).string();
+    work.Write("taken.mp4", "x");
+    fs::create_directories(work.Path() / "folder");
+    work.Write("folder/both.mp4", "x");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string output;
+        std::string warning;
+    } cases[] = {
+        {{"taken.mp4"}, root + "/taken_converted.mp4", ""},
+        {{"--overwrite", "taken.mp4"}, root + "/taken.mp4", ""},
+        {{"--no-clobber", "new.mp4"}, root + "/new.mp4", ""},
+        // A folder: the proposal inside it, or with a rule its plain name, taken or not.
+        {{"folder"}, root + "/folder/both_converted.mp4", ""},
+        {{"folder/"}, root + "/folder/both_converted.mp4", ""},
+        {{"--overwrite", "folder"}, root + "/folder/both.mp4", ""},
+        {{"clip.MP4"}, root + "/clip.MP4", ""},
+        {{"clip.mkv"},
+         root + "/clip.mkv",
+         "morvane-cli: warning: the output " + root + "/clip.mkv does not end in .mp4"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"command", "-p", kVideoProfile, Clip("both.mp4")};
+        arguments.insert(arguments.begin() + 1, c.arguments.begin(), c.arguments.end() - 1);
+        arguments.push_back(c.arguments.back());
+        const CliRun run = RunCli(arguments, work.Str());
+        SCOPED_TRACE(c.arguments.back());
+        ASSERT_EQ(run.status, 0) << run.err;
+        EXPECT_EQ(Split(run.out).back(), c.output);
+        if (c.warning.empty()) {
+            EXPECT_EQ(run.err, "");
+        } else {
+            EXPECT_EQ(run.err.rfind(c.warning, 0), 0u) << run.err;
+        }
+    }
+    EXPECT_EQ(ReadFile(work.File("taken.mp4")), "x") << "nothing is run";
+    const CliRun refused = RunCli(
+        {"command", "--no-clobber", "-p", kVideoProfile, Clip("both.mp4"), "folder"}, work.Str());
+    EXPECT_EQ(refused.status, 2);
+    EXPECT_NE(refused.err.find(root + "/folder/both.mp4 exists already"), std::string::npos)
+        << refused.err;
+}
+
 TEST_F(CliVerbsTest, ConversionVerbsRefuseBadInput) {
     const struct {
         std::vector<std::string> arguments;
         std::string message;
     } cases[] = {
         {{"-p", kVideoProfile, Clip("missing.mp4")}, "no such file"},
-        {{"-p", kVideoProfile, s_root}, "no such file"},
+        {{"-p", kVideoProfile, s_root}, s_root + " is a folder; give one media file"},
+        {{"-p", "mp3", Clip("both.mp4")}, "could be any of these profiles:\n  MP3 - 128 kbit/s\n"},
+        {{"--no-clobber", "-p", kVideoProfile, Clip("both.mp4"), Clip("video.mp4")},
+         Clip("video.mp4") + " exists already (--no-clobber)"},
+        {{"--overwrite", "-p", kVideoProfile, Clip("both.mp4"), Clip("both.mp4")},
+         "is the source itself"},
+        {{"-p", kVideoProfile, Clip("both.mp4"), s_root + "/no-such-folder/"},
+         "no such folder: " + s_root + "/no-such-folder/"},
         {{"-p", "mp4 720", Clip("both.mp4")}, "  " + kVideoProfile + "\n"},
         {{"-p", kAudioProfile, Clip("video.mp4")}, "sound"},
         {{"-p", kVideoProfile, Clip("audio.wav")}, "picture"},
@@ -261,10 +415,8 @@ TEST_F(CliVerbsTest, ConversionVerbsRefuseBadInput) {
             SCOPED_TRACE(std::string(verb) + " " + c.arguments.back());
             EXPECT_EQ(run.status, 2);
             EXPECT_EQ(run.out, "");
-            // convert says what a source that is no file is instead.
-            const bool folder = std::string(verb) == "convert" && c.arguments.back() == s_root;
-            EXPECT_NE(run.err.find(folder ? "is a folder" : c.message), std::string::npos)
-                << run.err;
+            EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+            EXPECT_EQ(run.err.rfind("morvane-cli: error: ", 0), 0u) << run.err;
         }
     }
     // The nearest title comes first.
@@ -272,7 +424,7 @@ TEST_F(CliVerbsTest, ConversionVerbsRefuseBadInput) {
     EXPECT_NE(typo.err.find(":\n  " + kVideoProfile + "\n"), std::string::npos) << typo.err;
 }
 
-TEST_F(CliVerbsTest, HelpOnEveryVerbAndVersion) {
+TEST_F(CliVerbsTest, HelpOnEveryVerbWithExamplesAndExitStatuses) {
     for (const std::string verb : {"", "profiles", "probe", "command", "convert", "catalogue",
                                    "catalogue decode", "catalogue encode"}) {
         std::vector<std::string> arguments = Split(verb);
@@ -281,19 +433,76 @@ TEST_F(CliVerbsTest, HelpOnEveryVerbAndVersion) {
         EXPECT_EQ(run.status, 0) << verb;
         const std::string usage = "Usage: morvane-cli " + (verb.empty() ? "" : verb + " ");
         EXPECT_NE(run.out.find(usage), std::string::npos) << verb << "\n" << run.out;
+        EXPECT_NE(run.out.find("Examples:\n  morvane-cli "), std::string::npos) << run.out;
+        EXPECT_NE(run.out.find("Exit status:\n  0 "), std::string::npos) << run.out;
     }
     const CliRun version = RunCli({"--version"});
     EXPECT_EQ(version.status, 0);
     EXPECT_EQ(version.out.rfind("morvane-cli ", 0), 0u) << version.out;
-    for (const std::vector<std::string>& arguments : std::vector<std::vector<std::string>>{
-             {}, {"transcode"}, {"profiles", "extra"}, {"catalogue"}}) {
-        const CliRun run = RunCli(arguments);
-        EXPECT_EQ(run.status, 2) << (arguments.empty() ? "" : arguments[0]);
+    // Without arguments: the help, as a usage error.
+    const CliRun bare = RunCli({});
+    EXPECT_EQ(bare.status, 2);
+    EXPECT_EQ(bare.out, "");
+    EXPECT_NE(bare.err.find("Usage: morvane-cli"), std::string::npos) << bare.err;
+    EXPECT_NE(bare.err.find("Examples:"), std::string::npos) << bare.err;
+}
+
+// Every usage mistake: exit status 2, nothing on standard output, one line under the program's
+// prefix that names the mistake, and the way to the verb's help.
+TEST_F(CliVerbsTest, UsageMistakesAreNamed) {
+    TempDir work;
+    const std::string clip = Clip("both.mp4");
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{"transcode"}, "unknown verb \"transcode\""},
+        {{"convrt", "-p", "x", clip}, "unknown verb \"convrt\"; did you mean convert?"},
+        {{"catalogue", "decdoe"}, "unknown verb \"decdoe\" for catalogue; did you mean decode?"},
+        {{"convert", "--profle", kVideoProfile, clip},
+         "unknown option --profle for convert; did you mean --profile?"},
+        {{"convert", "-p", kVideoProfile, "--overwirte", clip},
+         "unknown option --overwirte for convert; did you mean --overwrite?"},
+        {{"probe", "-x", clip}, "unknown option -x for probe"},
+        {{"convert", "-qz", "-p", kVideoProfile, clip}, "unknown option -z"},
+        {{"--vrebose", "profiles"}, "unknown option --vrebose; did you mean --verbose?"},
+        {{"profiles", "extra"}, "profiles: "},
+        {{"convert", clip}, "convert: --profile is required"},
+        {{"catalogue"}, "catalogue: "},
+        {{"catalogue", "encode", clip}, "FILE is required"},
+        {{"convert", "-j", "0", "-p", kAudioProfile, clip}, "--jobs"},
+        {{"convert", "--overwrite", "--no-clobber", "-p", kAudioProfile, clip}, "excludes"},
+        {{"-q", "-v", "profiles"}, "excludes"},
+        {{"profiles", "--json", "--long"}, "excludes"},
+    };
+    for (const auto& c : cases) {
+        const CliRun run = RunCli(c.arguments);
+        SCOPED_TRACE(c.arguments.front() + " " + c.arguments.back());
+        EXPECT_EQ(run.status, 2);
         EXPECT_EQ(run.out, "");
+        EXPECT_EQ(run.err.rfind("morvane-cli: error: ", 0), 0u) << run.err;
+        EXPECT_NE(run.err.find(c.message), std::string::npos) << run.err;
+        EXPECT_NE(run.err.find(" --help\" shows how"), std::string::npos) << run.err;
+        EXPECT_EQ(run.err.find('\033'), std::string::npos) << "no colour without a terminal";
     }
 }
 
-TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
+// Colour marks the prefix of errors on a terminal only, and never under NO_COLOR.
+TEST_F(CliVerbsTest, ColourOnlyOnATerminalWithoutNoColor) {
+    if (CChildProcess::FindProgram("script").empty()) {
+        GTEST_SKIP() << "no script(1) to give the program a terminal";
+    }
+    for (const std::string noColor : {"", "1"}) {
+        const std::string inner = "NO_COLOR=" + noColor + " " + ShellQuote(BuiltCli()) + " probe " +
+                                  ShellQuote(Clip("missing.mp4"));
+        const CliRun run = RunCli({"-qec", inner, "/dev/null"}, "", "script");
+        EXPECT_EQ(run.status, 2) << run.out;
+        EXPECT_NE(run.out.find("no such file"), std::string::npos) << run.out;
+        EXPECT_EQ(run.out.find("\033[1;31m") != std::string::npos, noColor.empty()) << run.out;
+    }
+}
+
+TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestination) {
     const CliRun shipped = RunCli({"catalogue", "decode"});
     ASSERT_EQ(shipped.status, 0) << shipped.err;
     EXPECT_EQ(shipped.out, ReadFile(PFILE_XML_PATH));
@@ -314,7 +523,13 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
     EXPECT_EQ(none.status, 2);
     EXPECT_NE(none.err.find("holds none"), std::string::npos) << none.err;
 
-    const CliRun encoded = RunCli({"catalogue", "encode", xml}, "", cli);
+    // The program's own catalogue is written only when it is named.
+    const CliRun unnamed = RunCli({"catalogue", "encode", xml}, "", cli);
+    EXPECT_EQ(unnamed.status, 2);
+    EXPECT_NE(unnamed.err.find("FILE is required"), std::string::npos) << unnamed.err;
+    EXPECT_FALSE(fs::exists(folder.Path() + "/config/pfile.cf"));
+    const std::string own = folder.Path() + "/config/pfile.cf";
+    const CliRun encoded = RunCli({"catalogue", "encode", xml, own}, "", cli);
     ASSERT_EQ(encoded.status, 0) << encoded.err;
     EXPECT_EQ(encoded.out, "");
     EXPECT_NE(encoded.err.find("\"Bare\" has no extension"), std::string::npos) << encoded.err;
@@ -323,7 +538,7 @@ TEST(CliCatalogueTest, DecodeAndEncodeDefaultToTheProgramFolder) {
 
     // A broken catalogue is refused and the written one stays.
     const std::string broken = work.Write("broken.xml", "<config><pfile>");
-    const CliRun refused = RunCli({"catalogue", "encode", broken}, "", cli);
+    const CliRun refused = RunCli({"catalogue", "encode", broken, own}, "", cli);
     EXPECT_EQ(refused.status, 1);
     EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
     // Explicit files, and a file that is not scrambled.

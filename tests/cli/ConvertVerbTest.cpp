@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -9,6 +10,7 @@
 #include <vector>
 
 #include "cli/CliRunner.h"
+#include "cli/ConvertVerb.h"
 #include "contract/EncoderContract.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -21,6 +23,7 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kProfile = "MP4 H.264/AAC - Same size as source";
+const std::string kAudioProfile = "mp3-192";
 
 class ConvertVerbTest : public testing::Test {
 protected:
@@ -32,6 +35,15 @@ protected:
         ASSERT_TRUE(fixtures::MakeClip(Path("clip.mp4"), clip));
     }
     std::string Path(const std::string& name) const { return m_root + "/" + name; }
+    // Long enough that a slow profile is still running when it is stopped.
+    static bool MakeLongClip(const std::string& path) {
+        fixtures::ClipSpec clip;
+        clip.width = 640;
+        clip.height = 360;
+        clip.seconds = 30;
+        clip.extraOutputOptions = "-c:v libx264 -preset ultrafast";
+        return fixtures::MakeClip(path, clip);
+    }
 
     TempDir m_dir;
     std::string m_root;
@@ -45,6 +57,37 @@ void InterruptOnceRunning(CChildProcess& cli, const std::vector<std::string>& ar
            cli.Read(out, err, 5000) > CChildProcess::kTimeout) {
     }
     ASSERT_NE(err.find("speed"), std::string::npos) << err;
+    ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
+}
+
+// Whether the run writing this output has written frames: an output stopped before its first
+// frame has nothing to finalise. A run writes under a hidden partial name beside the output.
+bool HoldsFrames(const fs::path& output) {
+    const std::string partial = "." + output.stem().string() + ".partial-";
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(output.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if ((name == output.filename() || name.rfind(partial, 0) == 0) &&
+            entry.file_size(error) > 20000) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// Starts a conversion and presses Ctrl-C once every output holds frames.
+void InterruptOnceWritten(CChildProcess& cli, const std::vector<std::string>& arguments,
+                          const std::vector<std::string>& outputs, std::string& out,
+                          std::string& err) {
+    ASSERT_EQ(cli.Start(arguments, CChildProcess::kSeparateError), CChildProcess::kOk);
+    const auto written = [&outputs] {
+        return std::all_of(outputs.begin(), outputs.end(),
+                           [](const std::string& output) { return HoldsFrames(output); });
+    };
+    for (int polls = 0; polls < 600 && !written(); ++polls) {
+        cli.Read(out, err, 100);
+    }
+    ASSERT_TRUE(written()) << err;
     ASSERT_EQ(cli.SendSignal(SIGINT), CChildProcess::kOk);
 }
 
@@ -88,7 +131,7 @@ TEST_F(ConvertVerbTest, AFailedRunGivesTheEncodersReason) {
         RunCli({"convert", "-p", kProfile, Path("clip.mp4"), Path("no-such-folder/out.mp4")});
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("morvane-cli: the conversion failed: cannot write " +
+    EXPECT_NE(run.err.find("morvane-cli: error: the conversion failed: cannot write " +
                            Path("no-such-folder/out.mp4") + ": No such file or directory\n"),
               std::string::npos)
         << run.err;
@@ -109,7 +152,7 @@ TEST_F(ConvertVerbTest, AFullDiskFailsWithTheSystemsWordsAndLeavesNothing) {
     RunCli({disk}, "", "umount");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("morvane-cli: the conversion failed: No space left on device\n"),
+    EXPECT_NE(run.err.find("morvane-cli: error: the conversion failed: No space left on device\n"),
               std::string::npos)
         << run.err;
     EXPECT_TRUE(left.empty()) << left.front();
@@ -128,12 +171,12 @@ TEST_F(ConvertVerbTest, ASourceThatIsNoMediaFileIsRefusedWithASentence) {
         {pipe, pipe + " is a pipe, not a media file"},
         {"/dev/null", "/dev/null is a device, not a media file"},
         {m_dir.Write("notes.mp4", "plain text"),
-         Path("notes.mp4") + " is not a media file that can be converted, or it is damaged"},
+         Path("notes.mp4") + ": not a media file, or a kind the media libraries do not know"},
     };
     for (const auto& c : cases) {
         const CliRun run = RunCli({"convert", "-p", kProfile, c.source, Path("out.mp4")});
         EXPECT_EQ(run.status, 2) << c.source;
-        EXPECT_EQ(run.err, "morvane-cli: " + c.sentence + "\n");
+        EXPECT_EQ(run.err, "morvane-cli: error: " + c.sentence + "\n");
         EXPECT_FALSE(fs::exists(Path("out.mp4")));
     }
     if (geteuid() != 0) {
@@ -141,18 +184,13 @@ TEST_F(ConvertVerbTest, ASourceThatIsNoMediaFileIsRefusedWithASentence) {
         fs::permissions(locked, fs::perms::none);
         const CliRun run = RunCli({"convert", "-p", kProfile, locked, Path("out.mp4")});
         EXPECT_EQ(run.status, 2);
-        EXPECT_EQ(run.err,
-                  "morvane-cli: " + Path("locked.mp4") + " cannot be read: permission denied\n");
+        EXPECT_EQ(run.err, "morvane-cli: error: " + Path("locked.mp4") +
+                               " cannot be read: permission denied\n");
     }
 }
 
 TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
-    fixtures::ClipSpec clip;
-    clip.width = 640;
-    clip.height = 360;
-    clip.seconds = 30;
-    clip.extraOutputOptions = "-c:v libx264 -preset ultrafast";
-    ASSERT_TRUE(fixtures::MakeClip(Path("long.mp4"), clip));
+    ASSERT_TRUE(MakeLongClip(Path("long.mp4")));
 
     CChildProcess cli;
     std::string out;
@@ -223,9 +261,144 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     }
     // An encoder that had to be killed finished nothing: a failure, never a stop.
     EXPECT_EQ(cli.GetExitCode(), 1) << err;
-    EXPECT_NE(err.find("morvane-cli: the conversion failed: the encoder did not end within " +
-                       std::to_string(EncoderContract::ENGINE_STOP_GRACE_MS / 1000) + " s"),
-              std::string::npos)
+    EXPECT_NE(
+        err.find("morvane-cli: error: the conversion failed: the encoder did not end within " +
+                 std::to_string(EncoderContract::ENGINE_STOP_GRACE_MS / 1000) + " s"),
+        std::string::npos)
         << err;
     EXPECT_EQ(out, "");
+}
+
+TEST(ConvertVerbJobsTest, DefaultJobsSuitTheEncoder) {
+    EXPECT_EQ(ConvertVerb::DefaultJobs(PROFILE_ITEM_AUDIO, 2), 2);
+    EXPECT_EQ(ConvertVerb::DefaultJobs(PROFILE_ITEM_AUDIO, 8), 8);
+    EXPECT_EQ(ConvertVerb::DefaultJobs(PROFILE_ITEM_AUDIO, 0), 1) << "cores unknown";
+    for (const ProfileItemType type :
+         {PROFILE_ITEM_VIDEO, PROFILE_ITEM_VIDEOONLY, PROFILE_ITEM_PICTURE}) {
+        EXPECT_EQ(ConvertVerb::DefaultJobs(type, 8), 1) << type;
+    }
+}
+
+TEST_F(ConvertVerbTest, QuietShowsNothingAndVerboseShowsEachStep) {
+    const CliRun quiet = RunCli({"convert", "-q", "-p", kProfile, Path("clip.mp4"), Path("q.mp4")});
+    ASSERT_EQ(quiet.status, 0) << quiet.err;
+    EXPECT_EQ(quiet.out, Path("q.mp4") + "\n");
+    EXPECT_EQ(quiet.err, "");
+    const CliRun verbose =
+        RunCli({"convert", "--verbose", "-p", kProfile, Path("clip.mp4"), Path("v.mp4")});
+    ASSERT_EQ(verbose.status, 0) << verbose.err;
+    EXPECT_NE(verbose.err.find("morvane-cli: " + Path("clip.mp4") + " -> " + Path("v.mp4")),
+              std::string::npos)
+        << verbose.err;
+}
+
+// Several sources into a folder, two at a time: a line for each file as it ends, every output
+// on standard output, and a summary that names the file that failed.
+TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
+    fixtures::ClipSpec clip;
+    clip.video = false;
+    clip.seconds = 2;
+    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+        ASSERT_TRUE(fixtures::MakeClip(Path(name), clip));
+    }
+    const std::string broken = m_dir.Write("broken.wav", "not a sound");
+    fs::create_directories(m_root + "/out");
+    const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"), broken,
+                               Path("b.wav"), Path("c.wav"), "-o", Path("out")});
+    EXPECT_EQ(run.status, 1) << run.err;
+    std::vector<std::string> outputs = Lines(run.out);
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs,
+              (std::vector<std::string>{Path("out/a.mp3"), Path("out/b.mp3"), Path("out/c.mp3")}));
+    for (const std::string& output : outputs) {
+        MediaInfo info;
+        EXPECT_EQ(MediaProbe::Probe(output, info), 0) << output;
+        EXPECT_NEAR(info.GetDuration(), 2.0, 0.1);
+        EXPECT_NE(run.err.find(" done: "), std::string::npos) << run.err;
+    }
+    EXPECT_NE(run.err.find("failed: " + broken + ": not a media file"), std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find("morvane-cli: error: 3 of 4 converted, 1 failed:\n  " + broken + "\n"),
+              std::string::npos)
+        << run.err;
+
+    // Once more with the good ones and --overwrite: the same names, all done.
+    const CliRun again = RunCli({"convert", "-p", kAudioProfile, "--overwrite", Path("a.wav"),
+                                 Path("b.wav"), Path("c.wav"), "-o", Path("out")});
+    EXPECT_EQ(again.status, 0) << again.err;
+    EXPECT_EQ(Lines(again.out).size(), 3u) << again.out;
+    EXPECT_NE(again.err.find("morvane-cli: 3 of 3 converted\n"), std::string::npos) << again.err;
+    EXPECT_FALSE(fs::exists(Path("out/a_converted.mp3")));
+}
+
+// Everything is checked before anything runs.
+TEST_F(ConvertVerbTest, ABadSourceOrOutputStopsTheWholeBatchBeforeItStarts) {
+    fixtures::ClipSpec clip;
+    clip.video = false;
+    clip.seconds = 1;
+    ASSERT_TRUE(fixtures::MakeClip(Path("a.wav"), clip));
+    fs::create_directories(m_root + "/other");
+    ASSERT_TRUE(fixtures::MakeClip(Path("other/a.wav"), clip));
+    fs::create_directories(m_root + "/out");
+    m_dir.Write("out/taken.mp3", "x");
+    ASSERT_TRUE(fixtures::MakeClip(Path("taken.wav"), clip));
+    const struct {
+        std::vector<std::string> arguments;
+        std::string message;
+    } cases[] = {
+        {{Path("a.wav"), Path("missing.wav"), Path("clip.mp4")},
+         "no such file: " + Path("missing.wav")},
+        {{Path("a.wav"), Path("clip.mp4"), "-o", Path("out/x.mp3")},
+         "with several sources the output must be an existing folder"},
+        {{Path("a.wav"), Path("other/a.wav"), "-o", Path("out")},
+         Path("a.wav") + " and " + Path("other/a.wav") + " would both be written to " +
+             Path("out/a.mp3")},
+        {{"--no-clobber", Path("a.wav"), Path("taken.wav"), "-o", Path("out")},
+         Path("out/taken.mp3") + " exists already"},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> arguments = {"convert", "-p", kAudioProfile};
+        arguments.insert(arguments.end(), c.arguments.begin(), c.arguments.end());
+        const CliRun run = RunCli(arguments);
+        EXPECT_EQ(run.status, 2) << c.message;
+        EXPECT_EQ(run.out, "");
+        EXPECT_NE(run.err.find("morvane-cli: error: " + c.message), std::string::npos) << run.err;
+    }
+    EXPECT_FALSE(fs::exists(Path("a.mp3")));
+    EXPECT_FALSE(fs::exists(Path("out/a.mp3")));
+    EXPECT_EQ(ReadFile(Path("out/taken.mp3")), "x");
+}
+
+// Ctrl-C reaches every run the program started; each output is finalised, and a source that
+// had not started yet is left alone.
+TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
+    ASSERT_TRUE(MakeLongClip(Path("one.mp4")));
+    fs::copy_file(Path("one.mp4"), Path("two.mp4"));
+    fs::copy_file(Path("one.mp4"), Path("three.mp4"));
+    fs::create_directories(m_root + "/out");
+
+    CChildProcess cli;
+    std::string out;
+    std::string err;
+    InterruptOnceWritten(cli,
+                         {BuiltCli(), "convert", "-p", "mp4-h264-1080p", "-j", "2", Path("one.mp4"),
+                          Path("two.mp4"), Path("three.mp4"), "-o", Path("out")},
+                         {Path("out/one.mp4"), Path("out/two.mp4")}, out, err);
+    if (HasFatalFailure()) {
+        return;
+    }
+    while (cli.Read(out, err, 15000) > CChildProcess::kTimeout) {
+    }
+    ASSERT_EQ(cli.Wait(15000), CChildProcess::kOk);
+    EXPECT_EQ(cli.GetExitCode(), 130) << err;
+    std::vector<std::string> outputs = Lines(out);
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, (std::vector<std::string>{Path("out/one.mp4"), Path("out/two.mp4")}));
+    for (const std::string& output : outputs) {
+        MediaInfo info;
+        ASSERT_EQ(MediaProbe::Probe(output, info), 0) << output;
+        EXPECT_LT(info.GetDuration(), 29.0);
+    }
+    EXPECT_FALSE(fs::exists(Path("out/three.mp4")));
+    EXPECT_NE(err.find("0 of 3 converted, 2 stopped, 1 not started"), std::string::npos) << err;
 }

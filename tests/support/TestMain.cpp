@@ -19,6 +19,11 @@ int main(int argc, char** argv) {
     setenv("XDG_CONFIG_HOME", config.c_str(), 1);
     setenv("XDG_STATE_HOME", home.File(".local/state").c_str(), 1);
     setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
+    // No test reaches the desktop's notification service or logind; tests that need a bus
+    // start their own.
+    const std::string noBus = "unix:path=" + home.File("no-bus");
+    setenv("DBUS_SESSION_BUS_ADDRESS", noBus.c_str(), 1);
+    setenv("DBUS_SYSTEM_BUS_ADDRESS", noBus.c_str(), 1);
     if (std::getenv("QT_QPA_PLATFORM") == nullptr) {
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
     }

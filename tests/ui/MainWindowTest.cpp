@@ -32,22 +32,6 @@ using namespace ControlId;
 
 namespace {
 
-// Runs the current test again inside a window program folder. Returns true in that run, where
-// the test body goes on; the outer run only checks that it passed.
-bool InsideWindowFolder(const WindowFolder::Catalogue& catalogue = WindowFolder::Catalogue(),
-                        const std::function<void(const ProgramFolder&)>& extra = {}) {
-    if (ProgramFolder::IsInside()) {
-        return true;
-    }
-    ProgramFolder folder;
-    WindowFolder::Prepare(folder, catalogue);
-    if (extra) {
-        extra(folder);
-    }
-    EXPECT_EQ(folder.RunCurrentTest(), 0);
-    return false;
-}
-
 std::string Text(int id) {
     return CLanguagePack::GetInstance()->GetValueString(id);
 }
@@ -95,7 +79,7 @@ QUrl FileUrl(const std::string& path) {
 }  // namespace
 
 TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir dir;
@@ -130,7 +114,7 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
 }
 
 TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir dir;
@@ -197,7 +181,7 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
 }
 
 TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsFolder) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir source;
@@ -230,7 +214,7 @@ TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsF
 }
 
 TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir dir;
@@ -264,7 +248,7 @@ TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
 }
 
 TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir dir;
@@ -295,7 +279,7 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
 }
 
 TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     RecordingUrlOpener opener;
@@ -326,7 +310,7 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
 }
 
 TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir dir;
@@ -374,7 +358,7 @@ TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
 }
 
 TEST(MainWindowTest, TheProfileAndFoldersAreRememberedAcrossWindows) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     TempDir sources;
@@ -394,7 +378,7 @@ TEST(MainWindowTest, TheProfileAndFoldersAreRememberedAcrossWindows) {
 }
 
 TEST(MainWindowTest, LinksAndSearchOpenTheirAddresses) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     RecordingUrlOpener opener;
@@ -437,7 +421,7 @@ TEST(MainWindowTest, LinksAndSearchOpenTheirAddresses) {
 }
 
 TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     RecordingUrlOpener opener;
@@ -491,7 +475,7 @@ TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
 }
 
 TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     DrivenMainWindow window;
@@ -535,7 +519,7 @@ TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
 }
 
 TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
-    if (!InsideWindowFolder({"%my documents%", "https://update.test/new"})) {
+    if (!WindowFolder::RunInside({"%my documents%", "https://update.test/new"})) {
         return;
     }
     RecordingUrlOpener opener;
@@ -565,7 +549,7 @@ TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
 TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     TempDir shots;
     const std::string shot = shots.File("window.png");
-    if (!InsideWindowFolder(WindowFolder::Catalogue(), [&](const ProgramFolder& folder) {
+    if (!WindowFolder::RunInside(WindowFolder::Catalogue(), [&](const ProgramFolder& folder) {
             folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=" + shot + "\n");
         })) {
         EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
@@ -630,7 +614,7 @@ bool IsEstimateText(const std::string& status, int percent) {
 }  // namespace
 
 TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(2));
@@ -672,7 +656,7 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
 }
 
 TEST(MainWindowTest, ASourceOfUnknownLengthShowsABusyBarTheTimeAndTheSize) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     // A bare H.264 stream names no duration.
@@ -701,7 +685,7 @@ TEST(MainWindowTest, ASourceOfUnknownLengthShowsABusyBarTheTimeAndTheSize) {
 }
 
 TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
@@ -729,7 +713,7 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
 }
 
 TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(8));
@@ -765,7 +749,7 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
 // The inputs are locked during a run: a drop neither replaces the source being converted nor
 // raises an offer over the running window.
 TEST(MainWindowTest, DroppingDuringARunLeavesTheFieldsAlone) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
@@ -784,7 +768,7 @@ TEST(MainWindowTest, DroppingDuringARunLeavesTheFieldsAlone) {
 }
 
 TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     RecordingUrlOpener opener;
@@ -808,7 +792,7 @@ TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
 }
 
 TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     RecordingUrlOpener opener;
@@ -830,7 +814,7 @@ TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
 
 // The end of a run reaches the window from the encoder's thread at once, not at the next poll.
 TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
-    if (!InsideWindowFolder()) {
+    if (!WindowFolder::RunInside()) {
         return;
     }
     ConvertingWindow window(WindowFolder::kQuickProfile, SmallClip(1));
@@ -845,7 +829,7 @@ TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
 // An encoder that heeds no stop: stopping, closing and tearing the window down each return at
 // once; ending the encoder is the engine's business on its own thread.
 TEST(MainWindowTest, NeitherStopNorClosingWaitsForTheEncoder) {
-    if (!InsideWindowFolder(WindowFolder::Catalogue(), [](const ProgramFolder& folder) {
+    if (!WindowFolder::RunInside(WindowFolder::Catalogue(), [](const ProgramFolder& folder) {
             // Ignores its input and the polite signals; gives up by itself after a while, so
             // that no test leaves it behind.
             const std::string encoder = folder.Write(

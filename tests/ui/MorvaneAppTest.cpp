@@ -3,10 +3,12 @@
 #include <QImage>
 #include <chrono>
 #include <cstdlib>
+#include <filesystem>
 
 #include "WindowFolder.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "ui/MorvaneApp.h"
 
 // The program in capture mode: two starts give two windows, each ends its process by itself
 // about eleven seconds after start, whatever arguments it was given.
@@ -32,4 +34,27 @@ exit $(( $? | second ))
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
     EXPECT_GE(elapsed, std::chrono::seconds(10));
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
+}
+
+// "Open with" passes files as paths or file:// URLs; options are no files until "--".
+TEST(MorvaneAppTest, StartFilesAreTheArgumentsThatNameFiles) {
+    TempDir folder;
+    const std::string working = std::filesystem::current_path().string();
+    const struct {
+        QStringList arguments;
+        std::vector<std::string> expected;
+    } cases[] = {
+        {{"morvane"}, {}},
+        {{"morvane", "/videos/a.mp4"}, {"/videos/a.mp4"}},
+        {{"morvane", "a.mp4"}, {working + "/a.mp4"}},
+        {{"morvane", "file:///videos/two%20words.mkv"}, {"/videos/two words.mkv"}},
+        {{"morvane", "--no-such-option", "/videos/a.mp4", "-x", "/videos/b.mp4"},
+         {"/videos/a.mp4", "/videos/b.mp4"}},
+        {{"morvane", "--", "-dash.mp4", "--"}, {working + "/-dash.mp4", working + "/--"}},
+        {{"morvane", "", "/videos/a.mp4"}, {"/videos/a.mp4"}},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(MorvaneApp::GetStartFiles(c.arguments), c.expected)
+            << c.arguments.join(' ').toStdString();
+    }
 }

@@ -115,3 +115,21 @@ void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalo
                                     programFolder + "/config/pfile.cf"),
               CEncodeProxy::kOk);
 }
+
+bool WindowFolder::RunInside() {
+    return RunInside(Catalogue());
+}
+
+bool WindowFolder::RunInside(const Catalogue& catalogue,
+                             const std::function<void(const ProgramFolder&)>& extra) {
+    if (ProgramFolder::IsInside()) {
+        return true;
+    }
+    ProgramFolder folder;
+    Prepare(folder, catalogue);
+    if (extra) {
+        extra(folder);
+    }
+    EXPECT_EQ(folder.RunCurrentTest(), 0);
+    return false;
+}

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <string>
 
 class ProgramFolder;
@@ -24,6 +25,12 @@ public:
     // extraItems: more <item> elements for the profile list, as XML.
     static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue,
                         const std::string& extraItems = "");
+    // Runs the current test again inside a window program folder (with `extra` done to it).
+    // Returns true in that run, where the test body goes on; the outer run only checks that it
+    // passed.
+    static bool RunInside();
+    static bool RunInside(const Catalogue& catalogue,
+                          const std::function<void(const ProgramFolder&)>& extra = {});
     // Replaces config/pfile.cf of the program folder at path.
     static void WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,
                                const std::string& extraItems = "");

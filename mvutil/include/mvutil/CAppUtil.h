@@ -9,6 +9,10 @@ class MVUTIL_API CAppUtil {
 public:
     // The folder of the running executable (the program folder), without a trailing "/".
     static std::string GetAppPath();
+    // 1 when the program folder is an installed copy (it holds config/installed, written by the
+    // installation): such a copy keeps the user's settings and logs in the XDG folders even when
+    // its folder happens to be writable (root, or a copy installed into a home folder).
+    static int GetIsInstalledCopy();
 
     // The folder of the system's own programs, /usr/bin.
     static std::string GetWindowsSystemPath();

@@ -1,0 +1,40 @@
+#include "ui/DesktopRunAnnouncer.h"
+
+#include <QString>
+
+#include "mvutil/CFileUtil.h"
+#include "mvutil/CLanguagePack.h"
+
+namespace {
+
+std::string Text(int id) {
+    return CLanguagePack::GetInstance()->GetValueString(id);
+}
+
+}  // namespace
+
+DesktopRunAnnouncer::DesktopRunAnnouncer(QObject* parent)
+    : QObject(parent), m_notifier(this), m_inhibitor(this) {}
+
+DesktopRunAnnouncer::DesktopRunAnnouncer(const QDBusConnection& session,
+                                         const QDBusConnection& system, QObject* parent)
+    : QObject(parent), m_notifier(session, this), m_inhibitor(system, this) {}
+
+void DesktopRunAnnouncer::RunStarted(const std::string& outputPath) {
+    const QString name = QString::fromStdString(CFileUtil::GetFileName(outputPath));
+    m_inhibitor.Acquire(QString::fromStdString(Text(kInhibitReasonFormat))
+                            .replace(QLatin1String("%s"), name)
+                            .toStdString());
+}
+
+void DesktopRunAnnouncer::RunEnded(ConversionOutcome outcome, const std::string& outputPath,
+                                   bool windowActive) {
+    m_inhibitor.Release();
+    if (windowActive || outcome == ConversionOutcome::Stopped ||
+        outcome == ConversionOutcome::Running) {
+        return;
+    }
+    const bool success = outcome == ConversionOutcome::Succeeded;
+    m_notifier.Notify(Text(success ? kFinishedSummaryText : kFailedSummaryText), outputPath,
+                      Text(kOpenFolderText), success);
+}

@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <regex>
+#include <sstream>
+
+#include "mvutil/CLanguagePack.h"
+#include "support/ProgramFolder.h"
+#include "support/TempDir.h"
+
+namespace {
+
+constexpr int kFirstTextId = 10000;
+constexpr int kLastTextId = 10999;
+
+std::vector<std::string> Languages() {
+    std::vector<std::string> languages;
+    std::istringstream list(MORVANE_LANGUAGES);
+    for (std::string language; std::getline(list, language, ',');) {
+        languages.push_back(language);
+    }
+    return languages;
+}
+
+// Every text of the language's library, by id, read as the window reads them.
+std::map<int, std::string> TextsOf(const std::string& language) {
+    CLanguagePack::SetLanguage(language);
+    std::map<int, std::string> texts;
+    for (int id = kFirstTextId; id <= kLastTextId; ++id) {
+        const std::string text = CLanguagePack::GetInstance()->GetValueString(id);
+        if (!text.empty()) {
+            texts.emplace(id, text);
+        }
+    }
+    CLanguagePack::Release();
+    return texts;
+}
+
+// The placeholders of a text: printf conversions in their order, or Qt's numbered %1, %2...
+// in any order, since a translation may move them.
+std::vector<std::string> Placeholders(const std::string& text) {
+    std::vector<std::string> found;
+    const bool numbered = std::regex_search(text, std::regex("%[1-9]"));
+    const std::regex placeholder(numbered ? "%[1-9][0-9]*" : "%[-+#0]*[0-9]*(\\.[0-9]+)?[a-zA-Z%]");
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), placeholder);
+         it != std::sregex_iterator(); ++it) {
+        found.push_back(it->str());
+    }
+    if (numbered) {
+        std::sort(found.begin(), found.end());
+    }
+    return found;
+}
+
+int RunPotexts(const std::string& catalogue, const std::string& table) {
+    const std::string command =
+        std::string(POTEXTS_PATH) + " '" + catalogue + "' '" + table + "' 2>/dev/null";
+    const int status = std::system(command.c_str());
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+}  // namespace
+
+// German and French are shipped complete: every id English has is in every language's
+// library, with a text of its own and the same placeholders.
+TEST(LanguagesTest, EveryTextIdIsInEveryLanguage) {
+    if (!ProgramFolder::IsInside()) {
+        ProgramFolder folder;
+        for (const std::string& language : Languages()) {
+            folder.AddFromBuild(language + "/MVLanguage.so");
+        }
+        EXPECT_EQ(folder.RunCurrentTest(), 0);
+        return;
+    }
+    const std::vector<std::string> languages = Languages();
+    ASSERT_GE(languages.size(), 3u);
+    const std::map<int, std::string> english = TextsOf("en");
+    ASSERT_GE(english.size(), 55u);
+    EXPECT_EQ(english.at(10000), "Morvane Video Converter");
+    for (const std::string& language : languages) {
+        const std::map<int, std::string> texts = TextsOf(language);
+        for (const auto& [id, text] : english) {
+            ASSERT_TRUE(texts.count(id)) << language << " lacks " << id;
+            EXPECT_EQ(Placeholders(texts.at(id)), Placeholders(text)) << language << " " << id;
+        }
+        EXPECT_EQ(texts.size(), english.size()) << language << " has ids English lacks";
+    }
+    EXPECT_EQ(TextsOf("de").at(10007), "Umwandeln");
+    EXPECT_EQ(TextsOf("fr").at(10007), "Convertir");
+}
+
+// The catalogues are complete as translators see them too: no entry untranslated or fuzzy.
+TEST(LanguagesTest, CataloguesHaveNoUntranslatedOrFuzzyEntries) {
+    for (const std::string& language : Languages()) {
+        if (language == "en") {
+            continue;  // the source language: its msgids are the texts
+        }
+        const std::string catalogue = std::string(LANG_DIR) + "/" + language + ".po";
+        const std::string command = "msgfmt --check --statistics -o /dev/null '" + catalogue +
+                                    "' 2>&1 | grep -E 'untranslated|fuzzy'";
+        EXPECT_NE(std::system(command.c_str()), 0) << catalogue;
+    }
+}
+
+// The generator refuses a catalogue it cannot turn into a table whole, and an untranslated or
+// fuzzy entry shows the English text.
+TEST(LanguagesTest, GeneratorRefusesBrokenCataloguesAndFallsBackToEnglish) {
+    TempDir folder;
+    const std::string header =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const struct {
+        const char* name;
+        std::string entries;
+    } broken[] = {
+        {"no id", "msgid \"Yes\"\nmsgstr \"Ja\"\n"},
+        {"id out of range", "msgctxt \"9999\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\n"},
+        {"id not a number", "msgctxt \"100x3\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\n"},
+        {"id twice",
+         "msgctxt \"10033\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\n\nmsgctxt \"10033\"\nmsgid "
+         "\"No\"\nmsgstr \"Nein\"\n"},
+        {"no msgstr", "msgctxt \"10033\"\nmsgid \"Yes\"\n"},
+        {"stray line", "msgctxt \"10033\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\nJa\n"},
+        {"empty", ""},
+    };
+    for (const auto& c : broken) {
+        const std::string table = folder.File("table.inc");
+        std::remove(table.c_str());
+        EXPECT_EQ(RunPotexts(folder.Write("broken.po", header + c.entries), table), 1) << c.name;
+        EXPECT_EQ(ReadFile(table), "") << c.name;
+    }
+
+    const std::string good = folder.Write(
+        "good.po",
+        header +
+            "msgctxt \"10001\"\nmsgid \"Source\"\nmsgstr \"\"\n\n"
+            "#, fuzzy\nmsgctxt \"10002\"\nmsgid \"Browse\"\nmsgstr \"Blättern\"\n\n"
+            "#. a comment\n#, c-format\nmsgctxt \"10025\"\nmsgid \"Converting... %d%%\"\n"
+            "msgstr \"\"\n\"Umwandlung \\\"läuft\\\"\\n\"\n\"%d %%\"\n");
+    ASSERT_EQ(RunPotexts(good, folder.File("good.inc")), 0);
+    const std::string table = ReadFile(folder.File("good.inc"));
+    EXPECT_NE(table.find("{10001, \"Source\"},\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("{10002, \"Browse\"},\n"), std::string::npos) << table;
+    EXPECT_NE(table.find("{10025, \"\" \"Umwandlung \\\"läuft\\\"\\n\" \"%d %%\"},\n"),
+              std::string::npos)
+        << table;
+}

@@ -1,0 +1,193 @@
+// potexts: turns one language's gettext catalogue (lang/<ll>.po) into the text table that its
+// language library is compiled from. Every entry names its text id in msgctxt. A text without
+// a translation (empty or fuzzy) is the English msgid, as gettext itself would show it.
+//
+//   potexts <catalogue.po> <table.inc>
+//
+// PO strings use C's escapes, so they are copied into the table as C string literals as they
+// stand. Exit status 0, or 1 with the faults on standard error and no table written.
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr long kFirstTextId = 10000;
+constexpr long kLastTextId = 10999;
+
+struct Entry {
+    int line = 0;
+    bool fuzzy = false;
+    std::string context;  // the decoded id, digits only
+    std::string id;       // the English text, as C literals
+    std::string text;     // the translation, as C literals
+};
+
+// The quoted part of a PO string line, with its quotes; empty when the line has none.
+std::string QuotedPart(const std::string& line, std::size_t from) {
+    const auto open = line.find('"', from);
+    const auto close = line.rfind('"');
+    if (open == std::string::npos || close == open) {
+        return {};
+    }
+    return line.substr(open, close - open + 1);
+}
+
+// Whether a run of C literals ("" "" ...) holds no character.
+bool IsEmptyLiteral(const std::string& literals) {
+    for (const char c : literals) {
+        if (c != '"' && c != ' ') {
+            return false;
+        }
+    }
+    return true;
+}
+
+class Reader {
+public:
+    explicit Reader(std::ostream& err) : m_err(err) {}
+
+    bool Read(std::istream& in, const std::string& name) {
+        m_name = name;
+        std::string line;
+        std::string* target = nullptr;
+        Entry entry;
+        bool started = false;
+        int number = 0;
+        while (std::getline(in, line)) {
+            ++number;
+            if (!line.empty() && line.back() == '\r') {
+                line.pop_back();
+            }
+            if (line.empty()) {
+                Finish(entry, started);
+                target = nullptr;
+                continue;
+            }
+            if (line.rfind("#,", 0) == 0) {
+                Finish(entry, started);
+                entry.fuzzy = line.find("fuzzy") != std::string::npos;
+                entry.line = number;
+                started = true;
+                continue;
+            }
+            if (line[0] == '#') {
+                continue;
+            }
+            const bool context = line.rfind("msgctxt ", 0) == 0;
+            if (context || line.rfind("msgid ", 0) == 0) {
+                // A msgctxt, or a msgid after a msgid, begins the next entry.
+                if (!entry.id.empty() || (context && !entry.context.empty())) {
+                    Finish(entry, started);
+                }
+                if (!started) {
+                    entry.line = number;
+                }
+                started = true;
+                target = context ? &entry.context : &entry.id;
+            } else if (line.rfind("msgstr ", 0) == 0) {
+                target = &entry.text;
+            } else if (line[0] != '"' || target == nullptr) {
+                Fault(number, "cannot read this line");
+                continue;
+            }
+            const std::string literal = QuotedPart(line, line[0] == '"' ? 0 : line.find(' '));
+            if (literal.empty()) {
+                Fault(number, "a string without its quotes");
+                continue;
+            }
+            *target += (target->empty() ? "" : " ") + literal;
+        }
+        Finish(entry, started);
+        return m_faults == 0;
+    }
+
+    // The table, one `{id, text},` line per id in ascending order.
+    std::string Table() const {
+        std::ostringstream out;
+        for (const auto& [id, text] : m_texts) {
+            out << "{" << id << ", " << text << "},\n";
+        }
+        return out.str();
+    }
+
+    bool Empty() const { return m_texts.empty(); }
+
+private:
+    void Fault(int line, const std::string& what) {
+        m_err << m_name << ":" << line << ": " << what << "\n";
+        ++m_faults;
+    }
+
+    void Finish(Entry& entry, bool& started) {
+        if (!started) {
+            return;
+        }
+        started = false;
+        const Entry done = entry;
+        entry = Entry();
+        if (done.context.empty() && IsEmptyLiteral(done.id)) {
+            return;  // the catalogue's header
+        }
+        std::string digits;
+        for (const char c : done.context) {
+            if (c != '"' && c != ' ') {
+                digits += c;
+            }
+        }
+        char* end = nullptr;
+        const long id = digits.empty() ? 0 : std::strtol(digits.c_str(), &end, 10);
+        if (digits.empty() || *end != '\0' || id < kFirstTextId || id > kLastTextId) {
+            Fault(done.line, "msgctxt must be a text id from 10000 to 10999");
+            return;
+        }
+        if (done.id.empty() || done.text.empty()) {
+            Fault(done.line, "an entry needs msgid and msgstr");
+            return;
+        }
+        if (m_texts.count(id) != 0) {
+            Fault(done.line, "text id " + digits + " appears twice");
+            return;
+        }
+        const bool translated = !done.fuzzy && !IsEmptyLiteral(done.text);
+        m_texts.emplace(id, translated ? done.text : done.id);
+    }
+
+    std::ostream& m_err;
+    std::string m_name;
+    int m_faults = 0;
+    std::map<long, std::string> m_texts;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc != 3) {
+        std::cerr << "usage: potexts <catalogue.po> <table.inc>\n";
+        return 1;
+    }
+    std::ifstream in(argv[1]);
+    if (!in) {
+        std::cerr << argv[1] << ": cannot be read\n";
+        return 1;
+    }
+    Reader reader(std::cerr);
+    if (!reader.Read(in, argv[1])) {
+        return 1;
+    }
+    if (reader.Empty()) {
+        std::cerr << argv[1] << ": no texts\n";
+        return 1;
+    }
+    std::ofstream out(argv[2], std::ios::trunc);
+    out << "// Generated by potexts from " << argv[1] << "; edit the catalogue, not this file.\n"
+        << reader.Table();
+    out.close();
+    if (!out) {
+        std::cerr << argv[2] << ": cannot be written\n";
+        return 1;
+    }
+    return 0;
+}
