@@ -151,7 +151,7 @@ int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scr
         messages.Warning(xmlPath + ": " + warning);
     }
     for (const std::string& error : errors) {
-        err << kPrefix << xmlPath << ": error: " << error << "\n";
+        messages.Error(xmlPath + ": " + error);
     }
     if (result != CatalogueFile::OK) {
         const std::string& culprit =
