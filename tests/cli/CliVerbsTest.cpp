@@ -559,8 +559,9 @@ TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestinatio
     const std::string attack = work.Write("attack.xml", R"(<config><pfile><item title="Attack">
         <parameter name="extension" value="mp4"/>
         <parameter name="videocompression" value="libx264 extra.mp4"/></item></pfile></config>)");
-    const CliRun bad = RunCli({"catalogue", "encode", attack}, "", cli);
-    EXPECT_EQ(bad.status, 1);
+    const CliRun bad = RunCli({"catalogue", "encode", attack, work.File("attack.cf")}, "", cli);
+    EXPECT_NE(bad.status, 0);
+    EXPECT_FALSE(fs::exists(work.File("attack.cf")));
     EXPECT_NE(bad.err.find("profile \"Attack\": key \"videocompression\" has the bad value "
                            "\"libx264 extra.mp4\""),
               std::string::npos)
