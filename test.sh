@@ -8,3 +8,7 @@ morvane_install_packages
 scripts/check_layers.sh
 morvane_build
 ctest --test-dir build --output-on-failure -j "$(nproc)" --timeout 600
+# The whole suite again under AddressSanitizer and UndefinedBehaviorSanitizer, then every fuzz
+# target over its seed corpus and for 20 s of new inputs.
+morvane_sanitizer_suite
+scripts/fuzz.sh --seconds 20 --jobs "$(nproc)"

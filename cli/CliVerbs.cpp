@@ -17,6 +17,7 @@
 #include "mvutil/CFileUtil.h"
 #include "profiles/CatalogueFile.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileValueCheck.h"
 
 namespace {
 
@@ -237,6 +238,9 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
         case ToCode(StartResult::NoAudio):
             return "the profile \"" + request.GetProfileTitle() + "\" needs a sound track, and " +
                    request.GetSourcePath() + " has none that can be decoded";
+        case ToCode(StartResult::BadProfile):
+            return "the profile \"" + request.GetProfileTitle() +
+                   "\" cannot be run: " + ProfileValueCheck::Check(request.MakeParameters());
         case ToCode(StartResult::NoVideo):
             return "the profile \"" + request.GetProfileTitle() + "\" needs a picture, and " +
                    request.GetSourcePath() + " has no video stream that can be decoded";

@@ -8,6 +8,7 @@
 #include <set>
 #include <tuple>
 
+#include "contract/EncoderContract.h"
 #include "encoder/StreamMapping.h"
 #include "media/MediaInfo.h"
 #include "mvutil/CStringUtil.h"
@@ -28,7 +29,8 @@ struct Request {
          deinterlace = false, overwrite = false;
     // The profile's extra words, in order, less those merged with ours below.
     std::vector<std::string> extras;
-    std::string extraVideoFilter, extraAudioFilter, extraFlags;
+    // The extra "-flags" value joins ours, since ffmpeg keeps only the last of each.
+    std::string extraFlags;
     bool extraPixelFormat = false;
 };
 
@@ -73,16 +75,6 @@ const std::map<std::string, FlagField>& FlagWords() {
         {"-ilme", &Request::interlacedEncode},
         {"-deinterlace", &Request::deinterlace},
         {"-y", &Request::overwrite},
-    };
-    return words;
-}
-
-// Extra words whose value joins ours, since ffmpeg keeps only the last of each.
-const std::map<std::string, TextField>& MergedExtraWords() {
-    static const std::map<std::string, TextField> words = {
-        {"-vf", &Request::extraVideoFilter}, {"-filter:v", &Request::extraVideoFilter},
-        {"-af", &Request::extraAudioFilter}, {"-filter:a", &Request::extraAudioFilter},
-        {"-flags", &Request::extraFlags},
     };
     return words;
 }
@@ -187,7 +179,8 @@ std::string JoinFilters(const std::vector<std::string>& filters) {
 
 int Refuse(OptionTranslator::Result& result, const std::string& reason) {
     result.arguments.clear();
-    result.error = "convert: " + reason;
+    // The reason quotes the words given, which may hold line breaks: it stays one line.
+    result.error = "convert: " + EncoderContract::OneLine(reason);
     return OptionTranslator::kBadUsage;
 }
 
@@ -265,6 +258,37 @@ int FrameFilters(const Request& request, std::vector<std::string>& filters, std:
     return 0;
 }
 
+std::string Extension(const std::string& path) {
+    const auto dot = path.rfind('.');
+    const auto slash = path.rfind('/');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
+        return {};
+    }
+    return CStringUtil::ToLower(path.substr(dot + 1));
+}
+
+// ffmpeg writes exactly the output file: a name it would take for a playlist is refused, and a
+// picture is written by the image muxer under its own name, never as a numbered sequence (a
+// "%d" in the name would otherwise pick other files). -1 when the output is refused.
+int CheckOutputFormat(const std::string& outputPath, const std::vector<std::string>& extras,
+                      std::string& format, std::vector<std::string>& out) {
+    static const std::set<std::string> playlists = {"m3u8", "mpd", "ism", "isml"};
+    static const std::set<std::string> pictures = {
+        "jpg", "jpeg", "png", "bmp", "tif", "tiff", "ppm", "pgm", "pbm",    "pam", "tga", "dpx",
+        "exr", "j2k",  "jp2", "sgi", "pcx", "xwd",  "ras", "sun", "pgmyuv", "jls", "qoi", "xbm"};
+    const std::string extension = Extension(outputPath);
+    if (format.empty() && playlists.count(extension) != 0) {
+        return -1;
+    }
+    if (format.empty() && pictures.count(extension) != 0) {
+        format = "image2";
+    }
+    if (format == "image2" && std::find(extras.begin(), extras.end(), "-update") == extras.end()) {
+        out.insert(out.end(), {"-update", "1"});
+    }
+    return 0;
+}
+
 void AddPair(std::vector<std::string>& arguments, const char* option, const std::string& value) {
     if (!value.empty()) {
         arguments.push_back(option);
@@ -322,19 +346,27 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     for (std::size_t i = 0; i < optionCount; ++i) {
         const std::string& word = words[i];
         const bool hasValue = i + 1 < optionCount;
-        if (word == "-i" || ValueWords().count(word) != 0 || MergedExtraWords().count(word) != 0) {
+        if (word == "-i" || ValueWords().count(word) != 0 || word == "-flags") {
             if (!hasValue) {
                 return Refuse(result, "option " + word + " needs a value");
             }
             const std::string& value = words[++i];
-            if (word == "-i") {
-                request.inputs.push_back(value);
-            } else if (const auto merged = MergedExtraWords().find(word);
-                       merged != MergedExtraWords().end()) {
-                std::string& field = request.*(merged->second);
-                field += (field.empty() ? "" : (word == "-flags" ? "" : ",")) + value;
-            } else {
+            if (word == "-flags") {
+                const std::string problem = EncoderContract::CheckExtraWords({word, value});
+                if (!problem.empty()) {
+                    return Refuse(result, problem);
+                }
+                request.extraFlags += value;
+            } else if (!EncoderContract::IsOptionValue(word, value)) {
+                return Refuse(result, "bad value for " + word + ": \"" + value + "\" (expected " +
+                                          std::string(EncoderContract::DescribeOptionValue(word)) +
+                                          ")");
+            } else if (word != "-i") {
                 request.*(ValueWords().at(word)) = value;
+            } else if (!request.inputs.empty()) {
+                return Refuse(result, "only one input file: a second -i " + value);
+            } else {
+                request.inputs.push_back(value);
             }
         } else if (const auto flag = FlagWords().find(word); flag != FlagWords().end()) {
             request.*(flag->second) = true;
@@ -342,17 +374,28 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
             return Refuse(result,
                           "unknown option " + word + " (today's ffmpeg has no such option)");
         } else {
-            // The profile's extra words go to ffmpeg as they are, in their order.
-            request.extraPixelFormat = request.extraPixelFormat || word.rfind("-pix_fmt", 0) == 0;
+            // The profile's extra words, checked as a whole below; an option takes its value
+            // along, so that a value is never read as a word of its own.
             request.extras.push_back(word);
+            if (StartsWithDash(word) && !EncoderContract::IsExtraFlag(word) && hasValue) {
+                request.extras.push_back(words[++i]);
+            }
         }
     }
+    if (const std::string problem = EncoderContract::CheckExtraWords(request.extras);
+        !problem.empty()) {
+        return Refuse(result, problem);
+    }
+    request.extraPixelFormat =
+        std::find(request.extras.begin(), request.extras.end(), "-pix_fmt") != request.extras.end();
     if (request.inputs.empty()) {
         return Refuse(result, "no input file: give one with -i");
     }
 
     std::vector<std::string>& out = result.arguments;
     constexpr std::size_t kOverwriteIndex = 4;
+    // Where the pass number stands: a value such as a tag may read "-pass" too.
+    std::size_t passIndex = 0;
     out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
     result.overwrite = request.overwrite;
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
@@ -382,7 +425,6 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
             std::snprintf(factor, sizeof factor, "volume=%g", volume / 256.0);
             audioFilters.push_back(factor);
         }
-        audioFilters.push_back(request.extraAudioFilter);
         if (audioEncoder != "copy") {
             AddPair(out, "-af", JoinFilters(audioFilters));
         }
@@ -411,7 +453,6 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         if (FrameFilters(request, filters, error) != 0) {
             return Refuse(result, error);
         }
-        filters.push_back(request.extraVideoFilter);
         if (!copy) {
             AddPair(out, "-vf", JoinFilters(filters));
             // Most players refuse 4:4:4 H.264 and HEVC, which libx264 picks for RGB sources.
@@ -432,6 +473,7 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
             if (request.pass != "1" && request.pass != "2") {
                 return Refuse(result, "bad value for -pass: " + request.pass + " (1 or 2)");
             }
+            passIndex = out.size() + 1;
             out.insert(out.end(), {"-pass", request.pass, "-passlogfile", passLogPrefix});
         }
         // Both are H.264 words: the mpeg4 encoder, for one, would write the level value raw
@@ -445,15 +487,21 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     if (request.pass == "2" && !request.noVideo) {
         // The second pass needs the first one's log, and the log folder is new with each run.
         result.firstPass = out;
-        const auto pass = std::find(result.firstPass.begin(), result.firstPass.end(), "-pass");
-        *(pass + 1) = "1";
+        result.firstPass[passIndex] = "1";
         // Its output is the null device, which always exists.
         std::replace(result.firstPass.begin(), result.firstPass.begin() + kOverwriteIndex + 1,
                      std::string("-n"), std::string("-y"));
         result.firstPass.insert(result.firstPass.end(),
                                 {"-an", "-sn", "-f", "null", "file:/dev/null"});
     }
-    AddPair(out, "-f", request.format);
+    std::string format = request.format;
+    if (const int checked = CheckOutputFormat(result.outputPath, request.extras, format, out);
+        checked != 0) {
+        return Refuse(result, "the output " + result.outputPath +
+                                  " would be written as a playlist of further files; name a "
+                                  "container with -f");
+    }
+    AddPair(out, "-f", format);
     out.push_back("file:" + result.outputPath);
     return kOk;
 }

@@ -12,6 +12,8 @@ MORVANE_PACKAGES=(
     dpkg-dev fakeroot file dbus
     # the tests build a decimal-comma locale from its definition with localedef
     locales
+    # the sanitizer build and the fuzz targets (clang, its runtimes, llvm-symbolizer)
+    clang libclang-rt-14-dev llvm
     # the batch page's GNU parallel command runs in the tests
     parallel
 )
@@ -44,4 +46,34 @@ morvane_build() {
     root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
     cmake -S "$root" -B "$root/build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null || return 1
     cmake --build "$root/build" -j "$(nproc)" || return 1
+}
+
+# The sanitizer build: everything built again with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer (every report fatal) and the coverage hooks of the fuzz targets, in
+# build-asan/, and the whole suite run there. Child processes (convert, morvane-cli, the tests'
+# re-runs) inherit the options below, so their reports count as well: each report aborts its
+# process and lands in build-asan/sanitizer-reports, which must be empty afterwards. ffmpeg, Qt and
+# the other system libraries are not instrumented; only their leaks are suppressed
+# (scripts/sanitizers.supp).
+morvane_sanitizer_suite() {
+    local root build reports
+    root="$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)"
+    build="$root/build-asan"
+    reports="$build/sanitizer-reports"
+    CC=clang CXX=clang++ cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+        -DMORVANE_SANITIZE=ON -DMORVANE_FUZZ=ON -DMORVANE_BUILD_BENCH=OFF >/dev/null || return 1
+    cmake --build "$build" -j "$(nproc)" || return 1
+    rm -rf "$reports"
+    mkdir -p "$reports"
+    local status=0
+    ASAN_OPTIONS="abort_on_error=1:halt_on_error=1:detect_leaks=1:log_path=$reports/asan" \
+    LSAN_OPTIONS="suppressions=$root/scripts/sanitizers.supp:print_suppressions=0" \
+    UBSAN_OPTIONS="halt_on_error=1:abort_on_error=1:print_stacktrace=1:log_path=$reports/ubsan" \
+        ctest --test-dir "$build" --output-on-failure -j "$(nproc)" --timeout 900 || status=1
+    if [ -n "$(ls -A "$reports")" ]; then
+        echo "Sanitizer reports:" >&2
+        cat "$reports"/* >&2
+        status=1
+    fi
+    return $status
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <system_error>
+#include <vector>
 
 // What the engine and the encoder program `convert` agree on. `convert` includes this header and
 // nothing else of the engine, so both sides read the same names, lines and times.
@@ -52,6 +53,24 @@ struct EncoderContract {
         }
         return false;
     }
+
+    // True when the value has the shape its option word takes (EncoderContract.cpp lists them:
+    // numbers for rates, sizes and bands, names of letters, digits, "_" and "-" for codecs and
+    // containers, six hex digits or a colour name for -padcolor). A value of that shape is one
+    // word that no reader takes for an option, a file or a filter. "-i" takes any path.
+    static bool IsOptionValue(std::string_view word, std::string_view value);
+    // The shape IsOptionValue expects for the word, for messages ("a codec name"); empty for a
+    // word that takes no value.
+    static std::string_view DescribeOptionValue(std::string_view word);
+    // The profile's extra words: encoder-tuning options only (an allow-list), each with a value
+    // of its shape; filters, inputs, files and bare words are refused. Empty when every word
+    // passes, else one line naming the first refused word and why.
+    static std::string CheckExtraWords(const std::vector<std::string>& words);
+    // True for an extra option that takes no value.
+    static bool IsExtraFlag(std::string_view word);
+    // The text with control characters written as \xNN, so that a message quoting a value
+    // stays one line.
+    static std::string OneLine(std::string_view text);
 
     // A progress line starts with one of the two prefixes and carries the position reached, in
     // seconds, after TIME_KEY and before BITRATE_KEY:

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "contract/EncoderContract.h"
+#include "engine/OutputPathProposal.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -392,20 +393,20 @@ std::string EncoderCommand::MakeUniqueOutputPath(const std::string& outputPath,
     const std::string title = CFileUtil::GetFileTitle(fullPath);
     const std::string extension = CFileUtil::GetFileExtension(fullPath);
     // A name without a dot gets candidates without one: "a" and "a." are two files here.
-    const char* dot = CFileUtil::GetFileName(fullPath) == title ? "" : ".";
-    const auto candidate = [&](const std::string& name) {
-        return CFileUtil::JoinPath(directory, name + dot + extension);
+    const std::string dot = CFileUtil::GetFileName(fullPath) == title ? "" : ".";
+    // The title gives way when a name would pass the folder entry's limit.
+    const auto candidate = [&](const std::string& tail) {
+        return CFileUtil::JoinPath(directory,
+                                   OutputPathProposal::FitName(title, tail + dot + extension));
     };
 
-    std::string path = candidate(title);
+    std::string path = candidate("");
     if (CFileUtil::GetIsFileExist(path) == 0) {
         return path;
     }
-    path = candidate(title + postfix);
+    path = candidate(postfix);
     for (Int64 counter = 1; CFileUtil::GetIsFileExist(path) == 1; ++counter) {
-        CStringBuilder name;
-        name.AppendEx("%s%s(%lld)", title.c_str(), postfix.c_str(), counter);
-        path = candidate(name.ToCString());
+        path = candidate(postfix + "(" + std::to_string(counter) + ")");
     }
     return path;
 }

@@ -4,10 +4,19 @@
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
+#include "mvutil/CSimpleLogger.h"
+#include "profiles/ProfileValueCheck.h"
 
 int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
                             const ProfileParameters& parameters, std::string& commandLine,
                             double& duration) {
+    // A value the encoder would refuse never reaches it, whatever the source.
+    const std::string problem = ProfileValueCheck::Check(parameters);
+    if (!problem.empty()) {
+        CSimpleLogger::GetInstance()->Logger("Refused the profile: " + problem, LOG_INFO, false,
+                                             false);
+        return ToCode(StartResult::BadProfile);
+    }
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {

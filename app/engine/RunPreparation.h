@@ -9,7 +9,8 @@
 // command line's preview, so both refuse the same sources the same way.
 class RunPreparation {
 public:
-    // 0, the probe's code, StartResult::NoAudio or StartResult::NoVideo (as int). On success
+    // 0, StartResult::BadProfile (before anything else), the probe's code, StartResult::NoAudio
+    // or StartResult::NoVideo (as int). On success
     // the command line is built (the output path may become a free name) and the source's
     // duration in seconds is set.
     static int Prepare(const std::string& sourcePath, std::string& outputPath,

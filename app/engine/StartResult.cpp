@@ -10,6 +10,8 @@ std::string DescribeStartResult(int code) {
             return "the profile needs a sound track and the source has no decodable one";
         case ToCode(StartResult::NoVideo):
             return "the profile needs a picture and the source has no decodable video stream";
+        case ToCode(StartResult::BadProfile):
+            return "the profile holds a value the encoder would refuse";
         default:
             return "the source could not be probed (code " + std::to_string(code) + ")";
     }

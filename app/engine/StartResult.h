@@ -12,6 +12,7 @@ enum class StartResult : int {
     ThreadFailed = -1,  // the worker thread could not be started
     NoAudio = -11,      // an audio profile, and no decodable first audio stream
     NoVideo = -12,      // a video profile, and no decodable first video stream
+    BadProfile = -13,   // a profile value the encoder would refuse (ProfileValueCheck)
 };
 
 constexpr int ToCode(StartResult result) {

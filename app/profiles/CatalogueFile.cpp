@@ -3,15 +3,47 @@
 #include <set>
 
 #include "mvutil/CEncodeProxy.h"
+#include "mvutil/CFileUtil.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileValueCheck.h"
 #include "profiles/XmlDocument.h"
 
+namespace {
+
+// A plain file's read result (CFileUtil::READ_).
+int FromReadResult(int read) {
+    switch (read) {
+        case CFileUtil::READ_NOT_REGULAR:
+            return CatalogueFile::NOT_A_FILE;
+        case CFileUtil::READ_TOO_LARGE:
+            return CatalogueFile::TOO_LARGE;
+        default:
+            return CatalogueFile::NOT_XML;
+    }
+}
+
+// A scrambled file's read result (CEncodeProxy).
+int FromDecodeResult(int decoded) {
+    switch (decoded) {
+        case CEncodeProxy::kOk:
+            return CatalogueFile::OK;
+        case CEncodeProxy::kNotRegularFile:
+            return CatalogueFile::NOT_A_FILE;
+        case CEncodeProxy::kTooLarge:
+            return CatalogueFile::TOO_LARGE;
+        default:
+            return CatalogueFile::NOT_SCRAMBLED;
+    }
+}
+
+}  // namespace
+
 int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
-                         std::vector<std::string>& warnings) {
+                         std::vector<std::string>& warnings, std::vector<std::string>& errors) {
     profileCount = 0;
     XmlDocument document;
-    if (!document.OpenFile(xmlPath)) {
-        return NOT_XML;
+    if (!document.OpenFile(xmlPath, CEncodeProxy::kMaxFileSize)) {
+        return FromReadResult(document.GetReadResult());
     }
     ProfileCatalogue catalogue;
     if (catalogue.Load(document) != ProfileCatalogue::LOAD_OK) {
@@ -33,14 +65,24 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
         if (catalogue.GetItemParameter(title, "extension").empty()) {
             warnings.push_back("profile \"" + title + "\" has no extension");
         }
+        ProfileParameters record;
+        catalogue.FillParameters(title, record);
+        const std::string problem = ProfileValueCheck::Check(record);
+        if (!problem.empty()) {
+            errors.push_back("profile \"" + title + "\": " + problem);
+        }
+    }
+    if (!errors.empty()) {
+        return BAD_VALUE;
     }
     profileCount = static_cast<int>(titles.size());
     return OK;
 }
 
 int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambledPath,
-                          int& profileCount, std::vector<std::string>& warnings) {
-    const int checked = Check(xmlPath, profileCount, warnings);
+                          int& profileCount, std::vector<std::string>& warnings,
+                          std::vector<std::string>& errors) {
+    const int checked = Check(xmlPath, profileCount, warnings, errors);
     if (checked != OK) {
         return checked;
     }
@@ -52,9 +94,13 @@ int CatalogueFile::EncodeReporting(const std::string& xmlPath, const std::string
                                    int& profileCount, const Report& warning,
                                    const Report& failure) {
     std::vector<std::string> warnings;
-    const int result = Encode(xmlPath, scrambledPath, profileCount, warnings);
+    std::vector<std::string> errors;
+    const int result = Encode(xmlPath, scrambledPath, profileCount, warnings, errors);
     for (const std::string& text : warnings) {
         warning(xmlPath, text);
+    }
+    for (const std::string& text : errors) {
+        failure(xmlPath, text);
     }
     if (result != OK) {
         failure(result == CANNOT_WRITE ? scrambledPath : xmlPath, DescribeResult(result));
@@ -64,7 +110,8 @@ int CatalogueFile::EncodeReporting(const std::string& xmlPath, const std::string
 
 int CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {
     CEncodeProxy proxy;
-    return proxy.Decode(scrambledPath, xml) == CEncodeProxy::kOk ? OK : NOT_SCRAMBLED;
+    const int decoded = proxy.Decode(scrambledPath, xml);
+    return FromDecodeResult(decoded);
 }
 
 std::string CatalogueFile::DescribeResult(int result) {
@@ -79,6 +126,12 @@ std::string CatalogueFile::DescribeResult(int result) {
             return "the scrambled file cannot be written";
         case NOT_SCRAMBLED:
             return "not a readable scrambled file";
+        case NOT_A_FILE:
+            return "not a regular file";
+        case TOO_LARGE:
+            return "larger than a catalogue may be (16 MiB)";
+        case BAD_VALUE:
+            return "a profile holds a value the encoder would refuse";
         default:
             return "failed";
     }

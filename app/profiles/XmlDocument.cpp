@@ -1,6 +1,7 @@
 #include "profiles/XmlDocument.h"
 
 #include "mvutil/CEncodeProxy.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -23,18 +24,25 @@ XmlDocument::XmlDocument(const std::string& path, OpenMode mode) {
 
 XmlDocument::~XmlDocument() = default;
 
-bool XmlDocument::OpenFile(const std::string& path) {
-    Close();
-    m_path = path;
-    m_document = std::make_unique<pugi::xml_document>();
-    return Accept(m_document->load_file(path.c_str(), PARSE_OPTIONS));
+bool XmlDocument::OpenFile(const std::string& path, std::size_t maxBytes) {
+    std::string text;
+    const int read = CFileUtil::ReadFileContent(path, text, maxBytes);
+    if (read != CFileUtil::READ_OK) {
+        Close();
+        m_path = path;
+        m_readResult = read;
+        return false;
+    }
+    return OpenText(text, path);
 }
 
 bool XmlDocument::OpenScrambled(const std::string& path) {
     Close();
     m_path = path;
     std::string text;
-    if (CEncodeProxy().Decode(path, text) != CEncodeProxy::kOk) {
+    const int decoded = CEncodeProxy().Decode(path, text);
+    if (decoded != CEncodeProxy::kOk) {
+        m_readResult = decoded;
         return false;
     }
     return OpenText(text, path);
@@ -108,6 +116,7 @@ XmlNode XmlDocument::FindChild(XmlNode node, const std::string& name) const {
 }
 
 void XmlDocument::Close() {
+    m_readResult = 0;
     m_root = XmlNode();
     m_document.reset();
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <string>
 
@@ -28,14 +29,21 @@ public:
     XmlDocument(const XmlDocument&) = delete;
     XmlDocument& operator=(const XmlDocument&) = delete;
 
-    // Parse a plain XML file. True when the document and its root element are present.
-    bool OpenFile(const std::string& path);
+    // Layout files and other plain documents are read up to this size and no further.
+    static constexpr std::size_t kMaxPlainFileSize = 4u << 20;
+
+    // Parse a plain XML file of at most maxBytes (a regular file, read without blocking). True
+    // when the document and its root element are present.
+    bool OpenFile(const std::string& path, std::size_t maxBytes = kMaxPlainFileSize);
     // Read a scrambled file and parse its text.
     bool OpenScrambled(const std::string& path);
     // Parse XML held in memory; path is only remembered, to name the source.
     bool OpenText(const std::string& text, const std::string& path = {});
 
     bool IsLoaded() const;
+    // Why the file of the last open was not read: a CFileUtil::READ_ result, or for a scrambled
+    // file a CEncodeProxy result; 0 when it was read (whether or not it parsed).
+    int GetReadResult() const { return m_readResult; }
     const std::string& GetPath() const { return m_path; }
 
     // With none: the root element. With a node: its first child, or none.
@@ -56,4 +64,5 @@ private:
     std::string m_path;
     std::unique_ptr<pugi::xml_document> m_document;
     XmlNode m_root;
+    int m_readResult = 0;
 };

@@ -1,5 +1,6 @@
 #include "ui/SaveBitmapAsImage.h"
 
+#include <QBuffer>
 #include <QImageWriter>
 
 #include "mvutil/CFileUtil.h"
@@ -30,6 +31,14 @@ int SaveBitmapAsImage(const QImage& image, const std::string& path) {
     if (image.isNull()) {
         return kImageEmpty;
     }
-    QImageWriter writer(QString::fromStdString(path), format);
-    return writer.write(image) ? 0 : kImageSaveFailed;
+    // Encoded in memory and then replaced whole, so a reader (or a second window saving the same
+    // picture) never meets a half-written file.
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (!writer.write(image)) {
+        return kImageSaveFailed;
+    }
+    return CFileUtil::WriteFileContent(path, bytes.toStdString()) == 0 ? 0 : kImageSaveFailed;
 }

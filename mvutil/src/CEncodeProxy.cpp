@@ -18,14 +18,28 @@ char PayloadMask(std::size_t length, std::int64_t key) {
     return static_cast<char>((length % 256) ^ (static_cast<std::uint64_t>(key) & 0xFF));
 }
 
+int ReadSource(const std::string& source, std::string& bytes) {
+    using mvutil::posix::ReadResult;
+    switch (mvutil::posix::ReadWholeFile(source, bytes, CEncodeProxy::kMaxFileSize)) {
+        case ReadResult::Ok:
+            return CEncodeProxy::kOk;
+        case ReadResult::NotRegularFile:
+            return CEncodeProxy::kNotRegularFile;
+        case ReadResult::TooLarge:
+            return CEncodeProxy::kTooLarge;
+        default:
+            return CEncodeProxy::kCannotOpenSource;
+    }
+}
+
 }  // namespace
 
 CEncodeProxy::CEncodeProxy() : m_verify{}, m_key(0), m_pass(kPassPhrase) {}
 
 int CEncodeProxy::Encode(const std::string& source, const std::string& destination) {
     std::string bytes;
-    if (!mvutil::posix::ReadWholeFile(source, bytes)) {
-        return kCannotOpenSource;
+    if (const int read = ReadSource(source, bytes); read != kOk) {
+        return read;
     }
     const std::int64_t key = epass();
     const char mask = PayloadMask(bytes.size(), key);
@@ -41,8 +55,8 @@ int CEncodeProxy::Encode(const std::string& source, const std::string& destinati
 
 int CEncodeProxy::Decode(const std::string& source, std::string& text) {
     std::string bytes;
-    if (!mvutil::posix::ReadWholeFile(source, bytes)) {
-        return kCannotOpenSource;
+    if (const int read = ReadSource(source, bytes); read != kOk) {
+        return read;
     }
     if (bytes.size() < kTrailerSize) {
         return kTooShort;

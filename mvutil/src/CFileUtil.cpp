@@ -1,6 +1,5 @@
 #include "mvutil/CFileUtil.h"
 
-#include <fstream>
 #include <vector>
 
 #include "PathText.h"
@@ -100,26 +99,57 @@ int CFileUtil::CreateDirectorys(const std::string& path) {
 }
 
 int CFileUtil::GetFileContent(const std::string& path, std::vector<std::string>& lines) {
-    std::ifstream in;
-    if (!fs::IsDirectory(path)) {
-        in.open(path, std::ios::binary);
-    }
-    if (!in.is_open()) {
+    std::string content;
+    if (ReadFileContent(path, content, kMaxTextFileSize) != READ_OK) {
         return -1;
     }
-    // One byte for the terminator; a longer line fails the read and ends the reading.
-    std::string buffer(kMaxLineLength + 1, '\0');
     int count = 0;
-    while (in.getline(buffer.data(), static_cast<std::streamsize>(buffer.size()))) {
-        const std::size_t stored = static_cast<std::size_t>(in.gcount()) - (in.eof() ? 0 : 1);
-        std::string line = buffer.substr(0, stored);
-        if (!line.empty() && line.back() == '\r') {
-            line.pop_back();
+    for (std::size_t start = 0; start < content.size();) {
+        const auto newline = content.find('\n', start);
+        const std::size_t stop = newline == std::string::npos ? content.size() : newline;
+        std::size_t length = stop - start;
+        if (length > 0 && content[stop - 1] == '\r') {
+            --length;
         }
-        lines.push_back(std::move(line));
+        if (length > kMaxLineLength) {
+            break;
+        }
+        lines.push_back(content.substr(start, length));
         ++count;
+        start = stop + 1;
     }
     return count;
+}
+
+int CFileUtil::ReadFileContent(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    switch (fs::ReadWholeFile(path, bytes, maxBytes)) {
+        case fs::ReadResult::Ok:
+            return READ_OK;
+        case fs::ReadResult::CannotOpen:
+            return READ_CANNOT_OPEN;
+        case fs::ReadResult::NotRegularFile:
+            return READ_NOT_REGULAR;
+        case fs::ReadResult::TooLarge:
+            return READ_TOO_LARGE;
+        case fs::ReadResult::ReadFailed:
+            break;
+    }
+    return READ_FAILED;
+}
+
+std::string CFileUtil::DescribeReadResult(int result) {
+    switch (result) {
+        case READ_OK:
+            return "read";
+        case READ_CANNOT_OPEN:
+            return "cannot be opened";
+        case READ_NOT_REGULAR:
+            return "is not a regular file";
+        case READ_TOO_LARGE:
+            return "is too large";
+        default:
+            return "cannot be read";
+    }
 }
 
 int CFileUtil::CreateTextFile(const std::string& path, const std::string& text) {

@@ -11,6 +11,8 @@ namespace file = mvutil::posix;
 namespace {
 
 constexpr std::size_t kMaxValueLength = 1023;
+// Settings files are small; a larger file is not one of ours and is neither read nor rewritten.
+constexpr std::size_t kMaxFileSize = 1u << 20;
 constexpr const char* kByteOrderMark = "\xEF\xBB\xBF";
 
 std::string TrimBlanks(const std::string& text) {
@@ -41,12 +43,16 @@ public:
             const auto newline = content.find('\n', start);
             const auto stop = newline == std::string::npos ? content.size() : newline;
             Line line{content.substr(start, stop - start), {}};
+            // A CR before the LF, or closing the file's last line, belongs to the line end: the
+            // value reads the same before and after a line is added behind it.
+            const bool cr = !line.text.empty() && line.text.back() == '\r';
+            if (cr) {
+                line.text.pop_back();
+            }
             if (newline != std::string::npos) {
-                const bool crlf = !line.text.empty() && line.text.back() == '\r';
-                if (crlf) {
-                    line.text.pop_back();
-                }
-                line.end = crlf ? "\r\n" : "\n";
+                line.end = cr ? "\r\n" : "\n";
+            } else if (cr) {
+                line.end = "\r";
             }
             m_lines.push_back(std::move(line));
             start = stop + 1;
@@ -105,8 +111,12 @@ public:
     // Inserts a line after the given one (-1 appends at the end of the file).
     void InsertAfter(long index, const std::string& text) {
         const std::size_t at = index < 0 ? m_lines.size() : static_cast<std::size_t>(index) + 1;
+        // The line before must end in a break: a last line without one, or with a lone CR
+        // (which only closes the file), gets a full one.
         if (at > 0 && m_lines[at - 1].end.empty()) {
             m_lines[at - 1].end = LineEnd();
+        } else if (at > 0 && m_lines[at - 1].end == "\r") {
+            m_lines[at - 1].end = "\r\n";
         }
         m_lines.insert(m_lines.begin() + static_cast<long>(at), Line{text, LineEnd()});
     }
@@ -138,7 +148,7 @@ private:
     // New lines follow the file's own line breaks.
     std::string LineEnd() const {
         for (const Line& line : m_lines) {
-            if (!line.end.empty()) {
+            if (line.end == "\n" || line.end == "\r\n") {
                 return line.end;
             }
         }
@@ -176,7 +186,8 @@ void CProConfigUtil::SetConfigFile(const std::string& path) {
 std::string CProConfigUtil::GetPropertyValue(const std::string& section,
                                              const std::string& key) const {
     std::string content;
-    if (m_path.empty() || !file::ReadWholeFile(m_path, content)) {
+    if (m_path.empty() ||
+        file::ReadWholeFile(m_path, content, kMaxFileSize) != file::ReadResult::Ok) {
         return {};
     }
     const IniDocument document(content);
@@ -196,7 +207,7 @@ int CProConfigUtil::SavePropertyValue(const std::string& sectionName, const std:
     if (m_path.empty() || !IsWritable(section, key, value)) {
         return 0;
     }
-    const bool written = file::EditFileAtomically(m_path, [&](std::string& content) {
+    const bool written = file::EditFileAtomically(m_path, kMaxFileSize, [&](std::string& content) {
         IniDocument document(content);
         const long header = document.FindSection(section);
         if (header < 0) {
@@ -212,7 +223,8 @@ int CProConfigUtil::SavePropertyValue(const std::string& sectionName, const std:
             }
         }
         content = document.Text();
-        return true;
+        // Never a file too large to be read back.
+        return content.size() <= kMaxFileSize;
     });
     return written ? 1 : 0;
 }

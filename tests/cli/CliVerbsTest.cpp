@@ -17,6 +17,7 @@
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
+#include "mvutil/CEncodeProxy.h"
 #include "profiles/ProfileCatalogue.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
@@ -547,4 +548,31 @@ TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestinatio
     const CliRun plain = RunCli({"catalogue", "decode", xml});
     EXPECT_EQ(plain.status, 1);
     EXPECT_EQ(plain.out, "");
+    // Reading a device or a FIFO neither runs on nor waits.
+    for (const std::string& unreadable : {std::string("/dev/zero"), work.Fifo("pipe.cf")}) {
+        const CliRun device = RunCli({"catalogue", "decode", unreadable});
+        EXPECT_EQ(device.status, 1);
+        EXPECT_NE(device.err.find("not a regular file"), std::string::npos) << device.err;
+    }
+
+    // A value that would add words to the encoder's command line is refused, by name.
+    const std::string attack = work.Write("attack.xml", R"(<config><pfile><item title="Attack">
+        <parameter name="extension" value="mp4"/>
+        <parameter name="videocompression" value="libx264 extra.mp4"/></item></pfile></config>)");
+    const CliRun bad = RunCli({"catalogue", "encode", attack, work.File("attack.cf")}, "", cli);
+    EXPECT_NE(bad.status, 0);
+    EXPECT_FALSE(fs::exists(work.File("attack.cf")));
+    EXPECT_NE(bad.err.find("profile \"Attack\": key \"videocompression\" has the bad value "
+                           "\"libx264 extra.mp4\""),
+              std::string::npos)
+        << bad.err;
+    EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
+    // Scrambled without the check, it is still refused before anything starts.
+    ASSERT_EQ(CEncodeProxy().Encode(attack, folder.Path() + "/config/pfile.cf"), CEncodeProxy::kOk);
+    for (const char* verb : {"command", "convert"}) {
+        const CliRun refused = RunCli({verb, "-p", "Attack", xml}, "", cli);
+        EXPECT_EQ(refused.status, 2) << verb;
+        EXPECT_EQ(refused.out, "");
+        EXPECT_NE(refused.err.find("\"libx264 extra.mp4\""), std::string::npos) << refused.err;
+    }
 }

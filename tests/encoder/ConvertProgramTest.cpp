@@ -188,14 +188,20 @@ protected:
     static void TearDownTestSuite() { s_dir.reset(); }
 
     static std::string Source() { return s_dir->File("source.mp4"); }
-    // Starts an H.264 encode held to the clip's own pace by the realtime filter, so that it is
-    // mid-way when stopped, and reads until it has passed half a second. The encoder's fastest
-    // preset keeps up with the pace on a busy machine, so no backlog delays the stop.
+    // Starts an H.264 encode held to the clip's own pace (ffmpeg reads its input at the native
+    // rate, through a wrapper unless the test has put one in place), so that it is mid-way when
+    // stopped, and reads until it has passed half a second. The encoder's fastest preset keeps
+    // up with the pace on a busy machine, so no backlog delays the stop.
     static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
                               const std::string& program = BuiltConvert()) {
-        const std::string words = "-i \"" + Source() +
-                                  "\" -vcodec h264 -preset ultrafast -vf realtime -y \"" +
-                                  Out(name) + "\"";
+        if (std::getenv("MORVANE_FFMPEG") == nullptr) {
+            const std::string paced =
+                s_dir->Write("ffmpeg-paced", "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
+            std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
+            setenv("MORVANE_FFMPEG", paced.c_str(), 1);
+        }
+        const std::string words =
+            "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" + Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::Result::Ok);
         ReadUntilTime(convert, output, 0.5);
     }
@@ -359,7 +365,7 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
 TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     const std::string pidFile = Out("ffmpeg.pid");
     const std::string wrapper = s_dir->Write(
-        "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg \"$@\"\n");
+        "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     const ScopedEnv ffmpeg("MORVANE_FFMPEG", wrapper);
     CChildProcess convert;
@@ -423,9 +429,11 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
         {"/no/such/ffmpeg", "-vcodec mpeg4", EncoderContract::EXIT_NO_ENCODER,
          "convert: failed: ffmpeg not found"},
         {nullptr, "-vcodec mpeg4 -bogusword 1", EncoderContract::EXIT_USAGE,
-         "convert: failed: unknown option -bogusword"},
+         "convert: failed: option -bogusword is not allowed"},
+        {nullptr, "-vf movie=/etc/passwd", EncoderContract::EXIT_USAGE,
+         "convert: failed: option -vf is not allowed"},
         {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE, "convert: failed: unknown option -vpre"},
-        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: failed: bad frame size"},
+        {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: failed: bad value for -s"},
         // ffmpeg's own words, in its own letter case.
         {nullptr, "-vcodec no_such_codec", EncoderContract::EXIT_ENCODER_FAILED,
          "convert: failed: Unknown encoder 'no_such_codec'"},

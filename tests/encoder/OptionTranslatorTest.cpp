@@ -59,6 +59,9 @@ TEST(OptionTranslatorTest, EveryBuilderWordIsTakenAndTheRemovedOnesNeverReachFfm
         "-cropright", "-ilme",     "-deinterlace", "-s"};
     for (const std::string_view word : EncoderContract::OPTION_WORDS) {
         SCOPED_TRACE(word);
+        if (word == "-i") {
+            continue;  // one input only
+        }
         std::string line = "-i in.avi -vcodec libx264 " + std::string(word);
         if (flags.count(word) == 0) {
             const auto value = values.find(word);
@@ -80,7 +83,6 @@ TEST(OptionTranslatorTest, EachWordTable) {
     const Row rows[] = {
         {"-vol 512", " -af volume=2 ", ""},
         {"-vol 128", " -af volume=0.5 ", ""},
-        {"-vol 256 -af aecho=0.8:0.9:40:0.4", " -af volume=1,aecho=0.8:0.9:40:0.4 ", "-af aecho"},
         {"-acodec copy -vol 512", " -c:a copy ", "volume"},
         {"-an -acodec mp3 -ab 64000", " -an ", "-c:a"},
         {"-vn -vcodec mpeg4 -s 320*240", " -vn ", "-c:v"},
@@ -89,7 +91,10 @@ TEST(OptionTranslatorTest, EachWordTable) {
         {"-deinterlace", " -vf yadif ", ""},
         {"-ilme", " -flags +ilme+ildct -top 1 ", "-ilme"},
         {"-ilme -flags +aic", " -flags +aic+ilme+ildct -top 1 ", "-flags +aic "},
-        {"-s 320x240 -vf hflip", " -vf scale=320:240,setsar=1,hflip ", "-vf hflip"},
+        {"-s 320x240", " -vf scale=320:240,setsar=1 ", ""},
+        // A picture is written under its own name, never as a numbered sequence.
+        {"-f image2 -frames:v 1", " -frames:v 1 -update 1 -f image2 ", ""},
+        {"-f image2 -update 0", " -update 0 -f image2 ", "-update 1"},
         {"-vcodec copy -s 320*240", " -c:v copy ", "-vf"},
         {"-pass 1", " -pass 1 -passlogfile /tmp/private/pass ", ""},
         {"-pass 2 -vcodec h264", " -pass 2 -passlogfile /tmp/private/pass ", ""},
@@ -247,19 +252,49 @@ TEST(OptionTranslatorTest, RefusedWords) {
         {"-ab 128k out.avi", "no input file"},
         {"-i in.avi -vpre hq out.avi", "unknown option -vpre"},
         {"-i in.avi -vhook x out.avi", "unknown option -vhook"},
-        {"-i in.avi -s 640/480 out.avi", "bad frame size for -s: 640/480"},
+        {"-i in.avi -s 640/480 out.avi", "bad value for -s: \"640/480\""},
         {"-i in.avi -s 0*480 out.avi", "bad frame size"},
-        {"-i in.avi -s 640*480x out.avi", "bad frame size"},
-        {"-i in.avi -s 640*480 -padtop ten out.avi", "bad value for -padtop: ten"},
-        {"-i in.avi -s 640*480 -cropright -4 out.avi", "bad value for -cropright: -4"},
+        {"-i in.avi -s 640*480x out.avi", "bad value for -s"},
+        {"-i in.avi -s 640*480 -padtop ten out.avi", "bad value for -padtop: \"ten\""},
+        {"-i in.avi -s 640*480 -cropright -4 out.avi", "bad value for -cropright: \"-4\""},
         {"-i in.avi -s 100*100 -cropleft 60 -cropright 40 out.avi", "leave nothing"},
         // Sides and bands too large for any frame, whose sums would wrap round.
         {"-i in.avi -padtop 2147483647 -padbottom 1 out.avi", "bad value for -padtop"},
         {"-i in.avi -s 640*480 -cropleft 2147483647 -cropright 2 out.avi",
          "bad value for -cropleft"},
-        {"-i in.avi -s 2147483647*480 -padleft 2 out.avi", "bad frame size"},
-        {"-i in.avi -vol loud out.avi", "bad value for -vol: loud"},
-        {"-i in.avi -pass 3 out.avi", "bad value for -pass: 3"},
+        {"-i in.avi -s 2147483647*480 -padleft 2 out.avi", "bad value for -s"},
+        {"-i in.avi -vol loud out.avi", "bad value for -vol: \"loud\""},
+        {"-i in.avi -pass 3 out.avi", "bad value for -pass: \"3\""},
+        // A tag that reads "-pass" once put a stray word into the first pass.
+        {"-i in.avi -vtag -pass -pass 2 out.avi", "bad value for -vtag: \"-pass\""},
+        // Words that would make ffmpeg open another file, or build a filter of its own.
+        {"-i in.avi -i /etc/shadow out.avi", "only one input file"},
+        {"-i in.avi extra.mp4 out.avi", "unexpected word \"extra.mp4\""},
+        {"-i in.avi -vcodec libx264 extra.mp4 out.avi", "unexpected word \"extra.mp4\""},
+        {"-i in.avi -vf movie=/etc/passwd out.avi", "option -vf is not allowed"},
+        {"-i in.avi -af amovie=/etc/passwd out.avi", "option -af is not allowed"},
+        {"-i in.avi -filter_complex anullsrc out.avi", "option -filter_complex is not allowed"},
+        {"-i in.avi -lavfi anullsrc out.avi", "option -lavfi is not allowed"},
+        {"-i in.avi -passlogfile /tmp/x out.avi", "option -passlogfile is not allowed"},
+        {"-i in.avi -x264-params stats=/tmp/x.log out.avi", "bad value for -x264-params"},
+        {"-i in.avi -x264-params keyint=25:pass=1 out.avi", "bad value for -x264-params"},
+        {"-i in.avi -x265-params analysis-save=/tmp/a out.avi", "bad value for -x265-params"},
+        {"-i in.avi -x265-params csv=/tmp/c out.avi", "bad value for -x265-params"},
+        {"-i in.avi -attach /etc/passwd out.avi", "option -attach is not allowed"},
+        {"-i in.avi -dump_attachment:t x out.avi", "option -dump_attachment:t is not allowed"},
+        {"-i in.avi -vstats_file /tmp/v out.avi", "option -vstats_file is not allowed"},
+        {"-i in.avi -progress /tmp/p out.avi", "option -progress is not allowed"},
+        {"-i in.avi -f tee out.avi", "bad value for -f: \"tee\""},
+        {"-i in.avi -f segment out.avi", "bad value for -f"},
+        {"-i in.avi -f - out.avi", "bad value for -f: \"-\""},
+        {"-i in.avi -f -i out.avi", "bad value for -f"},
+        {"-i in.avi -s 640*360 -padtop 2 -padcolor black,metadata=mode=print:file=x out.avi",
+         "bad value for -padcolor"},
+        {"-i in.avi -crf out.avi", "option -crf needs a value"},
+        {"-i in.avi -crf 20; out.avi", "bad value for -crf"},
+        {"-i in.avi out.m3u8", "playlist"},
+        {"-i in.avi out.mpd", "playlist"},
+        {"-i in.avi -movflags +faststart,x out.avi", "bad value for -movflags"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);

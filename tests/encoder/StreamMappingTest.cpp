@@ -166,9 +166,6 @@ TEST(StreamMappingTest, WithoutTheSourcesStreamsFfmpegChooses) {
         {"-i in.mkv -vcodec png -f image2 out%03d.png", 0, 0, " -map 0:v:0? -map_metadata "},
         // So does a mute video in a container without subtitles.
         {"-i in.mkv -an -vcodec mpeg4 out.avi", 0, 0, " -map 0:v:0? -map_metadata "},
-        // Several inputs: ffmpeg's choice across them.
-        {"-i in.mkv -i other.wav -vcodec libx264 out.mkv", 0, 0,
-         " -i file:other.wav -map_metadata "},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);

@@ -108,3 +108,33 @@ TEST(OutputPathProposal, NeverProposesTheRoot) {
 }
 
 }  // namespace
+
+// A name longer than a folder entry may be loses the end of its title, never its postfix,
+// counter or extension, and never half a character.
+TEST_F(OutputPathProposalTest, LongNamesAreCutToFit) {
+    const std::string title(246, 't');  // with ".avi", a source name of 250 bytes
+    const std::string source = Touch("src/" + title + ".avi");
+    const auto propose = [&] {
+        return OutputPathProposal::MakeOutputPath(source, "", "mp4", "_new", "");
+    };
+    const std::string names[] = {title + ".mp4", title + "_new.mp4",
+                                 title.substr(0, 255 - 11) + "_new(1).mp4",
+                                 title.substr(0, 255 - 11) + "_new(2).mp4"};
+    for (const std::string& name : names) {
+        const std::string path = propose();
+        EXPECT_EQ(path, Dir("src/" + name));
+        // Each can be created, which is what the next proposal must step over.
+        ASSERT_EQ(CFileUtil::WriteFileContent(path, "x"), 0) << path;
+    }
+
+    // Cut on a character boundary: "é" is two bytes.
+    std::string accented;
+    while (accented.size() < 252) {
+        accented += "\xC3\xA9";
+    }
+    const std::string fitted = OutputPathProposal::FitName(accented, "_c.mkv");
+    EXPECT_LE(fitted.size(), 255u);
+    EXPECT_EQ(fitted.substr(fitted.size() - 6), "_c.mkv");
+    EXPECT_EQ((fitted.size() - 6) % 2, 0u) << "no character cut in two";
+    EXPECT_EQ(OutputPathProposal::FitName("short", ".mp4"), "short.mp4");
+}

@@ -134,7 +134,10 @@ TEST(CEncodeProxyTest, DecodeRejectsWhatItCannotReadAndKeepsTheText) {
     };
     const Case cases[] = {
         {"missing file", dir.File("missing.cf"), CEncodeProxy::kCannotOpenSource},
-        {"directory", dir.File("folder"), CEncodeProxy::kCannotOpenSource},
+        {"directory", dir.File("folder"), CEncodeProxy::kNotRegularFile},
+        {"endless device", "/dev/zero", CEncodeProxy::kNotRegularFile},
+        {"FIFO without a writer", dir.Fifo("pipe.cf"), CEncodeProxy::kNotRegularFile},
+        {"oversize", dir.Sized("huge.cf", CEncodeProxy::kMaxFileSize + 1), CEncodeProxy::kTooLarge},
         {"empty file", dir.Write("empty.cf", ""), CEncodeProxy::kTooShort},
         {"four bytes", dir.Write("four.cf", "surn"), CEncodeProxy::kTooShort},
         {"plain text", dir.Write("plain.cf", "<root>plain</root>"), CEncodeProxy::kBadTrailer},

@@ -46,6 +46,9 @@ TEST(CFileUtilContentTest, GetFileContentTable) {
         {"one line feed", "\n", {""}},
         {"CR LF line ends", "a\r\nb\r\n\r\n", {"a", "b", ""}},
         {"longest line", longest + "\nnext", {longest, "next"}},
+        {"longest line ending in CR LF", longest + "\r\nnext\r\n", {longest, "next"}},
+        {"longest last line ending in CR", "a\n" + longest + "\r", {"a", longest}},
+        {"too long a line before CR LF", longest + "y\r\nnext\r\n", {}},
         {"longest last line", "a\n" + longest, {"a", longest}},
         {"too long a line", "a\n" + longest + "y\nnext\n", {"a"}},
     };
@@ -59,10 +62,39 @@ TEST(CFileUtilContentTest, GetFileContentTable) {
         EXPECT_EQ(lines, c.lines) << c.name;
     }
 
-    for (const std::string& unreadable : {dir.File("missing.txt"), dir.Str()}) {
+    for (const std::string& unreadable :
+         {dir.File("missing.txt"), dir.Str(), std::string("/dev/zero"), dir.Fifo("fifo"),
+          dir.Sized("huge.txt", CFileUtil::kMaxTextFileSize + 1)}) {
         std::vector<std::string> lines = {"kept"};
         EXPECT_EQ(CFileUtil::GetFileContent(unreadable, lines), -1) << unreadable;
         EXPECT_EQ(lines, std::vector<std::string>{"kept"});
+    }
+}
+
+// Reads never block on a FIFO, never run on along a device, and stop at the cap.
+TEST(CFileUtilContentTest, ReadFileContentIsBounded) {
+    TempDir dir;
+    struct Case {
+        std::string path;
+        int result;
+        std::string bytes;
+    };
+    const Case cases[] = {
+        {dir.Write("ten.txt", "0123456789"), CFileUtil::READ_OK, "0123456789"},
+        {dir.Write("empty.txt", ""), CFileUtil::READ_OK, ""},
+        {dir.Write("eleven.txt", "0123456789a"), CFileUtil::READ_TOO_LARGE, "kept"},
+        {dir.Sized("sparse.txt", 1u << 30), CFileUtil::READ_TOO_LARGE, "kept"},
+        {dir.File("missing.txt"), CFileUtil::READ_CANNOT_OPEN, "kept"},
+        {dir.Str(), CFileUtil::READ_NOT_REGULAR, "kept"},
+        {dir.Fifo("fifo"), CFileUtil::READ_NOT_REGULAR, "kept"},
+        {"/dev/zero", CFileUtil::READ_NOT_REGULAR, "kept"},
+        {"/dev/null", CFileUtil::READ_NOT_REGULAR, "kept"},
+    };
+    for (const Case& c : cases) {
+        std::string bytes = "kept";
+        EXPECT_EQ(CFileUtil::ReadFileContent(c.path, bytes, 10), c.result) << c.path;
+        EXPECT_EQ(bytes, c.bytes) << c.path;
+        EXPECT_FALSE(CFileUtil::DescribeReadResult(c.result).empty());
     }
 }
 

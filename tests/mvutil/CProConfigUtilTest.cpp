@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <thread>
+#include <vector>
 
 #include "mvutil/CProConfigUtil.h"
 #include "support/TempDir.h"
@@ -111,7 +112,7 @@ TEST_F(CProConfigUtilTest, WritesChangeOneLineAndKeepTheRest) {
 }
 
 TEST_F(CProConfigUtilTest, LongLinesAreKeptWholeAndValuesReadBackCut) {
-    const std::string huge(1 << 20, 'h');
+    const std::string huge(1 << 19, 'h');
     m_dir.Write("config.ini", "[s]\nHuge=" + huge + "\nOther=1\n");
     EXPECT_EQ(m_ini.SavePropertyValue("s", "Long", std::string(5000, 'l')), 1);
     EXPECT_EQ(m_ini.GetPropertyValue("s", "Long"), std::string(1023, 'l'));
@@ -196,7 +197,7 @@ TEST_F(CProConfigUtilTest, WritersInTwoProcessesLoseNothing) {
 
 TEST_F(CProConfigUtilTest, AWriterKilledMidWayLeavesTheOldOrTheNewFileWhole) {
     const std::string old = "[s]\nk=old\n";
-    const std::string value(16 << 20, 'n');
+    const std::string value(1 << 19, 'n');
     const std::string fresh = "[s]\nk=" + value + "\n";
     // Kills land across the whole length of one write, however fast this machine is.
     m_dir.Write("config.ini", old);
@@ -220,4 +221,70 @@ TEST_F(CProConfigUtilTest, AWriterKilledMidWayLeavesTheOldOrTheNewFileWhole) {
         EXPECT_TRUE(now == old || now == fresh) << "a file of " << now.size() << " bytes";
     }
     EXPECT_GT(interrupted, 0);
+}
+
+// The temporary file of a write has no name until it is complete, and a writer killed in the
+// moment between naming and renaming leaves a file that the next write removes.
+TEST_F(CProConfigUtilTest, KilledWritersLeaveNoTemporaryFiles) {
+    const std::string value(1 << 18, 'v');
+    m_dir.Write("config.ini", "[s]\nk=old\n");
+    const auto start = std::chrono::steady_clock::now();
+    ASSERT_EQ(m_ini.SavePropertyValue("s", "k", value), 1);
+    const auto length = std::chrono::steady_clock::now() - start;
+    for (int kill = 0; kill < 100; ++kill) {
+        const pid_t pid = fork();
+        if (pid == 0) {
+            for (int i = 0;; ++i) {
+                m_ini.SavePropertyValue("s", "k", value + std::to_string(i));
+            }
+        }
+        std::this_thread::sleep_for(length * (kill % 13) / 4);
+        ::kill(pid, SIGKILL);
+        int status = 0;
+        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    }
+    EXPECT_EQ(m_ini.GetPropertyValue("s", "k").size(), 1023u) << "the file is whole";
+    ASSERT_EQ(m_ini.SavePropertyValue("s", "other", "1"), 1);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+        names.push_back(entry.path().filename().string());
+    }
+    EXPECT_EQ(names, std::vector<std::string>{"config.ini"});
+}
+
+// A last line that ends in a lone CR, or in nothing, reads the same once a line follows it.
+TEST_F(CProConfigUtilTest, AppendingNeverChangesTheLastLine) {
+    const struct {
+        const char* before;
+        const char* after;
+    } rows[] = {
+        {"[a]\nx=1\r", "[a]\nx=1\r\nk=v\n"},     {"[a]\r\nx=1\r", "[a]\r\nx=1\r\nk=v\r\n"},
+        {"[a]\r\nx=1", "[a]\r\nx=1\r\nk=v\r\n"}, {"[a]\nx=1", "[a]\nx=1\nk=v\n"},
+        {"[a]\nx=1\r\r", "[a]\nx=1\r\r\nk=v\n"},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.before);
+        m_dir.Write("config.ini", row.before);
+        const std::string x = m_ini.GetPropertyValue("a", "x");
+        ASSERT_EQ(m_ini.SavePropertyValue("a", "k", "v"), 1);
+        EXPECT_EQ(ReadAll(m_path), row.after);
+        EXPECT_EQ(m_ini.GetPropertyValue("a", "x"), x);
+        EXPECT_EQ(m_ini.GetPropertyValue("a", "k"), "v");
+    }
+}
+
+TEST_F(CProConfigUtilTest, OversizeFilesAreNeitherReadNorRewritten) {
+    const std::string huge = "[s]\nk=1\n" + std::string(1 << 20, ';');
+    m_dir.Write("config.ini", huge);
+    EXPECT_EQ(m_ini.GetPropertyValue("s", "k"), "");
+    EXPECT_EQ(m_ini.SavePropertyValue("s", "k", "2"), 0);
+    m_dir.Write("config.ini", "[s]\nk=1\n");
+    EXPECT_EQ(m_ini.SavePropertyValue("s", "k", std::string(1 << 20, 'x')), 0)
+        << "a write never makes a file too large to read";
+    EXPECT_EQ(ReadAll(m_path), "[s]\nk=1\n");
+    m_dir.Fifo("fifo.ini");
+    CProConfigUtil fifo;
+    fifo.SetConfigFile(m_dir.File("fifo.ini"));
+    EXPECT_EQ(fifo.GetPropertyValue("s", "k"), "");
+    EXPECT_EQ(fifo.SavePropertyValue("s", "k", "v"), 0);
 }

@@ -8,6 +8,8 @@
 #include "profiles/ProfileCatalogue.h"
 #include "support/TempDir.h"
 
+#include <pugixml.hpp>
+
 TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     TempDir dir;
     const std::string xml = dir.Write("pfile.xml", R"(<config><pfile>
@@ -16,7 +18,8 @@ TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     </pfile></config>)");
     int profiles = 0;
     std::vector<std::string> warnings;
-    ASSERT_EQ(CatalogueFile::Encode(xml, dir.File("pfile.cf"), profiles, warnings),
+    std::vector<std::string> errors;
+    ASSERT_EQ(CatalogueFile::Encode(xml, dir.File("pfile.cf"), profiles, warnings, errors),
               CatalogueFile::OK);
     EXPECT_EQ(profiles, 2);
     ASSERT_EQ(warnings.size(), 1u);
@@ -43,7 +46,8 @@ TEST(CatalogueFileTest, WarnsOfEachProfileWhoseTitleIsTaken) {
     </PFile></config>)");
     int profiles = 0;
     std::vector<std::string> warnings;
-    ASSERT_EQ(CatalogueFile::Check(xml, profiles, warnings), CatalogueFile::OK);
+    std::vector<std::string> errors;
+    ASSERT_EQ(CatalogueFile::Check(xml, profiles, warnings, errors), CatalogueFile::OK);
     EXPECT_EQ(profiles, 2);
     ASSERT_EQ(warnings.size(), 2u);
     for (const std::string& warning : warnings) {
@@ -61,11 +65,19 @@ TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
         {dir.Write("broken.xml", "<config><pfile></config>"), CatalogueFile::NOT_XML},
         {dir.File("missing.xml"), CatalogueFile::NOT_XML},
         {dir.Write("root.xml", "<Config/>"), CatalogueFile::WRONG_ROOT},
+        {dir.Write("bad.xml", R"(<config><pfile><item title="t">
+             <parameter name="format" value="tee"/></item></pfile></config>)"),
+         CatalogueFile::BAD_VALUE},
+        {dir.Str(), CatalogueFile::NOT_A_FILE},
+        {"/dev/zero", CatalogueFile::NOT_A_FILE},
+        {dir.Write("huge.xml", "<config>" + std::string(16u << 20, ' ') + "</config>"),
+         CatalogueFile::TOO_LARGE},
     };
     for (const auto& c : cases) {
         int profiles = -1;
         std::vector<std::string> warnings;
-        EXPECT_EQ(CatalogueFile::Encode(c.source, existing, profiles, warnings), c.result)
+        std::vector<std::string> errors;
+        EXPECT_EQ(CatalogueFile::Encode(c.source, existing, profiles, warnings, errors), c.result)
             << c.source;
         EXPECT_EQ(profiles, 0);
         EXPECT_FALSE(CatalogueFile::DescribeResult(c.result).empty());
@@ -75,10 +87,85 @@ TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
 
     int profiles = 0;
     std::vector<std::string> warnings;
+    std::vector<std::string> errors;
     const std::string good = dir.Write("good.xml", "<config/>");
-    EXPECT_EQ(CatalogueFile::Encode(good, dir.File("no-such-folder/pfile.cf"), profiles, warnings),
+    EXPECT_EQ(CatalogueFile::Encode(good, dir.File("no-such-folder/pfile.cf"), profiles, warnings,
+                                    errors),
               CatalogueFile::CANNOT_WRITE);
     std::string plain = "unchanged";
     EXPECT_EQ(CatalogueFile::Decode(existing, plain), CatalogueFile::NOT_SCRAMBLED);
+    EXPECT_EQ(CatalogueFile::Decode("/dev/zero", plain), CatalogueFile::NOT_A_FILE);
     EXPECT_EQ(plain, "unchanged");
+}
+
+// Values that would split into further words, options or filters are refused by the check, which
+// names the profile and the key; the builder's own words and plain values pass.
+TEST(CatalogueFileTest, RefusesValuesThatCouldInjectWords) {
+    struct Row {
+        const char* key;
+        const char* value;
+        bool accepted;
+    };
+    const Row rows[] = {
+        // The attacks seen: extra words through a value, a second output, a file to read.
+        {"aspect", "4:3 -padtop 2 -padcolor black,metadata=mode=print:file=x", false},
+        {"videocompression", "libx264 extra.mp4", false},
+        {"additional", "-i /etc/shadow", false},
+        {"additional", "-vf movie=/etc/passwd", false},
+        {"additional", "-af amovie=x.wav", false},
+        {"additional", "-filter_complex anullsrc", false},
+        {"additional", "-passlogfile /tmp/x", false},
+        {"additional", "-x264-params stats=/tmp/x.log", false},
+        {"additional", "-x265-params analysis-save=/tmp/a", false},
+        {"additional", "-attach /etc/passwd", false},
+        {"additional", "-crf 20 extra.mp4", false},
+        {"additional", "-preset \"fast -i x\"", false},
+        {"format", "tee", false},
+        {"format", "-", false},
+        {"vtag", "-pass", false},
+        {"pass", "1 -i x", false},
+        {"audiobitrate", "128k; rm", false},
+        {"framesize", "640*480 -vf x", false},
+        {"extension", "mp4/../../x", false},
+        {"framerate", "25 -t 1", false},
+        {"level", "3.1 -y", false},
+        // What real profiles hold.
+        {"aspect", "16:9", true},
+        {"aspect", "Default", true},
+        {"videobitrate", "SameQ", true},
+        {"audiobitrate", "original", true},
+        {"framesize", "original", true},
+        {"framerate", "30000/1001", true},
+        {"vtag", "XVID", true},
+        {"additional", "-preset fast -crf 25 -x265-params log-level=error -pix_fmt yuv420p", true},
+        {"additional", "-t 10 -loop 0", true},
+        {"additional", "-movflags +faststart -g 15 -maxrate 9000000", true},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(std::string(row.key) + "=" + row.value);
+        pugi::xml_document document;
+        pugi::xml_node item =
+            document.append_child("config").append_child("pfile").append_child("item");
+        item.append_attribute("title") = "Attack";
+        pugi::xml_node parameter = item.append_child("parameter");
+        parameter.append_attribute("name") = row.key;
+        parameter.append_attribute("value") = row.value;
+        const std::string xml = dir.File("attack.xml");
+        ASSERT_TRUE(document.save_file(xml.c_str()));
+        int profiles = 0;
+        std::vector<std::string> warnings;
+        std::vector<std::string> errors;
+        const int result = CatalogueFile::Check(xml, profiles, warnings, errors);
+        if (row.accepted) {
+            EXPECT_EQ(result, CatalogueFile::OK);
+            EXPECT_TRUE(errors.empty()) << errors[0];
+            continue;
+        }
+        EXPECT_EQ(result, CatalogueFile::BAD_VALUE);
+        ASSERT_EQ(errors.size(), 1u);
+        EXPECT_NE(errors[0].find("profile \"Attack\""), std::string::npos) << errors[0];
+        EXPECT_NE(errors[0].find("\"" + std::string(row.key) + "\""), std::string::npos)
+            << errors[0];
+    }
 }

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "mvutil/CEncodeProxy.h"
+#include "mvutil/CFileUtil.h"
 #include "profiles/XmlDocument.h"
 #include "support/TempDir.h"
 
@@ -135,5 +136,23 @@ TEST(XmlDocumentTest, ScrambledFilesAreDescrambledBeforeParsing) {
         SCOPED_TRACE(path);
         EXPECT_FALSE(document.OpenScrambled(path));
         EXPECT_FALSE(document.IsLoaded());
+    }
+}
+
+// A layout or catalogue file is read only when it is a regular file within its cap.
+TEST(XmlDocumentBoundsTest, OversizeAndSpecialFilesAreNotRead) {
+    TempDir dir;
+    XmlDocument document;
+    const std::string huge = dir.Write(
+        "ui.xml", "<config>" + std::string(XmlDocument::kMaxPlainFileSize, ' ') + "</config>");
+    EXPECT_FALSE(document.OpenFile(huge));
+    EXPECT_EQ(document.GetReadResult(), CFileUtil::READ_TOO_LARGE);
+    EXPECT_TRUE(document.OpenFile(huge, XmlDocument::kMaxPlainFileSize + 64));
+    EXPECT_EQ(document.GetReadResult(), 0);
+    for (const std::string& special : {dir.Fifo("ui.fifo"), std::string("/dev/zero")}) {
+        EXPECT_FALSE(document.OpenFile(special)) << special;
+        EXPECT_EQ(document.GetReadResult(), CFileUtil::READ_NOT_REGULAR) << special;
+        EXPECT_FALSE(document.OpenScrambled(special)) << special;
+        EXPECT_EQ(document.GetReadResult(), CEncodeProxy::kNotRegularFile) << special;
     }
 }

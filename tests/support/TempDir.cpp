@@ -1,5 +1,7 @@
 #include "support/TempDir.h"
 
+#include <sys/stat.h>
+
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
@@ -29,4 +31,16 @@ std::string TempDir::Write(const std::string& name, const std::string& content) 
 std::string ReadFile(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+std::string TempDir::Fifo(const std::string& name) const {
+    const std::string path = File(name);
+    mkfifo(path.c_str(), 0600);
+    return path;
+}
+
+std::string TempDir::Sized(const std::string& name, std::uintmax_t size) const {
+    const std::string path = Write(name, "");
+    std::filesystem::resize_file(path, size);
+    return path;
 }

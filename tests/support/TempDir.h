@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <filesystem>
 #include <string>
 
@@ -17,6 +18,10 @@ public:
     std::string File(const std::string& name) const { return (m_path / name).string(); }
     // Writes a file inside the folder and returns its path.
     std::string Write(const std::string& name, const std::string& content) const;
+    // Makes a FIFO inside the folder (nobody writes to it) and returns its path.
+    std::string Fifo(const std::string& name) const;
+    // Makes a file of that many bytes inside the folder, without writing them (sparse).
+    std::string Sized(const std::string& name, std::uintmax_t size) const;
 
 private:
     std::filesystem::path m_path;

@@ -11,7 +11,6 @@
 #include <QTest>
 #include <filesystem>
 #include <map>
-#include <ranges>
 
 #include "support/TempDir.h"
 #include "ui/ControlId.h"
@@ -143,8 +142,8 @@ TEST_F(SkinPlacementTest, AlignedTextAddsRightOrCentreButNeverTakesItAway) {
 TEST_F(SkinPlacementTest, WithoutMainDialogSizeStaysAndEveryControlHides) {
     for (const char* text :
          {"<config/>", R"(<config><dialog name="main" width="640"/></config>)"}) {
-        for (QWidget* control : m_controls | std::views::values) {
-            control->show();
+        for (const auto& entry : m_controls) {
+            entry.second->show();
         }
         Apply(*Load(text));
         EXPECT_EQ(m_window.size(), QSize(300, 200)) << text;

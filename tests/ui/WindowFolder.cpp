@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+
 #include "mvutil/CEncodeProxy.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
@@ -46,9 +49,10 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue, const std::st
   </product>
   <pfile>
 )" + VideoItem(WindowFolder::kQuickProfile, "1", "-preset ultrafast -pix_fmt yuv420p") +
-           // Encodes no faster than the clip plays, so a run can be watched and stopped.
+           // Encodes no faster than the clip plays, so a run can be watched and stopped: the
+           // folder's ffmpeg reads the source at its own pace when it sees this tuning word.
            VideoItem(WindowFolder::kPacedProfile, "2",
-                     "-preset ultrafast -pix_fmt yuv420p -vf realtime") +
+                     "-preset ultrafast -pix_fmt yuv420p -tune zerolatency") +
            R"(    <item title="Sound only M4A" name="sound" index="3" type="audio" show="true">
       <parameter name="extension" value="m4a"/>
       <parameter name="format" value="mp4"/>
@@ -93,6 +97,15 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     folder.AddFromBuild("en/MVLanguage.so");
     folder.Write("config/config.ini", "[convert]\nRegPath=Software\\MorvaneTest\n");
     WriteCatalogue(folder.Path(), catalogue, extraItems);
+    // The paced profile's pace: no extra word of a profile may read input at the native rate,
+    // so the folder's stand-in ffmpeg adds that input option for it.
+    folder.Write("ffmpeg-paced",
+                 "#!/bin/sh\n"
+                 "case \" $* \" in *' zerolatency '*) exec ffmpeg -re \"$@\" ;; esac\n"
+                 "exec ffmpeg \"$@\"\n");
+    const std::string paced = folder.Path() + "/ffmpeg-paced";
+    std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
+    setenv("MORVANE_FFMPEG", paced.c_str(), 1);
 }
 
 void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,

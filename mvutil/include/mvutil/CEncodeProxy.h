@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -17,14 +18,19 @@ public:
     static constexpr int kCannotWriteDestination = -2;
     static constexpr int kTooShort = -3;
     static constexpr int kBadTrailer = -4;
+    static constexpr int kNotRegularFile = -5;  // a folder, a FIFO or a device
+    static constexpr int kTooLarge = -6;        // more than kMaxFileSize bytes
+
+    // Both forms of a file are read up to this size and no further.
+    static constexpr std::size_t kMaxFileSize = 16u << 20;
 
     CEncodeProxy();
 
     // Scrambles the plain file at source into destination (which may be the same path); the
     // destination is replaced as a whole or not at all.
     int Encode(const std::string& source, const std::string& destination);
-    // Reads a scrambled file (opened for reading only). On kOk, text holds the plain content up
-    // to its first NUL byte; on any other result text keeps its previous value.
+    // Reads a scrambled file (a regular file, opened for reading only). On kOk, text holds the
+    // plain content up to its first NUL byte; on any other result text keeps its previous value.
     int Decode(const std::string& source, std::string& text);
 
 private:

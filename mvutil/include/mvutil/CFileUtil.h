@@ -36,9 +36,16 @@ public:
     // exists afterwards, else 0.
     static int CreateDirectorys(const std::string& path);
     // Appends the file's lines (without their LF, or CR LF) to lines and returns how many; -1
-    // with lines untouched when the file cannot be opened. A final LF adds no empty line. A line
-    // longer than kMaxLineLength ends the reading and is not appended.
+    // with lines untouched when the file cannot be read (ReadFileContent with
+    // kMaxTextFileSize). A final LF adds no empty line. A line longer than kMaxLineLength, not
+    // counting its line end, ends the reading and is not appended.
     static int GetFileContent(const std::string& path, std::vector<std::string>& lines);
+    // Reads a whole regular file of at most maxBytes into bytes (untouched on failure). The file
+    // is opened without blocking, so a FIFO or a device is refused at once, and nothing beyond
+    // the cap is kept. One of the READ_ results.
+    static int ReadFileContent(const std::string& path, std::string& bytes, std::size_t maxBytes);
+    // One line saying what a READ_ result means.
+    static std::string DescribeReadResult(int result);
     // Replaces or creates the file with the text and one LF, as a whole or not at all; 0 when
     // written, -1 when it cannot be.
     static int CreateTextFile(const std::string& path, const std::string& text);
@@ -50,4 +57,13 @@ public:
     static int CopyFileModifyTime(const std::string& source, const std::string& target);
 
     static constexpr std::size_t kMaxLineLength = 65534;
+    static constexpr std::size_t kMaxTextFileSize = 16u << 20;
+
+    enum {
+        READ_OK = 0,
+        READ_CANNOT_OPEN = -1,  // missing, or not readable by this user
+        READ_NOT_REGULAR = -2,  // a folder, a FIFO, a device or a socket
+        READ_TOO_LARGE = -3,    // larger than the cap for this kind of file
+        READ_FAILED = -4,       // an error while reading
+    };
 };

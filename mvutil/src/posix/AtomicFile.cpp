@@ -43,7 +43,8 @@ private:
 
 }  // namespace
 
-bool EditFileAtomically(const std::string& path, const std::function<bool(std::string&)>& edit) {
+bool EditFileAtomically(const std::string& path, std::size_t maxBytes,
+                        const std::function<bool(std::string&)>& edit) {
     const std::string resolved = RealPath(path);
     const std::string target = resolved.empty() ? path : resolved;
     const FolderLock lock(mvutil::path::Parent(target));
@@ -53,7 +54,7 @@ bool EditFileAtomically(const std::string& path, const std::function<bool(std::s
     std::string content;
     struct stat info {};
     const bool exists = lstat(target.c_str(), &info) == 0;
-    if (exists && !ReadWholeFile(target, content)) {
+    if (exists && ReadWholeFile(target, content, maxBytes) != ReadResult::Ok) {
         return false;
     }
     if (!exists && errno != ENOENT) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -11,8 +12,9 @@ namespace mvutil::posix {
 // processes. `edit` receives the current content (empty for a missing file) and returns false
 // to leave the file alone. The new content replaces the file through WriteFileAtomically:
 // readers and an interrupted writer see the old or the new file whole, never a mix. A link is
-// followed and its target rewritten. False when the folder is missing, the file cannot be read,
-// or a step of the write failed.
-bool EditFileAtomically(const std::string& path, const std::function<bool(std::string&)>& edit);
+// followed and its target rewritten. False when the folder is missing, the file cannot be read
+// (it is not a regular file or larger than maxBytes), or a step of the write failed.
+bool EditFileAtomically(const std::string& path, std::size_t maxBytes,
+                        const std::function<bool(std::string&)>& edit);
 
 }  // namespace mvutil::posix

@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cerrno>
+#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,6 +17,7 @@
 
 #include "PathText.h"
 #include "posix/FileDescriptor.h"
+#include "posix/Process.h"
 
 namespace mvutil::posix {
 
@@ -36,6 +40,7 @@ public:
     TemporaryFile& operator=(const TemporaryFile&) = delete;
 
     void Keep() { m_path.clear(); }
+    void Reset(std::string path) { m_path = std::move(path); }
 
 private:
     std::string m_path;
@@ -47,6 +52,59 @@ void SyncDirectory(const std::string& directory) {
     if (fd.IsOpen()) {
         fsync(fd.Get());
     }
+}
+
+// Temporary files of a target are ".<name>.tmp.<pid>.<n>" beside it, the name cut (on a UTF-8
+// character boundary) so that the whole fits in a folder entry however long the target's is.
+std::string TemporaryPrefix(const std::string& name) {
+    constexpr std::size_t kKept = 200;
+    std::size_t length = std::min(name.size(), kKept);
+    while (length > 0 && length < name.size() &&
+           (static_cast<unsigned char>(name[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return "." + name.substr(0, length) + ".tmp.";
+}
+
+// Removes the temporary files of this target that writers killed before their rename left
+// behind: those whose process is gone. A running writer's file is left alone.
+void SweepTemporaryFiles(const std::string& folder, const std::string& prefix) {
+    std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string entryName = entry->d_name;
+        if (entryName.compare(0, prefix.size(), prefix) != 0) {
+            continue;
+        }
+        const std::string rest = entryName.substr(prefix.size());
+        const auto dot = rest.find('.');
+        int pid = 0;
+        const auto [stop, failure] = std::from_chars(rest.data(), rest.data() + dot, pid);
+        if (dot == std::string::npos || failure != std::errc() || stop != rest.data() + dot ||
+            ProcessExists(pid)) {
+            continue;
+        }
+        unlinkat(dirfd(dir.get()), entryName.c_str(), 0);
+    }
+}
+
+// Gives an unnamed (O_TMPFILE) file the first free name "<stem><n>"; linkat through the
+// descriptor's entry in /proc needs no privilege, and it never replaces an existing file.
+bool NameUnnamedFile(int fd, const std::string& stem, std::string& name) {
+    static std::atomic<unsigned long> counter{0};
+    const std::string self = "/proc/self/fd/" + std::to_string(fd);
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        name = stem + std::to_string(counter++);
+        if (linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0) {
+            return true;
+        }
+        if (errno != EEXIST) {
+            return false;
+        }
+    }
+    return false;
 }
 
 }  // namespace
@@ -121,32 +179,47 @@ std::string ExecutablePath() {
     return buffer;
 }
 
-bool ReadWholeFile(const std::string& path, std::string& bytes) {
-    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_CLOEXEC));
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+    // O_NONBLOCK: opening a FIFO without a writer would otherwise wait for one for ever.
+    const FileDescriptor fd(open(path.c_str(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+    if (!fd.IsOpen()) {
+        return ReadResult::CannotOpen;
+    }
     struct stat info {};
-    if (!fd.IsOpen() || fstat(fd.Get(), &info) != 0 || S_ISDIR(info.st_mode)) {
-        return false;
+    if (fstat(fd.Get(), &info) != 0 || !S_ISREG(info.st_mode)) {
+        return ReadResult::NotRegularFile;
     }
-    std::string content;
-    if (S_ISREG(info.st_mode)) {
-        content.reserve(static_cast<std::size_t>(info.st_size));
+    if (info.st_size < 0 || static_cast<unsigned long long>(info.st_size) > maxBytes) {
+        return ReadResult::TooLarge;
     }
-    std::string chunk(64 * 1024, '\0');
+    std::string content(static_cast<std::size_t>(info.st_size), '\0');
+    std::size_t used = 0;
     while (true) {
-        const ssize_t got = read(fd.Get(), chunk.data(), chunk.size());
+        // A file that grew since fstat is read one byte past the cap, which is enough to tell.
+        if (used == content.size()) {
+            if (used > maxBytes) {
+                return ReadResult::TooLarge;
+            }
+            content.resize(std::min(maxBytes + 1, std::max<std::size_t>(used * 2, 4096)));
+        }
+        const ssize_t got = read(fd.Get(), content.data() + used, content.size() - used);
         if (got < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return ReadResult::ReadFailed;
         }
         if (got == 0) {
             break;
         }
-        content.append(chunk.data(), static_cast<std::size_t>(got));
+        used += static_cast<std::size_t>(got);
     }
+    if (used > maxBytes) {
+        return ReadResult::TooLarge;
+    }
+    content.resize(used);
     bytes.swap(content);
-    return true;
+    return ReadResult::Ok;
 }
 
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
@@ -166,16 +239,34 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         }
     }
     const std::string folder = mvutil::path::Parent(target);
-    std::string temporary =
-        mvutil::path::Join(folder, "." + mvutil::path::Name(target) + ".XXXXXX");
-    FileDescriptor fd(mkostemp(temporary.data(), O_CLOEXEC));
-    if (!fd.IsOpen()) {
+    const std::string prefix = TemporaryPrefix(mvutil::path::Name(target));
+    SweepTemporaryFiles(folder, prefix);
+
+    // An unnamed file vanishes by itself when the writer is killed; it gets a name only once it
+    // is complete, just before the rename. Where the folder's filesystem has no unnamed files,
+    // a named one is made, and a writer killed before the rename leaves it for the next sweep.
+    const std::string stem = mvutil::path::Join(folder, prefix + std::to_string(getpid()) + ".");
+    std::string temporary = stem + "XXXXXX";
+    FileDescriptor fd(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
+    const bool unnamed = fd.IsOpen();
+    if (!unnamed) {
+        fd.Reset(mkostemp(temporary.data(), O_CLOEXEC));
+        if (!fd.IsOpen()) {
+            return false;
+        }
+    }
+    TemporaryFile guard(unnamed ? std::string() : temporary);
+    if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes.data(), bytes.size()) ||
+        fsync(fd.Get()) != 0) {
         return false;
     }
-    TemporaryFile guard(temporary);
-    if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes.data(), bytes.size()) ||
-        fsync(fd.Get()) != 0 || !fd.Close() ||
-        std::rename(temporary.c_str(), target.c_str()) != 0) {
+    if (unnamed) {
+        if (!NameUnnamedFile(fd.Get(), stem, temporary)) {
+            return false;
+        }
+        guard.Reset(temporary);
+    }
+    if (!fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
         return false;
     }
     guard.Keep();

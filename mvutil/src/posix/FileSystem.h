@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -20,9 +21,14 @@ bool MakeDirectories(const std::string& path, unsigned mode);
 // The full path of the running executable, or empty.
 std::string ExecutablePath();
 
-// Reads a whole file, opened for reading only; false (bytes untouched) when it cannot be opened
-// or read, or is a directory.
-bool ReadWholeFile(const std::string& path, std::string& bytes);
+// Results of ReadWholeFile.
+enum class ReadResult { Ok, CannotOpen, NotRegularFile, TooLarge, ReadFailed };
+
+// Reads a whole regular file of at most maxBytes, opened for reading only and without blocking:
+// a FIFO, a device or a folder is refused before anything is read, and a file that is (or grows)
+// larger than the cap is refused without keeping more than the cap in memory. bytes is
+// untouched unless the result is Ok.
+ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_t maxBytes);
 // Replaces or creates a file with the bytes through a temporary file beside it and a rename, so
 // readers and a crash see either the old or the new content. A link is followed to its file,
 // and a replaced file keeps its permission bits. False, with nothing changed, when the file is

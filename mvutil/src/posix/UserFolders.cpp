@@ -56,7 +56,8 @@ std::string XdgUserDirectory(const std::string& name, const char* fallback) {
     const std::string home = HomeDirectory();
     std::string found;
     std::string content;
-    if (ReadWholeFile(BaseDirectory("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs", content)) {
+    if (ReadWholeFile(BaseDirectory("XDG_CONFIG_HOME", ".config") + "/user-dirs.dirs", content,
+                      1u << 20) == ReadResult::Ok) {
         std::string_view rest = content;
         while (!rest.empty()) {
             const auto end = rest.find('\n');
