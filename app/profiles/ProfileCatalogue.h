@@ -25,8 +25,6 @@ public:
         NoRoot = -3,
         WrongRoot = -4,  // the root element is not "config"
     };
-    // The catalogue file's reader still compares with this name.
-    static constexpr LoadResult LOAD_OK = LoadResult::Ok;
     // The result in a few words, for a message.
     static const char* Describe(LoadResult result);
 

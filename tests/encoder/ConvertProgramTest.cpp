@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -192,13 +193,13 @@ protected:
     // rate, through a wrapper unless the test has put one in place), so that it is mid-way when
     // stopped, and reads until it has passed half a second. The encoder's fastest preset keeps
     // up with the pace on a busy machine, so no backlog delays the stop.
-    static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
-                              const std::string& program = BuiltConvert()) {
+    void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
+                       const std::string& program = BuiltConvert()) {
         if (std::getenv("MORVANE_FFMPEG") == nullptr) {
             const std::string paced =
                 s_dir->Write("ffmpeg-paced", "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
             std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
-            setenv("MORVANE_FFMPEG", paced.c_str(), 1);
+            m_pacedFfmpeg.emplace("MORVANE_FFMPEG", paced);
         }
         const std::string words =
             "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" + Out(name) + "\"";
@@ -222,6 +223,8 @@ protected:
     }
 
     static std::unique_ptr<TempDir> s_dir;
+    // The pacing stand-in of StartPacedRun, for the rest of the test.
+    std::optional<ScopedEnv> m_pacedFfmpeg;
 };
 
 std::unique_ptr<TempDir> ConvertProgramTest::s_dir;
