@@ -49,14 +49,28 @@ int PrintFfmpegCommand(const std::string& commandLine, std::string& printed, std
 
 }  // namespace
 
-int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format, std::ostream& out,
-                       CliMessages& messages) {
+const char* CliVerbs::Describe(ExitStatus status) {
+    switch (status) {
+        case ExitStatus::Ok:
+            return "done";
+        case ExitStatus::Failed:
+            return "failed";
+        case ExitStatus::Usage:
+            return "bad usage or input";
+        case ExitStatus::Stopped:
+            return "stopped";
+    }
+    return "unknown status";
+}
+
+CliVerbs::ExitStatus CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
+                                        std::ostream& out, CliMessages& messages) {
     std::vector<std::string> titles;
     catalogue.GetTitles(titles);
     if (titles.empty()) {
         messages.Error("the catalogue " + ProfileCatalogue::GetDefaultPath() +
                        " is missing, unreadable or holds no profiles");
-        return EXIT_FAILED;
+        return ExitStatus::Failed;
     }
     nlohmann::ordered_json list = nlohmann::ordered_json::array();
     for (const std::string& title : titles) {
@@ -81,33 +95,35 @@ int CliVerbs::Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
     if (format == PROFILES_JSON) {
         out << list.dump(2, ' ', false, nlohmann::ordered_json::error_handler_t::replace) << "\n";
     }
-    return EXIT_OK;
+    return ExitStatus::Ok;
 }
 
-int CliVerbs::Probe(const std::string& sourcePath, std::ostream& out, CliMessages& messages) {
+CliVerbs::ExitStatus CliVerbs::Probe(const std::string& sourcePath, std::ostream& out,
+                                     CliMessages& messages) {
     const std::string missing = DescribeSource(sourcePath);
     if (!missing.empty()) {
         messages.Error(missing);
-        return EXIT_USAGE;
+        return ExitStatus::Usage;
     }
     MediaInfo info;
     const int result = MediaProbe::Probe(CFileUtil::GetFullPath(sourcePath), info);
     if (result != 0) {
         messages.Error(sourcePath + ": " + MediaProbe::DescribeResult(result));
-        return EXIT_USAGE;
+        return ExitStatus::Usage;
     }
     out << ProbeReport::ToJson(info) << "\n";
-    return EXIT_OK;
+    return ExitStatus::Ok;
 }
 
-int CliVerbs::Command(const ProfileCatalogue& catalogue, const std::string& profileName,
-                      const std::string& sourcePath, const std::string& outputPath,
-                      ConversionRequest::OutputRule rule, bool ffmpeg, std::ostream& out,
-                      CliMessages& messages) {
+CliVerbs::ExitStatus CliVerbs::Command(const ProfileCatalogue& catalogue,
+                                       const std::string& profileName,
+                                       const std::string& sourcePath, const std::string& outputPath,
+                                       ConversionRequest::OutputRule rule, bool ffmpeg,
+                                       std::ostream& out, CliMessages& messages) {
     ConversionRequest request(catalogue);
-    const int prepared =
+    const ExitStatus prepared =
         PrepareRequest(request, profileName, sourcePath, outputPath, rule, messages);
-    if (prepared != EXIT_OK) {
+    if (prepared != ExitStatus::Ok) {
         return prepared;
     }
     std::string commandLine;
@@ -117,32 +133,33 @@ int CliVerbs::Command(const ProfileCatalogue& catalogue, const std::string& prof
     }
     if (!ffmpeg) {
         out << commandLine << "\n";
-        return EXIT_OK;
+        return ExitStatus::Ok;
     }
     std::string printed;
     std::string error;
     if (PrintFfmpegCommand(commandLine, printed, error) != 0) {
         messages.Error(error);
-        return EXIT_FAILED;
+        return ExitStatus::Failed;
     }
     out << printed;
-    return EXIT_OK;
+    return ExitStatus::Ok;
 }
 
-int CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
-                              CliMessages& messages) {
+CliVerbs::ExitStatus CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
+                                               CliMessages& messages) {
     std::string xml;
     const int result = CatalogueFile::Decode(scrambledPath, xml);
     if (result != CatalogueFile::OK) {
         messages.Error(scrambledPath + ": " + CatalogueFile::DescribeResult(result));
-        return EXIT_FAILED;
+        return ExitStatus::Failed;
     }
     out << xml;
-    return EXIT_OK;
+    return ExitStatus::Ok;
 }
 
-int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
-                              CliMessages& messages) {
+CliVerbs::ExitStatus CliVerbs::CatalogueEncode(const std::string& xmlPath,
+                                               const std::string& scrambledPath,
+                                               CliMessages& messages) {
     int profiles = 0;
     const auto warning = [&messages](const std::string& path, const std::string& text) {
         messages.Warning(path + ": " + text);
@@ -152,58 +169,57 @@ int CliVerbs::CatalogueEncode(const std::string& xmlPath, const std::string& scr
     };
     if (CatalogueFile::EncodeReporting(xmlPath, scrambledPath, profiles, warning, failure) !=
         CatalogueFile::OK) {
-        return EXIT_FAILED;
+        return ExitStatus::Failed;
     }
     messages.Note("wrote " + std::to_string(profiles) + " profiles to " + scrambledPath);
-    return EXIT_OK;
+    return ExitStatus::Ok;
 }
 
-int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& profileName,
-                             const std::string& sourcePath, const std::string& outputPath,
-                             ConversionRequest::OutputRule rule, CliMessages& messages) {
+CliVerbs::ExitStatus CliVerbs::PrepareRequest(
+    ConversionRequest& request, const std::string& profileName, const std::string& sourcePath,
+    const std::string& outputPath, ConversionRequest::OutputRule rule, CliMessages& messages) {
     const std::string problem = DescribeSource(sourcePath);
     if (!problem.empty()) {
         messages.Error(problem);
-        return EXIT_USAGE;
+        return ExitStatus::Usage;
     }
-    const int result = request.Prepare(profileName, sourcePath, outputPath, rule);
-    switch (result) {
-        case ConversionRequest::OK:
+    switch (request.Prepare(profileName, sourcePath, outputPath, rule)) {
+        case ConversionRequest::Result::Ok:
             break;
-        case ConversionRequest::NO_SOURCE:
-        case ConversionRequest::SOURCE_IS_FOLDER:
+        case ConversionRequest::Result::NoSource:
+        case ConversionRequest::Result::SourceIsFolder:
             messages.Error("no such file: " + sourcePath);
-            return EXIT_USAGE;
-        case ConversionRequest::OUTPUT_EXISTS:
+            return ExitStatus::Usage;
+        case ConversionRequest::Result::OutputExists:
             messages.Error(request.GetOutputPath() +
                            " exists already (--no-clobber); nothing was converted");
-            return EXIT_USAGE;
-        case ConversionRequest::OUTPUT_IS_SOURCE:
+            return ExitStatus::Usage;
+        case ConversionRequest::Result::OutputIsSource:
             messages.Error("the output " + request.GetOutputPath() +
                            " is the source itself; choose another name");
-            return EXIT_USAGE;
-        case ConversionRequest::NO_OUTPUT_FOLDER:
+            return ExitStatus::Usage;
+        case ConversionRequest::Result::NoOutputFolder:
             messages.Error("no such folder: " + outputPath);
-            return EXIT_USAGE;
-        case ConversionRequest::AMBIGUOUS_PROFILE:
+            return ExitStatus::Usage;
+        case ConversionRequest::Result::AmbiguousProfile:
             messages.Error("\"" + profileName + "\" could be any of these profiles:");
             for (const std::string& title : request.GetProfileMatches()) {
                 messages.Stream() << "  " << title << "\n";
             }
-            return EXIT_USAGE;
-        default: {
+            return ExitStatus::Usage;
+        case ConversionRequest::Result::UnknownProfile: {
             const std::vector<std::string> nearest = request.SuggestTitles(kSuggestedTitles);
             if (nearest.empty()) {
                 messages.Error("no profile is called \"" + profileName + "\": the catalogue " +
                                ProfileCatalogue::GetDefaultPath() + " holds none");
-                return EXIT_USAGE;
+                return ExitStatus::Usage;
             }
             messages.Error("no profile is called \"" + profileName + "\"; the nearest are:");
             for (const std::string& title : nearest) {
                 messages.Stream() << "  " << title << "\n";
             }
             messages.Stream() << "(\"morvane-cli profiles\" lists them all)\n";
-            return EXIT_USAGE;
+            return ExitStatus::Usage;
         }
     }
     if (request.GetProfileTitle() != profileName) {
@@ -214,7 +230,7 @@ int CliVerbs::PrepareRequest(ConversionRequest& request, const std::string& prof
         messages.Warning("the output " + request.GetOutputPath() + " does not end in ." +
                          extension + ", the profile's extension; its content is " + extension);
     }
-    return EXIT_OK;
+    return ExitStatus::Ok;
 }
 
 std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& request) {
@@ -233,10 +249,10 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
     }
 }
 
-int CliVerbs::ReportStartFailure(int result, const ConversionRequest& request,
-                                 CliMessages& messages) {
+CliVerbs::ExitStatus CliVerbs::ReportStartFailure(int result, const ConversionRequest& request,
+                                                  CliMessages& messages) {
     messages.Error(DescribeStartFailure(result, request));
-    return EXIT_USAGE;
+    return ExitStatus::Usage;
 }
 
 std::string CliVerbs::DescribeSource(const std::string& path) {

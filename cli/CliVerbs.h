@@ -12,12 +12,15 @@ class ProfileCatalogue;
 // messages go through `messages`. Each returns the program's exit status.
 class CliVerbs {
 public:
-    enum ExitStatus {
-        EXIT_OK = 0,
-        EXIT_FAILED = 1,
-        EXIT_USAGE = 2,  // bad usage or input: missing source, unknown profile, unusable source
-        EXIT_STOPPED = 130,
+    // The program's exit statuses, with their fixed values.
+    enum class ExitStatus : int {
+        Ok = 0,
+        Failed = 1,
+        Usage = 2,  // bad usage or input: missing source, unknown profile, unusable source
+        Stopped = 130,
     };
+    // The status in a few words.
+    static const char* Describe(ExitStatus status);
     // How `profiles` shows the catalogue.
     enum ProfilesFormat {
         PROFILES_TITLES,  // one title a line
@@ -26,36 +29,37 @@ public:
     };
 
     // Every profile, sorted by title as the window lists them.
-    static int Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format, std::ostream& out,
-                        CliMessages& messages);
+    static ExitStatus Profiles(const ProfileCatalogue& catalogue, ProfilesFormat format,
+                               std::ostream& out, CliMessages& messages);
     // The probe's facts as JSON. A source that is missing, a folder, unreadable or no media
     // file is bad input.
-    static int Probe(const std::string& sourcePath, std::ostream& out, CliMessages& messages);
+    static ExitStatus Probe(const std::string& sourcePath, std::ostream& out,
+                            CliMessages& messages);
     // The encoder command line a conversion would run, on one line; with `ffmpeg`, the ffmpeg
     // command the encoder would run for it, quoted for a POSIX shell.
-    static int Command(const ProfileCatalogue& catalogue, const std::string& profileName,
-                       const std::string& sourcePath, const std::string& outputPath,
-                       ConversionRequest::OutputRule rule, bool ffmpeg, std::ostream& out,
-                       CliMessages& messages);
+    static ExitStatus Command(const ProfileCatalogue& catalogue, const std::string& profileName,
+                              const std::string& sourcePath, const std::string& outputPath,
+                              ConversionRequest::OutputRule rule, bool ffmpeg, std::ostream& out,
+                              CliMessages& messages);
     // The plain XML of a scrambled catalogue.
-    static int CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
-                               CliMessages& messages);
+    static ExitStatus CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
+                                      CliMessages& messages);
     // Checks and scrambles a plain catalogue.
-    static int CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
-                               CliMessages& messages);
+    static ExitStatus CatalogueEncode(const std::string& xmlPath, const std::string& scrambledPath,
+                                      CliMessages& messages);
 
     // Checks a conversion's arguments and explains a refusal (with the nearest titles for an
-    // unknown profile), and warns of an output whose extension is not the profile's: EXIT_OK,
-    // or EXIT_USAGE.
-    static int PrepareRequest(ConversionRequest& request, const std::string& profileName,
-                              const std::string& sourcePath, const std::string& outputPath,
-                              ConversionRequest::OutputRule rule, CliMessages& messages);
+    // unknown profile), and warns of an output whose extension is not the profile's:
+    // ExitStatus::Ok, or ExitStatus::Usage.
+    static ExitStatus PrepareRequest(ConversionRequest& request, const std::string& profileName,
+                                     const std::string& sourcePath, const std::string& outputPath,
+                                     ConversionRequest::OutputRule rule, CliMessages& messages);
     // What keeps a source from being read as a media file, in a sentence (missing, a folder, a
     // pipe that a probe would wait on for ever, a device, unreadable); empty for a readable file.
     static std::string DescribeSource(const std::string& path);
     // Why a start result that is not 0 (the probe's code, -11, -12) refused the source.
     static std::string DescribeStartFailure(int result, const ConversionRequest& request);
-    // Shows DescribeStartFailure as an error: EXIT_USAGE, since the source is unusable.
-    static int ReportStartFailure(int result, const ConversionRequest& request,
-                                  CliMessages& messages);
+    // Shows DescribeStartFailure as an error: ExitStatus::Usage, since the source is unusable.
+    static ExitStatus ReportStartFailure(int result, const ConversionRequest& request,
+                                         CliMessages& messages);
 };

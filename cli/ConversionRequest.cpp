@@ -10,26 +10,50 @@
 
 ConversionRequest::ConversionRequest(const ProfileCatalogue& catalogue) : m_catalogue(catalogue) {}
 
-int ConversionRequest::Prepare(const std::string& profileName, const std::string& sourcePath,
-                               const std::string& outputPath, OutputRule rule) {
+const char* ConversionRequest::Describe(Result result) {
+    switch (result) {
+        case Result::Ok:
+            return "ready";
+        case Result::NoSource:
+            return "the source does not exist";
+        case Result::UnknownProfile:
+            return "no profile has that name";
+        case Result::AmbiguousProfile:
+            return "several profiles begin so";
+        case Result::SourceIsFolder:
+            return "the source is a folder";
+        case Result::OutputExists:
+            return "the output exists already";
+        case Result::OutputIsSource:
+            return "the output is the source itself";
+        case Result::NoOutputFolder:
+            return "the output folder does not exist";
+    }
+    return "unknown result";
+}
+
+ConversionRequest::Result ConversionRequest::Prepare(const std::string& profileName,
+                                                     const std::string& sourcePath,
+                                                     const std::string& outputPath,
+                                                     OutputRule rule) {
     m_profileName = profileName;
     m_profileTitle.clear();
     m_matches.clear();
     m_sourcePath = CFileUtil::GetFullPath(sourcePath);
     m_outputPath = CFileUtil::GetFullPath(outputPath);
     if (CFileUtil::GetIsDirectoryExist(m_sourcePath) == 1) {
-        return SOURCE_IS_FOLDER;
+        return Result::SourceIsFolder;
     }
     if (CFileUtil::GetIsFileExist(m_sourcePath) != 1) {
-        return NO_SOURCE;
+        return Result::NoSource;
     }
-    const int found = FindProfile();
-    if (found != OK) {
+    const Result found = FindProfile();
+    if (found != Result::Ok) {
         return found;
     }
     const bool folderOnly = !m_outputPath.empty() && CFileUtil::GetIsDirectoryExist(m_outputPath);
     if (!folderOnly && !outputPath.empty() && outputPath.back() == '/') {
-        return NO_OUTPUT_FOLDER;
+        return Result::NoOutputFolder;
     }
     if (m_outputPath.empty() || folderOnly) {
         // The proposal takes the folder of the output text, so a folder is given with a slash.
@@ -49,16 +73,16 @@ int ConversionRequest::Prepare(const std::string& profileName, const std::string
         }
     }
     if (m_outputPath == m_sourcePath && rule != PROFILE_RULE) {
-        return OUTPUT_IS_SOURCE;
+        return Result::OutputIsSource;
     }
     if (rule == NO_CLOBBER && CFileUtil::GetIsFileExist(m_outputPath) == 1) {
-        return OUTPUT_EXISTS;
+        return Result::OutputExists;
     }
     m_renameIfExists = rule == OVERWRITE ? 0 : 1;
-    return OK;
+    return Result::Ok;
 }
 
-int ConversionRequest::FindProfile() {
+ConversionRequest::Result ConversionRequest::FindProfile() {
     std::vector<std::string> titles;
     m_catalogue.GetTitles(titles);
     std::vector<TitleMatcher::Candidate> candidates;
@@ -69,11 +93,11 @@ int ConversionRequest::FindProfile() {
     switch (TitleMatcher::Resolve(m_profileName, candidates, m_matches)) {
         case TitleMatcher::ONE_MATCH:
             m_profileTitle = m_matches.front();
-            return OK;
+            return Result::Ok;
         case TitleMatcher::SEVERAL_MATCHES:
-            return AMBIGUOUS_PROFILE;
+            return Result::AmbiguousProfile;
         default:
-            return UNKNOWN_PROFILE;
+            return Result::UnknownProfile;
     }
 }
 

@@ -12,21 +12,23 @@ class ProfileCatalogue;
 class ConversionRequest {
 public:
     // Results of Prepare.
-    enum {
-        OK = 0,
-        NO_SOURCE = -1,          // the source does not exist
-        UNKNOWN_PROFILE = -2,    // no profile has that title, id or beginning
-        AMBIGUOUS_PROFILE = -3,  // several profiles begin so; GetProfileMatches lists them
-        SOURCE_IS_FOLDER = -4,
-        OUTPUT_EXISTS = -5,     // with NO_CLOBBER, the output is taken
-        OUTPUT_IS_SOURCE = -6,  // the output would replace the source
-        NO_OUTPUT_FOLDER = -7,  // the output ends in "/" but names no existing folder
+    enum class Result : int {
+        Ok = 0,
+        NoSource = -1,          // the source does not exist
+        UnknownProfile = -2,    // no profile has that title, id or beginning
+        AmbiguousProfile = -3,  // several profiles begin so; GetProfileMatches lists them
+        SourceIsFolder = -4,
+        OutputExists = -5,    // with NO_CLOBBER, the output is taken
+        OutputIsSource = -6,  // the output would replace the source
+        NoOutputFolder = -7,  // the output ends in "/" but names no existing folder
     };
+    // The result in a few words; the command line's messages add the paths and titles.
+    static const char* Describe(Result result);
     // What happens to an output file that exists already.
     enum OutputRule {
         PROFILE_RULE,  // the profile's own rule: a free name, except for picture sequences
         OVERWRITE,
-        NO_CLOBBER,  // refused with OUTPUT_EXISTS
+        NO_CLOBBER,  // refused with Result::OutputExists
     };
 
     explicit ConversionRequest(const ProfileCatalogue& catalogue);
@@ -35,8 +37,8 @@ public:
     // any letter case. Paths are made absolute. Without an output, or with an existing folder
     // as the output, the output is the window's proposal for the source and the profile (in
     // that folder).
-    int Prepare(const std::string& profileName, const std::string& sourcePath,
-                const std::string& outputPath, OutputRule rule = PROFILE_RULE);
+    Result Prepare(const std::string& profileName, const std::string& sourcePath,
+                   const std::string& outputPath, OutputRule rule = PROFILE_RULE);
 
     // The catalogue's title, once the profile is found.
     const std::string& GetProfileTitle() const { return m_profileTitle; }
@@ -63,7 +65,7 @@ public:
     std::vector<std::string> SuggestTitles(std::size_t count) const;
 
 private:
-    int FindProfile();
+    Result FindProfile();
 
     const ProfileCatalogue& m_catalogue;
     std::string m_profileName;

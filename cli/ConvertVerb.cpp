@@ -125,32 +125,33 @@ ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) 
 
 // Checks every source before anything runs; a collision of two outputs is refused too, since
 // the second run would replace or rename the first one's file.
-int PrepareJobs(const ProfileCatalogue& catalogue, const ConvertVerb::Options& options,
-                std::vector<Job>& jobs, CliMessages& messages) {
+CliVerbs::ExitStatus PrepareJobs(const ProfileCatalogue& catalogue,
+                                 const ConvertVerb::Options& options, std::vector<Job>& jobs,
+                                 CliMessages& messages) {
     const bool several = options.sources.size() > 1;
     if (several && !options.output.empty() &&
         CFileUtil::GetIsDirectoryExist(CFileUtil::GetFullPath(options.output)) != 1) {
         messages.Error("with several sources the output must be an existing folder: " +
                        options.output);
-        return CliVerbs::EXIT_USAGE;
+        return CliVerbs::ExitStatus::Usage;
     }
     std::map<std::string, std::string> writers;
     for (const std::string& source : options.sources) {
         jobs.emplace_back(catalogue);
         Job& job = jobs.back();
-        const int prepared = CliVerbs::PrepareRequest(job.request, options.profile, source,
-                                                      options.output, options.rule, messages);
-        if (prepared != CliVerbs::EXIT_OK) {
+        const CliVerbs::ExitStatus prepared = CliVerbs::PrepareRequest(
+            job.request, options.profile, source, options.output, options.rule, messages);
+        if (prepared != CliVerbs::ExitStatus::Ok) {
             return prepared;
         }
         const auto [taken, added] = writers.emplace(job.request.GetOutputPath(), source);
         if (!added) {
             messages.Error(taken->second + " and " + source + " would both be written to " +
                            taken->first + "; convert them into different folders");
-            return CliVerbs::EXIT_USAGE;
+            return CliVerbs::ExitStatus::Usage;
         }
     }
-    return CliVerbs::EXIT_OK;
+    return CliVerbs::ExitStatus::Ok;
 }
 
 }  // namespace
@@ -159,13 +160,14 @@ int ConvertVerb::DefaultJobs(ProfileItemType type, unsigned cores) {
     return type == PROFILE_ITEM_AUDIO ? static_cast<int>(std::max(1u, cores)) : 1;
 }
 
-int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
-                     const StopRequested& stopRequested, std::ostream& out, CliMessages& messages) {
+CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
+                                      const StopRequested& stopRequested, std::ostream& out,
+                                      CliMessages& messages) {
     std::vector<Job> jobs;
     jobs.reserve(options.sources.size());
-    const int prepared = PrepareJobs(catalogue, options, jobs, messages);
-    if (prepared != CliVerbs::EXIT_OK || jobs.empty()) {
-        return jobs.empty() ? CliVerbs::EXIT_USAGE : prepared;
+    const CliVerbs::ExitStatus prepared = PrepareJobs(catalogue, options, jobs, messages);
+    if (prepared != CliVerbs::ExitStatus::Ok || jobs.empty()) {
+        return jobs.empty() ? CliVerbs::ExitStatus::Usage : prepared;
     }
     const bool single = jobs.size() == 1;
     const std::string& title = jobs.front().request.GetProfileTitle();
@@ -298,15 +300,15 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
             out << job.output << "\n";
         }
         if (job.state == Job::DONE) {
-            return CliVerbs::EXIT_OK;
+            return CliVerbs::ExitStatus::Ok;
         }
         if (job.state == Job::STOPPED) {
             messages.Note(written ? "stopped; the part converted so far is in " + job.output
                                   : "stopped before any output was written");
-            return CliVerbs::EXIT_STOPPED;
+            return CliVerbs::ExitStatus::Stopped;
         }
         messages.Error("the conversion failed" + (job.reason.empty() ? "" : ": " + job.reason));
-        return CliVerbs::EXIT_FAILED;
+        return CliVerbs::ExitStatus::Failed;
     }
     std::string summary =
         std::to_string(done) + " of " + std::to_string(jobs.size()) + " converted";
@@ -326,7 +328,7 @@ int ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
         }
     }
     if (stopping) {
-        return CliVerbs::EXIT_STOPPED;
+        return CliVerbs::ExitStatus::Stopped;
     }
-    return failed.empty() ? CliVerbs::EXIT_OK : CliVerbs::EXIT_FAILED;
+    return failed.empty() ? CliVerbs::ExitStatus::Ok : CliVerbs::ExitStatus::Failed;
 }

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/CliVerbs.h"
 #include "cli/ConversionRequest.h"
 #include "profiles/ProfileItemType.h"
 
@@ -34,8 +35,9 @@ public:
     // every run, no new one starts, and every encoder is waited for. Each finished output path
     // goes to `out`. Returns the exit status: 0 all done, 1 any failed (the encoder's last
     // error line is shown), 130 stopped, 2 bad input.
-    static int Run(const ProfileCatalogue& catalogue, const Options& options,
-                   const StopRequested& stopRequested, std::ostream& out, CliMessages& messages);
+    static CliVerbs::ExitStatus Run(const ProfileCatalogue& catalogue, const Options& options,
+                                    const StopRequested& stopRequested, std::ostream& out,
+                                    CliMessages& messages);
 
     // Runs at once that suit a profile's encoder on a machine with `cores` cores: the audio
     // encoders use one core each, so one run per core; a video encoder uses every core itself.

@@ -161,9 +161,8 @@ std::string FullName(CLI::App* verb) {
     return name;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+// Parses the command line and runs its verb.
+CliVerbs::ExitStatus Run(int argc, char** argv) {
     CLI::App app{"Converts video and audio files with the profiles of Morvane's catalogue.",
                  "morvane-cli"};
     app.set_version_flag("--version", "morvane-cli " MORVANE_VERSION);
@@ -266,7 +265,7 @@ int main(int argc, char** argv) {
     CliMessages usage(std::cerr, CliMessages::NORMAL, CliMessages::WantsColour());
     if (argc < 2) {
         std::cerr << app.help();
-        return CliVerbs::EXIT_USAGE;
+        return CliVerbs::ExitStatus::Usage;
     }
     CLI::App* named = &app;
     const std::string unknown = FindUnknownWord(app, argc, argv, named);
@@ -279,12 +278,12 @@ int main(int argc, char** argv) {
         // Help and version are results.
         if (error.get_exit_code() == 0) {
             app.exit(error);
-            return CliVerbs::EXIT_OK;
+            return CliVerbs::ExitStatus::Ok;
         }
         usage.Error(unknown.empty() && named != &app ? named->get_name() + ": " + error.what()
                                                      : std::string(error.what()));
         usage.Stream() << "(\"" << FullName(named) << " --help\" shows how it is used)\n";
-        return CliVerbs::EXIT_USAGE;
+        return CliVerbs::ExitStatus::Usage;
     }
 
     CliMessages messages(std::cerr,
@@ -304,7 +303,7 @@ int main(int argc, char** argv) {
     }
     // Every process-wide object, created here and released in reverse order on the way out.
     const EngineObjects objects;
-    int status = CliVerbs::EXIT_USAGE;
+    CliVerbs::ExitStatus status = CliVerbs::ExitStatus::Usage;
     if (*profiles) {
         status = CliVerbs::Profiles(*ProfileCatalogue::GetInstance(),
                                     arguments.json       ? CliVerbs::PROFILES_JSON
@@ -336,4 +335,10 @@ int main(int argc, char** argv) {
             [&stops] { return stops.GetTerminationSignal() != 0; }, std::cout, messages);
     }
     return status;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    return static_cast<int>(Run(argc, argv));
 }

@@ -21,7 +21,7 @@ declare -A ALLOWED=(
     [ui]="mvutil media profiles contract engine ui"
     [lang]="mvutil"
     [tools]="mvutil profiles"
-    [support]="support"
+    [support]="mvutil support"
     [packaging]="packaging"
     [fuzz]="mvutil media profiles contract engine encoder ui fuzz"
 )

@@ -46,7 +46,7 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
         return FromReadResult(document.GetReadResult());
     }
     ProfileCatalogue catalogue;
-    if (catalogue.Load(document) != ProfileCatalogue::LOAD_OK) {
+    if (catalogue.Load(document) != ProfileCatalogue::LoadResult::Ok) {
         return WRONG_ROOT;
     }
     // The program keeps the first profile of a title and drops the others with only a log line.

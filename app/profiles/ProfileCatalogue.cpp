@@ -68,22 +68,36 @@ std::string ProfileCatalogue::GetDefaultPath() {
 
 ProfileCatalogue::ProfileCatalogue() = default;
 
-int ProfileCatalogue::Load(const std::string& path) {
+const char* ProfileCatalogue::Describe(LoadResult result) {
+    switch (result) {
+        case LoadResult::Ok:
+            return "loaded";
+        case LoadResult::NoDocument:
+            return "the catalogue is missing, unreadable or not well-formed";
+        case LoadResult::NoRoot:
+            return "the catalogue has no root element";
+        case LoadResult::WrongRoot:
+            return "the catalogue's root element is not \"config\"";
+    }
+    return "unknown result";
+}
+
+ProfileCatalogue::LoadResult ProfileCatalogue::Load(const std::string& path) {
     const XmlDocument document(path, XmlDocument::SCRAMBLED);
     return Load(document);
 }
 
-int ProfileCatalogue::Load(const XmlDocument& document) {
+ProfileCatalogue::LoadResult ProfileCatalogue::Load(const XmlDocument& document) {
     Clear();
     if (!document.IsLoaded()) {
-        return LOAD_NO_DOCUMENT;
+        return LoadResult::NoDocument;
     }
     const XmlNode root = document.FirstChild(XmlNode());
     if (root.empty()) {
-        return LOAD_NO_ROOT;
+        return LoadResult::NoRoot;
     }
     if (document.NodeName(root) != "config") {
-        return LOAD_WRONG_ROOT;
+        return LoadResult::WrongRoot;
     }
 
     ForEachChild(
@@ -103,7 +117,7 @@ int ProfileCatalogue::Load(const XmlDocument& document) {
                      m_accessories.push_back({serial, document.GetAttribute(element, "archor"),
                                               document.GetAttribute(element, "url")});
                  });
-    return LOAD_OK;
+    return LoadResult::Ok;
 }
 
 void ProfileCatalogue::ReadItem(const XmlDocument& document, XmlNode element) {

@@ -18,11 +18,15 @@
 // file that cannot be loaded leaves an empty catalogue in which every lookup finds nothing.
 class ProfileCatalogue {
 public:
-    // Results of Load.
-    static constexpr int LOAD_OK = 0;
-    static constexpr int LOAD_NO_DOCUMENT = -2;  // missing, unreadable or not well-formed
-    static constexpr int LOAD_NO_ROOT = -3;
-    static constexpr int LOAD_WRONG_ROOT = -4;  // the root element is not "config"
+    // Results of Load, with their fixed values.
+    enum class LoadResult : int {
+        Ok = 0,
+        NoDocument = -2,  // missing, unreadable or not well-formed
+        NoRoot = -3,
+        WrongRoot = -4,  // the root element is not "config"
+    };
+    // The result in a few words, for a message.
+    static const char* Describe(LoadResult result);
 
     // The process-wide catalogue, created and loaded from GetDefaultPath on the first call.
     static ProfileCatalogue* GetInstance();
@@ -38,8 +42,8 @@ public:
 
     // Replaces the content with that of a scrambled catalogue file, or of an opened document.
     // Sections the document lacks contribute nothing.
-    int Load(const std::string& path);
-    int Load(const XmlDocument& document);
+    LoadResult Load(const std::string& path);
+    LoadResult Load(const XmlDocument& document);
 
     // Appends every title, in byte-wise order; always 0.
     int GetTitles(std::vector<std::string>& titles) const;

@@ -14,5 +14,8 @@ struct DialogLayout {
     std::map<std::string, std::unique_ptr<ItemLayout>> items;
 
     // The item of that name, or nullptr.
-    const ItemLayout* FindItem(const std::string& itemName) const;
+    const ItemLayout* FindItem(const std::string& itemName) const {
+        const auto found = items.find(itemName);
+        return found == items.end() ? nullptr : found->second.get();
+    }
 };

@@ -2,7 +2,8 @@
 
 #include <string>
 
-#include "ui/ItemAlign.h"
+// Horizontal alignment of a text control's contents.
+enum class ItemAlign { Left = 1, Right = 2, Center = 3 };
 
 // Where one control of a dialog goes: position and size in pixels of the dialog's client area,
 // whether it shows, and how its text lines up.

@@ -5,5 +5,5 @@
 // The program's icon, built into the program.
 class ProgramIcon {
 public:
-    static QIcon Get();
+    static QIcon Get() { return QIcon(QStringLiteral(":/morvane/morvane.png")); }
 };

@@ -1,8 +1,22 @@
 #include "ui/UrlOpener.h"
 
-#include "ui/DesktopUrlOpener.h"
+#include <QDesktopServices>
+#include <QUrl>
 
 namespace {
+
+// Hands the target to the desktop's URL handlers: web addresses to the browser, local paths
+// to the program registered for their type.
+class DesktopUrlOpener : public UrlOpener {
+public:
+    void Open(const std::string& target) override {
+        if (target.empty()) {
+            return;
+        }
+        // Accepts "http://..." as well as an absolute local path.
+        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
+    }
+};
 
 UrlOpener* replacement = nullptr;
 

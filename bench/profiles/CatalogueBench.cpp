@@ -76,7 +76,7 @@ static void BM_LoadCatalogue2000(benchmark::State& state) {
     const std::string& path = Generated().Path();
     for (auto _ : state) {
         ProfileCatalogue catalogue;
-        if (catalogue.Load(path) != ProfileCatalogue::LOAD_OK) {
+        if (catalogue.Load(path) != ProfileCatalogue::LoadResult::Ok) {
             state.SkipWithError("the generated catalogue did not load");
             break;
         }

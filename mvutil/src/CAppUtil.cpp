@@ -1,5 +1,7 @@
 #include "mvutil/CAppUtil.h"
 
+#include <mutex>
+
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
 #include "posix/FileSystem.h"
@@ -25,9 +27,24 @@ std::string MoveToHomeOf(const std::string& path, const std::string& fromUser,
     return path;
 }
 
+// The folder SetAppPath put in place of the executable's, or empty.
+std::mutex appPathLock;
+std::string appPathOverride;
+
 }  // namespace
 
+void CAppUtil::SetAppPath(const std::string& path) {
+    const std::lock_guard<std::mutex> lock(appPathLock);
+    appPathOverride = path;
+}
+
 std::string CAppUtil::GetAppPath() {
+    {
+        const std::lock_guard<std::mutex> lock(appPathLock);
+        if (!appPathOverride.empty()) {
+            return appPathOverride;
+        }
+    }
     const std::string exe = posix::ExecutablePath();
     const auto slash = exe.rfind('/');
     return slash == std::string::npos ? std::string() : exe.substr(0, slash);

@@ -53,7 +53,7 @@ protected:
         ASSERT_TRUE(fixtures::MakeClip(Clip("audio.wav"), clip));
         s_catalogue = std::make_unique<ProfileCatalogue>();
         ASSERT_EQ(s_catalogue->Load(fixtures::BinDir() + "/config/pfile.cf"),
-                  ProfileCatalogue::LOAD_OK);
+                  ProfileCatalogue::LoadResult::Ok);
     }
     static void TearDownTestSuite() {
         s_catalogue.reset();

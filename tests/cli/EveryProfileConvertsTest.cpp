@@ -16,6 +16,7 @@
 #include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
 #include "support/Fixtures.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 // The proof that the shipped catalogue works: every profile converts a tiny clip with picture
@@ -100,16 +101,8 @@ nlohmann::json ProbeNames(const std::string& path) {
     const std::string command =
         "ffprobe -v error -show_entries "
         "format=format_name:stream=codec_type,codec_name -of json '" +
-        path + "'";
-    std::string text;
-    if (FILE* pipe = popen(command.c_str(), "r")) {
-        char buffer[4096];
-        for (size_t n; (n = fread(buffer, 1, sizeof buffer, pipe)) > 0;) {
-            text.append(buffer, n);
-        }
-        pclose(pipe);
-    }
-    return nlohmann::json::parse(text, nullptr, false);
+        path + "' 2>/dev/null";
+    return nlohmann::json::parse(RunShell(command).output, nullptr, false);
 }
 
 class EveryProfileConvertsTest : public testing::TestWithParam<std::string> {
@@ -121,7 +114,7 @@ protected:
         clip.height = 120;
         ASSERT_TRUE(fixtures::MakeClip(Source(), clip));
         s_catalogue = std::make_unique<ProfileCatalogue>();
-        ASSERT_EQ(s_catalogue->Load(ShippedCatalogue()), ProfileCatalogue::LOAD_OK);
+        ASSERT_EQ(s_catalogue->Load(ShippedCatalogue()), ProfileCatalogue::LoadResult::Ok);
     }
     static void TearDownTestSuite() {
         s_catalogue.reset();

@@ -9,6 +9,7 @@
 #include <fstream>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -18,6 +19,8 @@
 #include "mvutil/CRegUtil.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
+#include "support/ScopedEnv.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 using testing::HasSubstr;
@@ -184,20 +187,19 @@ protected:
         ASSERT_TRUE(fixtures::MakeClip(s_dir->File("source.mp4"), spec));
     }
     static void TearDownTestSuite() { s_dir.reset(); }
-    void TearDown() override { unsetenv("MORVANE_FFMPEG"); }
 
     static std::string Source() { return s_dir->File("source.mp4"); }
     // Starts an H.264 encode held to the clip's own pace (ffmpeg reads its input at the native
     // rate, through a wrapper unless the test has put one in place), so that it is mid-way when
     // stopped, and reads until it has passed half a second. The encoder's fastest preset keeps
     // up with the pace on a busy machine, so no backlog delays the stop.
-    static void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
-                              const std::string& program = BuiltConvert()) {
+    void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
+                       const std::string& program = BuiltConvert()) {
         if (std::getenv("MORVANE_FFMPEG") == nullptr) {
             const std::string paced =
                 s_dir->Write("ffmpeg-paced", "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
             std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
-            setenv("MORVANE_FFMPEG", paced.c_str(), 1);
+            m_pacedFfmpeg.emplace("MORVANE_FFMPEG", paced);
         }
         const std::string words =
             "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" + Out(name) + "\"";
@@ -221,6 +223,8 @@ protected:
     }
 
     static std::unique_ptr<TempDir> s_dir;
+    // The pacing stand-in of StartPacedRun, for the rest of the test.
+    std::optional<ScopedEnv> m_pacedFfmpeg;
 };
 
 std::unique_ptr<TempDir> ConvertProgramTest::s_dir;
@@ -343,7 +347,7 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
         const std::string standIn = s_dir->Write(
             "ffmpeg-stand-in", std::string("#!/bin/sh\n") + kStandInWritesOutput + c.body);
         std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
-        setenv("MORVANE_FFMPEG", standIn.c_str(), 1);
+        const ScopedEnv ffmpeg("MORVANE_FFMPEG", standIn);
         CChildProcess convert;
         ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + Source() + "\" -y \"" +
                                                Out("unfinished.mp4") + "\"")),
@@ -366,7 +370,7 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     const std::string wrapper = s_dir->Write(
         "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
-    setenv("MORVANE_FFMPEG", wrapper.c_str(), 1);
+    const ScopedEnv ffmpeg("MORVANE_FFMPEG", wrapper);
     CChildProcess convert;
     std::string output;
     StartPacedRun(convert, "killed.mp4", output);
@@ -403,7 +407,7 @@ TEST_F(ConvertProgramTest, EndsWithFfmpegThoughSomethingItLeftHoldsItsOutput) {
                                                   "sleep 20 &\necho $! > '" + pidFile +
                                                   "'\necho 'closing words' >&2\nexit 0\n");
     std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
-    setenv("MORVANE_FFMPEG", standIn.c_str(), 1);
+    const ScopedEnv ffmpeg("MORVANE_FFMPEG", standIn);
     const Clock::time_point started = Clock::now();
     const ConvertRun run = RunConvert("-i \"" + Source() + "\" -y \"" + output + "\"");
     EXPECT_LT(Clock::now() - started, std::chrono::seconds(5));
@@ -441,11 +445,7 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);
-        if (row.ffmpeg != nullptr) {
-            setenv("MORVANE_FFMPEG", row.ffmpeg, 1);
-        } else {
-            unsetenv("MORVANE_FFMPEG");
-        }
+        const ScopedEnv ffmpeg("MORVANE_FFMPEG", row.ffmpeg);
         const ConvertRun run = RunConvert("-i \"" + Source() + "\" " + row.words + " -y \"" +
                                           Out("failed.avi") + "\"");
         EXPECT_EQ(run.status, row.status);
@@ -647,7 +647,7 @@ TEST_F(ConvertKeepsTheSourceTest, PictureSubtitlesGoOnlyWhereTheyFit) {
 
 TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
     const std::string pipe = s_dir->File("source.pipe");
-    ASSERT_EQ(std::system(("mkfifo '" + pipe + "'").c_str()), 0);
+    ASSERT_EQ(RunShell("mkfifo " + ShellQuote(pipe)).status, 0);
     std::signal(SIGPIPE, SIG_IGN);  // a reader that leaves early must not end the test program
     std::atomic<bool> written{false};
     std::thread writer([&] {

@@ -8,6 +8,7 @@
 
 #include "mvutil/CLanguagePack.h"
 #include "support/ProgramFolder.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -57,8 +58,7 @@ std::vector<std::string> Placeholders(const std::string& text) {
 int RunPotexts(const std::string& catalogue, const std::string& table) {
     const std::string command =
         std::string(POTEXTS_PATH) + " '" + catalogue + "' '" + table + "' 2>/dev/null";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell(command).status;
 }
 
 }  // namespace
@@ -100,7 +100,8 @@ TEST(LanguagesTest, CataloguesHaveNoUntranslatedOrFuzzyEntries) {
         const std::string catalogue = std::string(LANG_DIR) + "/" + language + ".po";
         const std::string command = "msgfmt --check --statistics -o /dev/null '" + catalogue +
                                     "' 2>&1 | grep -E 'untranslated|fuzzy'";
-        EXPECT_NE(std::system(command.c_str()), 0) << catalogue;
+        const ShellRun run = RunShell(command);
+        EXPECT_NE(run.status, 0) << catalogue << "\n" << run.output;
     }
 }
 

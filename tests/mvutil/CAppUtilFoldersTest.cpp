@@ -3,12 +3,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "mvutil/CAppUtil.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -18,27 +18,7 @@ namespace {
 // Points HOME and the XDG folders at a fresh temp folder and puts every touched variable back.
 class SpecialFolderTest : public testing::Test {
 protected:
-    void SetUp() override {
-        for (const char* name :
-             {"HOME", "XDG_CONFIG_HOME", "XDG_DATA_HOME", "XDG_CACHE_HOME", "LOGNAME"}) {
-            const char* value = std::getenv(name);
-            m_saved.push_back({name, value ? std::optional<std::string>(value) : std::nullopt});
-        }
-        setenv("HOME", m_home.Str().c_str(), 1);
-        setenv("XDG_CONFIG_HOME", m_home.File("config").c_str(), 1);
-        unsetenv("XDG_DATA_HOME");
-        unsetenv("XDG_CACHE_HOME");
-        fs::create_directory(m_home.File("config"));
-    }
-    void TearDown() override {
-        for (const auto& [name, value] : m_saved) {
-            if (value) {
-                setenv(name.c_str(), value->c_str(), 1);
-            } else {
-                unsetenv(name.c_str());
-            }
-        }
-    }
+    void SetUp() override { fs::create_directory(m_home.File("config")); }
 
     void WriteUserDirs(const std::string& content) {
         m_home.Write("config/user-dirs.dirs", content);
@@ -48,9 +28,11 @@ protected:
     }
 
     TempDir m_home;
-
-private:
-    std::vector<std::pair<std::string, std::optional<std::string>>> m_saved;
+    ScopedEnv m_homeVariable{"HOME", m_home.Str()};
+    ScopedEnv m_configHome{"XDG_CONFIG_HOME", m_home.File("config")};
+    ScopedEnv m_dataHome{"XDG_DATA_HOME", nullptr};
+    ScopedEnv m_cacheHome{"XDG_CACHE_HOME", nullptr};
+    ScopedEnv m_logName{"LOGNAME", std::getenv("LOGNAME")};
 };
 
 }  // namespace
@@ -94,13 +76,13 @@ TEST_F(SpecialFolderTest, DocumentsFolderFollowsUserDirs) {
 TEST_F(SpecialFolderTest, RelativeConfigHomeIsIgnored) {
     fs::create_directory(Home(".config"));
     m_home.Write(".config/user-dirs.dirs", "XDG_DOCUMENTS_DIR=\"$HOME/FromDefault\"\n");
-    setenv("XDG_CONFIG_HOME", "config", 1);
+    m_configHome.Set("config");
     EXPECT_EQ(CAppUtil::GetMyDocumentFolder(), Home("FromDefault"));
 }
 
 TEST_F(SpecialFolderTest, OtherIdentifiersMapToXdgAndSystemFolders) {
     WriteUserDirs("XDG_VIDEOS_DIR=\"$HOME/Clips\"\n");
-    setenv("XDG_CACHE_HOME", Home("cache").c_str(), 1);
+    m_cacheHome.Set(Home("cache"));
     const std::pair<int, std::string> cases[] = {
         {0x0E, Home("Clips")},
         {0x0D, Home("Music")},
@@ -126,10 +108,10 @@ TEST_F(SpecialFolderTest, UserNames) {
     EXPECT_EQ(CAppUtil::GetCurrentUser(name), 1);
     EXPECT_FALSE(name.empty());
 
-    setenv("LOGNAME", "someone", 1);
+    m_logName.Set("someone");
     EXPECT_EQ(CAppUtil::GetLogUserByWts(name), 1);
     EXPECT_FALSE(name.empty());
-    unsetenv("LOGNAME");
+    m_logName.Unset();
     const int known = CAppUtil::GetLogUserByWts(name);
     EXPECT_EQ(known == 0, name.empty());
 }
@@ -138,7 +120,7 @@ TEST_F(SpecialFolderTest, UserNames) {
 TEST_F(SpecialFolderTest, FolderInTheProcessAccountsHomeMovesToTheSessionUsersHome) {
     std::string processUser;
     std::string sessionUser;
-    unsetenv("LOGNAME");
+    m_logName.Unset();
     ASSERT_EQ(CAppUtil::GetCurrentUser(processUser), 1);
     if (CAppUtil::GetLogUserByWts(sessionUser) != 0 || processUser == "nobody") {
         GTEST_SKIP() << "this session has a login name of its own";
@@ -160,17 +142,17 @@ TEST_F(SpecialFolderTest, FolderInTheProcessAccountsHomeMovesToTheSessionUsersHo
     }
 
     // Without HOME the profile folder is the process account's home from the user database.
-    unsetenv("HOME");
+    m_homeVariable.Unset();
     const std::string processHome = CAppUtil::GetSpecialFolderPath(0x28);
     ASSERT_FALSE(processHome.empty());
-    setenv("LOGNAME", processUser.c_str(), 1);
+    m_logName.Set(processUser);
     EXPECT_EQ(CAppUtil::GetSpecialFolderPath(0x28), processHome) << "same user: unchanged";
-    setenv("LOGNAME", "nobody", 1);
+    m_logName.Set("nobody");
     EXPECT_EQ(CAppUtil::GetSpecialFolderPath(0x28), nobodyHome);
-    setenv("LOGNAME", "no-such-account-here", 1);
+    m_logName.Set("no-such-account-here");
     EXPECT_EQ(CAppUtil::GetSpecialFolderPath(0x28), processHome) << "unknown session user";
-    setenv("HOME", Home().c_str(), 1);
-    setenv("LOGNAME", "nobody", 1);
+    m_homeVariable.Set(Home());
+    m_logName.Set("nobody");
     EXPECT_EQ(CAppUtil::GetMyDocumentFolder(), Home("Documents"))
         << "a folder outside the process account's home stays";
 }

@@ -10,6 +10,7 @@
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CStopRequests.h"
 #include "mvutil/CTempDirectory.h"
+#include "support/ScopedEnv.h"
 
 namespace {
 
@@ -193,15 +194,13 @@ TEST(CChildProcessTest, FindProgramLooksOnPathOnlyForPlainNames) {
     const std::string notRunnable = dir.GetPath() + "/plain";
     std::fclose(std::fopen(notRunnable.c_str(), "w"));
 
-    const std::string savedPath = std::getenv("PATH");
-    setenv("PATH", ("/no/such/folder::" + dir.GetPath() + ":" + savedPath).c_str(), 1);
+    const ScopedEnv path("PATH", "/no/such/folder::" + dir.GetPath() + ":" + std::getenv("PATH"));
     EXPECT_EQ(CChildProcess::FindProgram("mvtool"), tool);
     EXPECT_EQ(CChildProcess::FindProgram("plain"), "") << "not executable";
     EXPECT_EQ(CChildProcess::FindProgram("no-such-program-here"), "");
     EXPECT_EQ(CChildProcess::FindProgram(tool), tool);
     EXPECT_EQ(CChildProcess::FindProgram(dir.GetPath()), "") << "a folder";
     EXPECT_EQ(CChildProcess::FindProgram(""), "");
-    setenv("PATH", savedPath.c_str(), 1);
 }
 
 TEST(CTempDirectoryTest, PrivateFolderRemovedWithItsContents) {

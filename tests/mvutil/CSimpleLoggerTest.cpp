@@ -17,6 +17,7 @@
 #include "mvutil/CSimpleLogger.h"
 #include "mvutil/TimeBean.h"
 #include "support/ProgramFolder.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -285,15 +286,15 @@ TEST(CSimpleLoggerFolderTest, ReadOnlyProgramFolderLogsUnderTheStateFolder) {
     const std::string app = CAppUtil::GetAppPath();
     // The superuser writes anywhere a mode allows nobody to, but not into an immutable folder.
     fs::permissions(app, fs::perms::owner_read | fs::perms::owner_exec);
-    const bool immutable = access(app.c_str(), W_OK) == 0 &&
-                           std::system(("chattr +i '" + app + "' 2>/dev/null").c_str()) == 0;
+    const bool immutable =
+        access(app.c_str(), W_OK) == 0 && RunShell("chattr +i " + ShellQuote(app)).status == 0;
     const bool readOnly = access(app.c_str(), W_OK) != 0;
     if (readOnly) {
         CSimpleLogger::GetInstance()->Logger("hello", LOG_INFO, false, false);
         CSimpleLogger::Release();
     }
     if (immutable) {
-        std::system(("chattr -i '" + app + "'").c_str());
+        RunShell("chattr -i " + ShellQuote(app));
     }
     fs::permissions(app, fs::perms::owner_all);
     if (!readOnly) {

@@ -26,7 +26,7 @@ TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     EXPECT_NE(warnings[0].find("\"bare\""), std::string::npos);
 
     ProfileCatalogue catalogue;
-    EXPECT_EQ(catalogue.Load(dir.File("pfile.cf")), ProfileCatalogue::LOAD_OK);
+    EXPECT_EQ(catalogue.Load(dir.File("pfile.cf")), ProfileCatalogue::LoadResult::Ok);
     EXPECT_EQ(catalogue.GetItemParameter("kept", "extension"), "mp3");
     std::string plain;
     ASSERT_EQ(CatalogueFile::Decode(dir.File("pfile.cf"), plain), CatalogueFile::OK);

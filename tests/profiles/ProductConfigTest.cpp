@@ -14,7 +14,7 @@ protected:
     void Load(const std::string& parameters) {
         XmlDocument document;
         ASSERT_TRUE(document.OpenText("<config><product>" + parameters + "</product></config>"));
-        ASSERT_EQ(m_catalogue.Load(document), ProfileCatalogue::LOAD_OK);
+        ASSERT_EQ(m_catalogue.Load(document), ProfileCatalogue::LoadResult::Ok);
     }
     void LoadValue(const std::string& key, const std::string& value) {
         Load("<parameter name=\"" + key + "\" value=\"" + value + "\"/>");

@@ -14,7 +14,7 @@
 namespace {
 
 // Loads a catalogue from plain XML text.
-int LoadText(ProfileCatalogue& catalogue, const std::string& xml) {
+ProfileCatalogue::LoadResult LoadText(ProfileCatalogue& catalogue, const std::string& xml) {
     XmlDocument document;
     document.OpenText(xml);
     return catalogue.Load(document);
@@ -75,7 +75,7 @@ const char* const kCatalogue = R"(<?xml version="1.0"?>
 class ProfileCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(LoadText(m_catalogue, kCatalogue), ProfileCatalogue::LOAD_OK);
+        ASSERT_EQ(LoadText(m_catalogue, kCatalogue), ProfileCatalogue::LoadResult::Ok);
     }
     ProfileCatalogue m_catalogue;
 };
@@ -183,7 +183,7 @@ TEST(ProfileCatalogueLoadTest, AnythingButAConfigRootLoadsNothing) {
     struct Case {
         const char* name;
         const char* xml;
-        int result;
+        ProfileCatalogue::LoadResult result;
     };
     const std::string sections =
         "<pfile><item title=\"t\"/></pfile>"
@@ -194,14 +194,14 @@ TEST(ProfileCatalogueLoadTest, AnythingButAConfigRootLoadsNothing) {
     const std::string other = "<catalogue>" + sections + "</catalogue>";
     const std::string broken = "<config>" + sections;
     for (const Case& c :
-         {Case{"capital C", capital.c_str(), ProfileCatalogue::LOAD_WRONG_ROOT},
-          Case{"other root", other.c_str(), ProfileCatalogue::LOAD_WRONG_ROOT},
-          Case{"not well-formed", broken.c_str(), ProfileCatalogue::LOAD_NO_DOCUMENT},
-          Case{"empty", "", ProfileCatalogue::LOAD_NO_DOCUMENT}}) {
+         {Case{"capital C", capital.c_str(), ProfileCatalogue::LoadResult::WrongRoot},
+          Case{"other root", other.c_str(), ProfileCatalogue::LoadResult::WrongRoot},
+          Case{"not well-formed", broken.c_str(), ProfileCatalogue::LoadResult::NoDocument},
+          Case{"empty", "", ProfileCatalogue::LoadResult::NoDocument}}) {
         SCOPED_TRACE(c.name);
         ProfileCatalogue catalogue;
         ASSERT_EQ(LoadText(catalogue, "<config>" + sections + "</config>"),
-                  ProfileCatalogue::LOAD_OK);
+                  ProfileCatalogue::LoadResult::Ok);
         // A failed load also drops what an earlier one read.
         EXPECT_EQ(LoadText(catalogue, c.xml), c.result);
         EXPECT_TRUE(Titles(catalogue).empty());
@@ -214,7 +214,7 @@ TEST(ProfileCatalogueLoadTest, AnythingButAConfigRootLoadsNothing) {
 TEST(ProfileCatalogueLoadTest, MissingSectionsContributeNothing) {
     ProfileCatalogue catalogue;
     EXPECT_EQ(LoadText(catalogue, "<config><pfile><item title=\"only\"/></pfile></config>"),
-              ProfileCatalogue::LOAD_OK);
+              ProfileCatalogue::LoadResult::Ok);
     EXPECT_EQ(Titles(catalogue), (std::vector<std::string>{"only"}));
     EXPECT_EQ(catalogue.GetProductValue("CFG_HOME_URL"), "");
     EXPECT_TRUE(catalogue.GetAccessories().empty());
@@ -226,7 +226,7 @@ TEST(ProfileCatalogueLogTest, EachDuplicateTitleIsLoggedOnce) {
     CSimpleLogger::Release();
     CSimpleLogger::SetLogDirectory(logs.Str());
     ProfileCatalogue catalogue;
-    ASSERT_EQ(LoadText(catalogue, kCatalogue), ProfileCatalogue::LOAD_OK);
+    ASSERT_EQ(LoadText(catalogue, kCatalogue), ProfileCatalogue::LoadResult::Ok);
     CSimpleLogger::Release();
     CSimpleLogger::SetLogDirectory("");
 

@@ -14,6 +14,7 @@
 #include "profiles/XmlDocument.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -24,10 +25,7 @@ std::string ShippedPath() {
 
 // The names in the second column of an "ffmpeg -encoders" or "ffmpeg -muxers" listing.
 std::set<std::string> FfmpegNames(const std::string& listing) {
-    TempDir dir;
-    const std::string out = dir.File("list.txt");
-    std::system(("ffmpeg -hide_banner -" + listing + " >'" + out + "' 2>/dev/null").c_str());
-    std::istringstream lines(ReadFile(out));
+    std::istringstream lines(RunShell("ffmpeg -hide_banner -" + listing + " 2>/dev/null").output);
     std::set<std::string> names;
     std::string line;
     while (std::getline(lines, line)) {
@@ -42,15 +40,13 @@ std::set<std::string> FfmpegNames(const std::string& listing) {
 }
 
 int RunTool(const std::string& arguments) {
-    const int status =
-        std::system(("'" PFILETOOL_PATH "' " + arguments + " >/dev/null 2>&1").c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return RunShell("'" PFILETOOL_PATH "' " + arguments).status;
 }
 
 class ShippedCatalogueTest : public testing::Test {
 protected:
     void SetUp() override {
-        ASSERT_EQ(m_catalogue.Load(ShippedPath()), ProfileCatalogue::LOAD_OK);
+        ASSERT_EQ(m_catalogue.Load(ShippedPath()), ProfileCatalogue::LoadResult::Ok);
         m_catalogue.GetTitles(m_titles);
     }
     ProfileCatalogue m_catalogue;
@@ -197,10 +193,9 @@ TEST(CatalogueToolTest, RoundTripsAndRefusesABrokenCatalogue) {
 TEST(CatalogueToolTest, FailedDecodeKeepsTheOldFile) {
     TempDir dir;
     const std::string plain = dir.Write("my catalogue.xml", "<config/>\n");
-    const int status = std::system(("trap '' XFSZ; ulimit -f 4; '" PFILETOOL_PATH "' decode '" +
-                                    ShippedPath() + "' '" + plain + "' >/dev/null 2>&1")
-                                       .c_str());
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) != 0) << status;
+    const ShellRun run = RunShell("trap '' XFSZ; ulimit -f 4; '" PFILETOOL_PATH "' decode '" +
+                                  ShippedPath() + "' '" + plain + "'");
+    EXPECT_NE(run.status, 0) << run.output;
     EXPECT_EQ(ReadFile(plain), "<config/>\n");
 }
 

@@ -8,6 +8,7 @@
 #include <cstring>
 
 #include "support/ScopedEnv.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -31,9 +32,8 @@ bool CommaLocale::Prepare(std::string& localePath) {
     // Built once per program; the folder lives as long as the program.
     static const TempDir folder;
     static const bool built = [] {
-        const std::string command =
-            "localedef -i de_DE -f UTF-8 '" + folder.File(kName) + "' >/dev/null 2>&1";
-        return std::system(command.c_str()) == 0;
+        return RunShell("localedef -i de_DE -f UTF-8 " + ShellQuote(folder.File(kName))).status ==
+               0;
     }();
     EXPECT_TRUE(built) << "localedef could not build " << kName
                        << " (is the \"locales\" package installed?)";

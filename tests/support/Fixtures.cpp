@@ -2,15 +2,19 @@
 
 #include <array>
 #include <charconv>
-#include <cstdlib>
+#include <iostream>
 #include <utility>
+
+#include "support/Shell.h"
 
 namespace fixtures {
 
 bool RunFfmpeg(const std::string& arguments) {
-    const std::string command =
-        "ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments + " </dev/null";
-    return std::system(command.c_str()) == 0;
+    const ShellRun run = RunShell("ffmpeg -nostdin -hide_banner -loglevel error -y " + arguments);
+    if (run.status != 0) {
+        std::cerr << run.output;
+    }
+    return run.status == 0;
 }
 
 bool MakeClip(const std::string& path, const ClipSpec& spec) {

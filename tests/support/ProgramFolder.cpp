@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "mvutil/CAppUtil.h"
 #include "support/Fixtures.h"
 
 namespace fs = std::filesystem;
@@ -17,6 +18,17 @@ constexpr const char* kInsideVariable = "MORVANE_TEST_INSIDE_PROGRAM_FOLDER";
 
 ProgramFolder::ProgramFolder() {
     AddFromBuild("libmvutil.so");
+}
+
+ProgramFolder::~ProgramFolder() {
+    if (m_current) {
+        CAppUtil::SetAppPath("");
+    }
+}
+
+void ProgramFolder::MakeCurrent() {
+    CAppUtil::SetAppPath(m_dir.Str());
+    m_current = true;
 }
 
 void ProgramFolder::AddFromBuild(const std::string& relativePath) const {

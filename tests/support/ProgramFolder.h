@@ -20,9 +20,16 @@ public:
     std::string Write(const std::string& relativePath, const std::string& content) const;
     // The exit status of the current test run inside the folder: 0 when it passed.
     int RunCurrentTest() const;
+    // Makes this the program folder of the test process (CAppUtil::GetAppPath) until the
+    // object goes, without running the test again.
+    void MakeCurrent();
+    ~ProgramFolder();
+    ProgramFolder(const ProgramFolder&) = delete;
+    ProgramFolder& operator=(const ProgramFolder&) = delete;
 
     static bool IsInside();
 
 private:
     TempDir m_dir;
+    bool m_current = false;
 };

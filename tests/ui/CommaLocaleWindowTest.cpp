@@ -17,6 +17,7 @@
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/ScopedEnv.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 
 using namespace ControlId;
@@ -45,29 +46,6 @@ constexpr const char* kProfileItem =
 constexpr const char* kRecordingEncoder =
     "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$(dirname "
     "\"$0\")/arguments\"\n";
-
-// What a command printed on its standard output.
-std::string Capture(const std::string& command) {
-    std::string out;
-    const std::unique_ptr<FILE, int (*)(FILE*)> pipe(popen(command.c_str(), "r"), pclose);
-    if (!pipe) {
-        return out;
-    }
-    char buffer[4096];
-    for (std::size_t n; (n = std::fread(buffer, 1, sizeof buffer, pipe.get())) > 0;) {
-        out.append(buffer, n);
-    }
-    return out;
-}
-
-std::vector<std::string> Lines(const std::string& text) {
-    std::vector<std::string> lines;
-    std::size_t start = 0;
-    for (std::size_t end; (end = text.find('\n', start)) != std::string::npos; start = end + 1) {
-        lines.push_back(text.substr(start, end - start));
-    }
-    return lines;
-}
 
 }  // namespace
 
@@ -103,8 +81,9 @@ TEST(CommaLocaleWindowTest, TheWindowBuildsTheCommandLineTheCliPrints) {
 
     const std::string programFolder = CAppUtil::GetAppPath();
     const std::string cliLine =
-        Capture("LC_ALL=C '" + programFolder + "/morvane-cli' command --profile '" + kProfile +
-                "' '" + source + "' '" + output + "'");
+        RunShell("LC_ALL=C '" + programFolder + "/morvane-cli' command --profile '" + kProfile +
+                 "' '" + source + "' '" + output + "' 2>/dev/null")
+            .output;
     ASSERT_FALSE(cliLine.empty());
     std::vector<std::string> expected;
     CCommandLineUtil::SplitArguments(cliLine.substr(0, cliLine.find('\n')), expected);

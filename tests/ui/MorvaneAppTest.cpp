@@ -7,6 +7,7 @@
 
 #include "WindowFolder.h"
 #include "support/ProgramFolder.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/MorvaneApp.h"
 
@@ -26,12 +27,11 @@ timeout 60 "$program" --no-such-option source.avi; second=$?
 wait $first
 exit $(( $? | second ))
 )");
-    const std::string command = "sh '" + script + "'";
     const auto start = std::chrono::steady_clock::now();
-    const int status = std::system(command.c_str());
+    const ShellRun run = RunShell("sh " + ShellQuote(script));
     const auto elapsed = std::chrono::steady_clock::now() - start;
 
-    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_GE(elapsed, std::chrono::seconds(10));
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
 }

@@ -122,14 +122,11 @@ TEST_F(SkinLayoutTest, CaptureFilePresenceAloneTurnsCaptureModeOn) {
 }
 
 TEST(SkinLayoutInstanceTest, ReadsTheFilesOfTheProgramFolderOnce) {
-    if (!ProgramFolder::IsInside()) {
-        ProgramFolder folder;
-        folder.Write("config/ui.xml",
-                     R"(<config><dialog name="main" width="500" height="300"/></config>)");
-        folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=shot.png\n");
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
-    }
+    ProgramFolder folder;
+    folder.Write("config/ui.xml",
+                 R"(<config><dialog name="main" width="500" height="300"/></config>)");
+    folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=shot.png\n");
+    folder.MakeCurrent();
     SkinLayout* layout = SkinLayout::GetInstance();
     EXPECT_EQ(layout->GetDialogWidth("main"), 500);
     EXPECT_EQ(layout->IsCaptureMode(), 1);

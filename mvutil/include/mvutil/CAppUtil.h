@@ -9,6 +9,9 @@ class MVUTIL_API CAppUtil {
 public:
     // The folder of the running executable (the program folder), without a trailing "/".
     static std::string GetAppPath();
+    // Makes GetAppPath name another folder, so a test can give the process a program folder of
+    // its own; an empty path goes back to the executable's folder.
+    static void SetAppPath(const std::string& path);
     // 1 when the program folder is an installed copy (it holds config/installed, written by the
     // installation): such a copy keeps the user's settings and logs in the XDG folders even when
     // its folder happens to be writable (root, or a copy installed into a home folder).

@@ -1,5 +1,0 @@
-#include "ui/ProgramIcon.h"
-
-QIcon ProgramIcon::Get() {
-    return QIcon(QStringLiteral(":/morvane/morvane.png"));
-}
