@@ -27,7 +27,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     XmlDocument document(path, XmlDocument::SCRAMBLED);
     ProfileCatalogue catalogue;
-    if (catalogue.Load(document) != ProfileCatalogue::LOAD_OK) {
+    if (catalogue.Load(document) != ProfileCatalogue::LoadResult::Ok) {
         return 0;
     }
     std::vector<std::string> titles;
