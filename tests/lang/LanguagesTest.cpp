@@ -36,6 +36,7 @@ std::map<int, std::string> TextsOf(const std::string& language) {
         }
     }
     CLanguagePack::Release();
+    CLanguagePack::SetLanguage("");
     return texts;
 }
 
@@ -66,14 +67,11 @@ int RunPotexts(const std::string& catalogue, const std::string& table) {
 // German and French are shipped complete: every id English has is in every language's
 // library, with a text of its own and the same placeholders.
 TEST(LanguagesTest, EveryTextIdIsInEveryLanguage) {
-    if (!ProgramFolder::IsInside()) {
-        ProgramFolder folder;
-        for (const std::string& language : Languages()) {
-            folder.AddFromBuild(language + "/MVLanguage.so");
-        }
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
+    ProgramFolder folder;
+    for (const std::string& language : Languages()) {
+        folder.AddFromBuild(language + "/MVLanguage.so");
     }
+    folder.MakeCurrent();
     const std::vector<std::string> languages = Languages();
     ASSERT_GE(languages.size(), 3u);
     const std::map<int, std::string> english = TextsOf("en");
