@@ -4,6 +4,7 @@
 
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
+#include "mvutil/CStringUtil.h"
 
 namespace {
 
@@ -21,10 +22,8 @@ DesktopRunAnnouncer::DesktopRunAnnouncer(const QDBusConnection& session,
     : QObject(parent), m_notifier(session, this), m_inhibitor(system, this) {}
 
 void DesktopRunAnnouncer::RunStarted(const std::string& outputPath) {
-    const QString name = QString::fromStdString(CFileUtil::GetFileName(outputPath));
-    m_inhibitor.Acquire(QString::fromStdString(Text(kInhibitReasonFormat))
-                            .replace(QLatin1String("%s"), name)
-                            .toStdString());
+    m_inhibitor.Acquire(CStringUtil::FillPlaceholders(Text(kInhibitReasonFormat),
+                                                      {CFileUtil::GetFileName(outputPath)}));
 }
 
 void DesktopRunAnnouncer::RunEnded(ConversionOutcome outcome, const std::string& outputPath,

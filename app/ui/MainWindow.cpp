@@ -106,30 +106,6 @@ constexpr int kTemplateHeight = 460;
 // The top buttons in the order of their catalogue indexes 1 to 5.
 constexpr int kTopButtons[] = {kTopButton1, kTopButton2, kTopButton3, kTopButton4, kTopButton5};
 
-// The progress text is language data: only its "%d" and "%%" are filled, so no text can make
-// the formatting read anything but the one number.
-std::string FormatPercent(const std::string& format, int percent) {
-    std::string text;
-    bool filled = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == '%') {
-                text += '%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == 'd' && !filled) {
-                text += std::to_string(percent);
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        text += format[i];
-    }
-    return text;
-}
-
 std::string FileInFolder(const std::string& folder, const std::string& title,
                          const std::string& extension) {
     return CFileUtil::JoinPath(folder, title + "." + extension);
@@ -826,7 +802,8 @@ void MainWindow::ShowRunProgress() {
     m_progress->setValue(reading.percent);
     const long left = ProgressEstimate::GetSecondsLeft(reading);
     SetStatus(left < 0
-                  ? FormatPercent(Text(kProgressFormat), reading.percent)
+                  ? CStringUtil::FillPlaceholders(Text(kProgressFormat),
+                                                  {std::to_string(reading.percent)})
                   : Format(kEstimateFormat, {percent,
                                              QString::fromStdString(ProgressEstimate::FormatClock(
                                                  static_cast<double>(left))),
@@ -1008,21 +985,11 @@ std::string MainWindow::Text(int id) const {
 }
 
 std::string MainWindow::Format(int id, const QStringList& arguments) const {
-    // One pass over the text, so an argument that itself reads "%2" stays as it is.
-    const QString text = QString::fromStdString(Text(id));
-    QString result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1].isDigit() && text[i + 1] != '0') {
-            const int index = text[i + 1].digitValue() - 1;
-            if (index < arguments.size()) {
-                result += arguments[index];
-                ++i;
-                continue;
-            }
-        }
-        result += text[i];
+    std::vector<std::string> texts;
+    for (const QString& argument : arguments) {
+        texts.push_back(argument.toStdString());
     }
-    return result.toStdString();
+    return CStringUtil::FillPlaceholders(Text(id), texts);
 }
 
 void MainWindow::SetStatus(const std::string& text) {
