@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ShippedCatalogueTest, IsTheScrambledFormOfTheSourceFile) {
     std::string text;
-    ASSERT_EQ(CEncodeProxy().Decode(ShippedPath(), text), 0);
+    ASSERT_EQ(CEncodeProxy().Decode(ShippedPath(), text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, ReadFile(PFILE_XML_PATH));
 }
 

@@ -133,5 +133,5 @@ void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalo
     TempDir plain;
     ASSERT_EQ(CEncodeProxy().Encode(plain.Write("pfile.xml", CatalogueXml(catalogue, extraItems)),
                                     programFolder + "/config/pfile.cf"),
-              CEncodeProxy::kOk);
+              CEncodeProxy::Result::Ok);
 }
