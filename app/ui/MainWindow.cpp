@@ -26,6 +26,7 @@
 #include "engine/OutputPathProposal.h"
 #include "engine/ProgressEstimate.h"
 #include "engine/StartResult.h"
+#include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -46,58 +47,9 @@
 #include "ui/UrlOpener.h"
 
 using namespace ControlId;
+using namespace TextId;
 
 namespace {
-
-// Language text ids of the window.
-enum TextId {
-    kCaptionText = 10000,
-    kSourceLabelText = 10001,
-    kSourceBrowseText = 10002,
-    kOutputLabelText = 10003,
-    kOutputBrowseText = 10004,
-    kProfileLabelText = 10005,
-    kConvertText = 10007,
-    kStopText = 10008,
-    kDeclineText = 10011,
-    kNoSourceCaption = 10012,
-    kReadyText = 10014,
-    kSearchLabelText = 10022,
-    kSearchButtonText = 10024,
-    kProgressFormat = 10025,
-    kFinishedText = 10026,
-    kFailedText = 10027,
-    kUpdateTitle = 10028,
-    kUpdateMessage = 10029,
-    kSearchOfferTitle = 10030,  // also the text of the no-source message box
-    kUnsupportedSourceText = 10031,
-    kConversionFailedText = 10032,
-    kAcceptText = 10033,
-    kEstimateFormat = 10034,
-    kUnknownLengthFormat = 10035,
-    kTitleFormat = 10036,
-    kOfferTitle = 10037,
-    kFailureReasonFormat = 10038,
-    kRefusedTypeFormat = 10039,
-    kNoOutputFolderFormat = 10040,
-    kNoOutputFolderCaption = 10041,
-    kStoppedSavedFormat = 10042,
-    kStoppedNothingText = 10043,
-    kStoppingText = 10044,
-    kUnknownProfileFormat = 10045,
-    kCloseQuestion = 10046,
-    kNoText = 10047,
-    kSourceBrowseName = 10048,
-    kOutputBrowseName = 10049,
-    kProgressName = 10050,
-    kLinkListName = 10051,
-    kUnreadableSourceText = 10052,
-    kNoSoundText = 10053,
-    kNoPictureText = 10054,
-    kNoEncoderText = 10055,
-    kNoSuchFileFormat = 10056,
-    kExtraStartFilesText = 10104,
-};
 
 // The size of the window when the layout gives none.
 constexpr int kTemplateWidth = 640;
@@ -291,7 +243,7 @@ void MainWindow::ApplyLayout() {
             button->setText(text);
         }
     }
-    m_openFolder->setText(QString::fromStdString(Text(DesktopRunAnnouncer::kOpenFolderText)));
+    m_openFolder->setText(QString::fromStdString(Text(kOpenFolderText)));
     m_openFolder->Place(*m_layout);
     m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
