@@ -20,7 +20,6 @@
 #include "engine/TestCatalogue.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
-#include "mvutil/CChildProcess.h"
 #include "mvutil/CRegUtil.h"
 #include "profiles/ProfileCatalogue.h"
 #include "support/Fixtures.h"
@@ -101,23 +100,11 @@ std::string MakeSource(const TempDir& dir, int width, int height, double seconds
     return path;
 }
 
-// The codec names of the file's first video and first audio stream, as ffprobe reports them.
+// The codec names of the file's streams in their order, as ffprobe reports them.
 std::string Codecs(const std::string& path) {
-    CChildProcess ffprobe;
-    EXPECT_EQ(ffprobe.Start({CChildProcess::FindProgram("ffprobe"), "-v", "error", "-show_entries",
-                             "stream=codec_name", "-of", "csv=p=0", path}),
-              CChildProcess::Result::Ok);
-    std::string text;
-    std::string ignored;
-    while (ffprobe.Read(text, ignored, 10000) == CChildProcess::Result::Ok) {
-    }
-    ffprobe.Wait(10000);
     std::string codecs;
-    for (char c : text) {
-        codecs += c == '\n' ? ' ' : c;
-    }
-    while (!codecs.empty() && codecs.back() == ' ') {
-        codecs.pop_back();
+    for (const auto& [key, codec] : fixtures::Ffprobe(path, "stream=codec_name")) {
+        codecs += (codecs.empty() ? "" : " ") + codec;
     }
     return codecs;
 }
