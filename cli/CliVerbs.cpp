@@ -148,9 +148,9 @@ CliVerbs::ExitStatus CliVerbs::Command(const ProfileCatalogue& catalogue,
 CliVerbs::ExitStatus CliVerbs::CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
                                                CliMessages& messages) {
     std::string xml;
-    const int result = CatalogueFile::Decode(scrambledPath, xml);
-    if (result != CatalogueFile::OK) {
-        messages.Error(scrambledPath + ": " + CatalogueFile::DescribeResult(result));
+    const CatalogueFile::Result result = CatalogueFile::Decode(scrambledPath, xml);
+    if (result != CatalogueFile::Result::Ok) {
+        messages.Error(scrambledPath + ": " + CatalogueFile::Describe(result));
         return ExitStatus::Failed;
     }
     out << xml;
@@ -168,7 +168,7 @@ CliVerbs::ExitStatus CliVerbs::CatalogueEncode(const std::string& xmlPath,
         messages.Error(path + ": " + text);
     };
     if (CatalogueFile::EncodeReporting(xmlPath, scrambledPath, profiles, warning, failure) !=
-        CatalogueFile::OK) {
+        CatalogueFile::Result::Ok) {
         return ExitStatus::Failed;
     }
     messages.Note("wrote " + std::to_string(profiles) + " profiles to " + scrambledPath);

@@ -16,11 +16,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::string path = fuzz::WriteFile("pfile.cf", bytes);
     if (data[0] & 1) {
         const std::string plain = fuzz::WriteFile("pfile.xml", bytes);
-        if (CEncodeProxy().Encode(plain, path) != CEncodeProxy::kOk) {
+        if (CEncodeProxy().Encode(plain, path) != CEncodeProxy::Result::Ok) {
             fuzz::Fail("a plain file could not be scrambled");
         }
         std::string back;
-        if (CEncodeProxy().Decode(path, back) != CEncodeProxy::kOk ||
+        if (CEncodeProxy().Decode(path, back) != CEncodeProxy::Result::Ok ||
             back != bytes.substr(0, bytes.find('\0'))) {
             fuzz::Fail("a scrambled file does not decode to its text");
         }

@@ -10,36 +10,38 @@
 
 namespace {
 
-// A plain file's read result (CFileUtil::READ_).
-int FromReadResult(int read) {
+using Result = CatalogueFile::Result;
+
+// Why a plain file was not read.
+Result FromReadResult(CFileUtil::ReadResult read) {
     switch (read) {
-        case CFileUtil::READ_NOT_REGULAR:
-            return CatalogueFile::NOT_A_FILE;
-        case CFileUtil::READ_TOO_LARGE:
-            return CatalogueFile::TOO_LARGE;
+        case CFileUtil::ReadResult::NotRegular:
+            return Result::NotAFile;
+        case CFileUtil::ReadResult::TooLarge:
+            return Result::TooLarge;
         default:
-            return CatalogueFile::NOT_XML;
+            return Result::NotXml;
     }
 }
 
-// A scrambled file's read result (CEncodeProxy).
-int FromDecodeResult(int decoded) {
+Result FromDecodeResult(CEncodeProxy::Result decoded) {
     switch (decoded) {
-        case CEncodeProxy::kOk:
-            return CatalogueFile::OK;
-        case CEncodeProxy::kNotRegularFile:
-            return CatalogueFile::NOT_A_FILE;
-        case CEncodeProxy::kTooLarge:
-            return CatalogueFile::TOO_LARGE;
+        case CEncodeProxy::Result::Ok:
+            return Result::Ok;
+        case CEncodeProxy::Result::NotRegularFile:
+            return Result::NotAFile;
+        case CEncodeProxy::Result::TooLarge:
+            return Result::TooLarge;
         default:
-            return CatalogueFile::NOT_SCRAMBLED;
+            return Result::NotScrambled;
     }
 }
 
 }  // namespace
 
-int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
-                         std::vector<std::string>& warnings, std::vector<std::string>& errors) {
+CatalogueFile::Result CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
+                                           std::vector<std::string>& warnings,
+                                           std::vector<std::string>& errors) {
     profileCount = 0;
     XmlDocument document;
     if (!document.OpenFile(xmlPath, CEncodeProxy::kMaxFileSize)) {
@@ -47,7 +49,7 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
     }
     ProfileCatalogue catalogue;
     if (catalogue.Load(document) != ProfileCatalogue::LoadResult::Ok) {
-        return WRONG_ROOT;
+        return Result::WrongRoot;
     }
     // The program keeps the first profile of a title and drops the others with only a log line.
     std::set<std::string> seen;
@@ -73,66 +75,66 @@ int CatalogueFile::Check(const std::string& xmlPath, int& profileCount,
         }
     }
     if (!errors.empty()) {
-        return BAD_VALUE;
+        return Result::BadValue;
     }
     profileCount = static_cast<int>(titles.size());
-    return OK;
+    return Result::Ok;
 }
 
-int CatalogueFile::Encode(const std::string& xmlPath, const std::string& scrambledPath,
-                          int& profileCount, std::vector<std::string>& warnings,
-                          std::vector<std::string>& errors) {
-    const int checked = Check(xmlPath, profileCount, warnings, errors);
-    if (checked != OK) {
+CatalogueFile::Result CatalogueFile::Encode(const std::string& xmlPath,
+                                            const std::string& scrambledPath, int& profileCount,
+                                            std::vector<std::string>& warnings,
+                                            std::vector<std::string>& errors) {
+    const Result checked = Check(xmlPath, profileCount, warnings, errors);
+    if (checked != Result::Ok) {
         return checked;
     }
     CEncodeProxy proxy;
-    return proxy.Encode(xmlPath, scrambledPath) == CEncodeProxy::kOk ? OK : CANNOT_WRITE;
+    return proxy.Encode(xmlPath, scrambledPath) == CEncodeProxy::Result::Ok ? Result::Ok
+                                                                            : Result::CannotWrite;
 }
 
-int CatalogueFile::EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
-                                   int& profileCount, const Report& warning,
-                                   const Report& failure) {
+CatalogueFile::Result CatalogueFile::EncodeReporting(const std::string& xmlPath,
+                                                     const std::string& scrambledPath,
+                                                     int& profileCount, const Report& warning,
+                                                     const Report& failure) {
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
-    const int result = Encode(xmlPath, scrambledPath, profileCount, warnings, errors);
+    const Result result = Encode(xmlPath, scrambledPath, profileCount, warnings, errors);
     for (const std::string& text : warnings) {
         warning(xmlPath, text);
     }
     for (const std::string& text : errors) {
         failure(xmlPath, text);
     }
-    if (result != OK) {
-        failure(result == CANNOT_WRITE ? scrambledPath : xmlPath, DescribeResult(result));
+    if (result != Result::Ok) {
+        failure(result == Result::CannotWrite ? scrambledPath : xmlPath, Describe(result));
     }
     return result;
 }
 
-int CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {
-    CEncodeProxy proxy;
-    const int decoded = proxy.Decode(scrambledPath, xml);
-    return FromDecodeResult(decoded);
+CatalogueFile::Result CatalogueFile::Decode(const std::string& scrambledPath, std::string& xml) {
+    return FromDecodeResult(CEncodeProxy().Decode(scrambledPath, xml));
 }
 
-std::string CatalogueFile::DescribeResult(int result) {
+const char* CatalogueFile::Describe(Result result) {
     switch (result) {
-        case OK:
+        case Result::Ok:
             return "done";
-        case NOT_XML:
+        case Result::NotXml:
             return "not a readable, well-formed XML file";
-        case WRONG_ROOT:
+        case Result::WrongRoot:
             return "the root element must be <config>";
-        case CANNOT_WRITE:
+        case Result::CannotWrite:
             return "the scrambled file cannot be written";
-        case NOT_SCRAMBLED:
+        case Result::NotScrambled:
             return "not a readable scrambled file";
-        case NOT_A_FILE:
+        case Result::NotAFile:
             return "not a regular file";
-        case TOO_LARGE:
+        case Result::TooLarge:
             return "larger than a catalogue may be (16 MiB)";
-        case BAD_VALUE:
+        case Result::BadValue:
             return "a profile holds a value the encoder would refuse";
-        default:
-            return "failed";
     }
+    return "failed";
 }

@@ -9,37 +9,36 @@
 // broken file is never scrambled.
 class CatalogueFile {
 public:
-    // Results.
-    enum {
-        OK = 0,
-        NOT_XML = -1,        // missing, unreadable or not well-formed
-        WRONG_ROOT = -2,     // the program would read it as an empty catalogue
-        CANNOT_WRITE = -3,   // the scrambled file could not be written
-        NOT_SCRAMBLED = -4,  // missing, unreadable, or not a scrambled file
-        NOT_A_FILE = -5,     // a folder, a FIFO or a device
-        TOO_LARGE = -6,      // larger than a catalogue may be
-        BAD_VALUE = -7,      // a profile value the encoder would refuse (errors name them)
+    // Results of every call; each value means one thing.
+    enum class Result : int {
+        Ok = 0,
+        NotXml = -1,        // missing, unreadable or not well-formed
+        WrongRoot = -2,     // the program would read it as an empty catalogue
+        CannotWrite = -3,   // the scrambled file could not be written
+        NotScrambled = -4,  // missing, unreadable, or not a scrambled file
+        NotAFile = -5,      // a folder, a FIFO or a device
+        TooLarge = -6,      // larger than a catalogue may be
+        BadValue = -7,      // a profile value the encoder would refuse (errors name them)
     };
+    // One line that says what went wrong, for a result other than Ok.
+    static const char* Describe(Result result);
 
     // How many profiles the plain catalogue holds; each profile without an output extension
     // adds a warning (it is kept), and so does each profile whose title an earlier one took
     // (it is dropped, as the program drops it). Each profile with a value the encoder would
-    // refuse adds a line naming the profile and the key to errors, and the result is BAD_VALUE.
-    static int Check(const std::string& xmlPath, int& profileCount,
-                     std::vector<std::string>& warnings, std::vector<std::string>& errors);
+    // refuse adds a line naming the profile and the key to errors, and the result is BadValue.
+    static Result Check(const std::string& xmlPath, int& profileCount,
+                        std::vector<std::string>& warnings, std::vector<std::string>& errors);
     // Check, then scramble; the destination is replaced as a whole or left alone.
-    static int Encode(const std::string& xmlPath, const std::string& scrambledPath,
-                      int& profileCount, std::vector<std::string>& warnings,
-                      std::vector<std::string>& errors);
+    static Result Encode(const std::string& xmlPath, const std::string& scrambledPath,
+                         int& profileCount, std::vector<std::string>& warnings,
+                         std::vector<std::string>& errors);
     // Encode, reporting as every tool does: each warning about the plain file, each refused
     // value, then a failure with the file at fault (the destination when it could not be
     // written) and its description. Each report gets the file's path and the text.
     using Report = std::function<void(const std::string& path, const std::string& text)>;
-    static int EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
-                               int& profileCount, const Report& warning, const Report& failure);
+    static Result EncodeReporting(const std::string& xmlPath, const std::string& scrambledPath,
+                                  int& profileCount, const Report& warning, const Report& failure);
     // The plain XML of a scrambled catalogue.
-    static int Decode(const std::string& scrambledPath, std::string& xml);
-
-    // One line that says what went wrong, for a result other than OK.
-    static std::string DescribeResult(int result);
+    static Result Decode(const std::string& scrambledPath, std::string& xml);
 };

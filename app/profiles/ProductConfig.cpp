@@ -84,7 +84,8 @@ std::string ProfileCatalogue::GetSearchUrl(const std::string& term) const {
 }
 
 // The template is data of the catalogue, so it is never used as a format: only its first
-// "%s" is replaced, and any other "%" stays as written.
+// "%s" is replaced, and any other "%" stays as written. Unlike a language text, the rest of an
+// address is full of percent escapes ("%2F", "%d0"), which must never be read as placeholders.
 std::string ProfileCatalogue::FillSearchTemplate(const char* key, const std::string& term) const {
     std::string url = GetProductValue(key);
     const auto slot = url.find("%s");

@@ -26,8 +26,8 @@ XmlDocument::~XmlDocument() = default;
 
 bool XmlDocument::OpenFile(const std::string& path, std::size_t maxBytes) {
     std::string text;
-    const int read = CFileUtil::ReadFileContent(path, text, maxBytes);
-    if (read != CFileUtil::READ_OK) {
+    const CFileUtil::ReadResult read = CFileUtil::ReadFileContent(path, text, maxBytes);
+    if (read != CFileUtil::ReadResult::Ok) {
         Close();
         m_path = path;
         m_readResult = read;
@@ -40,9 +40,9 @@ bool XmlDocument::OpenScrambled(const std::string& path) {
     Close();
     m_path = path;
     std::string text;
-    const int decoded = CEncodeProxy().Decode(path, text);
-    if (decoded != CEncodeProxy::kOk) {
-        m_readResult = decoded;
+    const CEncodeProxy::Result decoded = CEncodeProxy().Decode(path, text);
+    if (decoded != CEncodeProxy::Result::Ok) {
+        m_decodeResult = decoded;
         return false;
     }
     return OpenText(text, path);
@@ -116,7 +116,8 @@ XmlNode XmlDocument::FindChild(XmlNode node, const std::string& name) const {
 }
 
 void XmlDocument::Close() {
-    m_readResult = 0;
+    m_readResult = CFileUtil::ReadResult::Ok;
+    m_decodeResult = CEncodeProxy::Result::Ok;
     m_root = XmlNode();
     m_document.reset();
 }

@@ -6,6 +6,9 @@
 
 #include <pugixml.hpp>
 
+#include "mvutil/CEncodeProxy.h"
+#include "mvutil/CFileUtil.h"
+
 // A node handed out by XmlDocument: a light handle that needs no release and is valid while
 // the document that made it stays open. The empty handle stands for "none".
 using XmlNode = pugi::xml_node;
@@ -41,9 +44,12 @@ public:
     bool OpenText(const std::string& text, const std::string& path = {});
 
     bool IsLoaded() const;
-    // Why the file of the last open was not read: a CFileUtil::READ_ result, or for a scrambled
-    // file a CEncodeProxy result; 0 when it was read (whether or not it parsed).
-    int GetReadResult() const { return m_readResult; }
+    // Why the plain file of the last open was not read; Ok when it was read (whether or not it
+    // parsed) and after any other open.
+    CFileUtil::ReadResult GetReadResult() const { return m_readResult; }
+    // Why the scrambled file of the last open was not read; Ok when it was read (whether or not
+    // it parsed) and after any other open.
+    CEncodeProxy::Result GetDecodeResult() const { return m_decodeResult; }
     const std::string& GetPath() const { return m_path; }
 
     // With none: the root element. With a node: its first child, or none.
@@ -64,5 +70,6 @@ private:
     std::string m_path;
     std::unique_ptr<pugi::xml_document> m_document;
     XmlNode m_root;
-    int m_readResult = 0;
+    CFileUtil::ReadResult m_readResult = CFileUtil::ReadResult::Ok;
+    CEncodeProxy::Result m_decodeResult = CEncodeProxy::Result::Ok;
 };

@@ -1,9 +1,9 @@
 #include "ui/DesktopRunAnnouncer.h"
 
-#include <QString>
-
+#include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
+#include "mvutil/CStringUtil.h"
 
 namespace {
 
@@ -21,10 +21,8 @@ DesktopRunAnnouncer::DesktopRunAnnouncer(const QDBusConnection& session,
     : QObject(parent), m_notifier(session, this), m_inhibitor(system, this) {}
 
 void DesktopRunAnnouncer::RunStarted(const std::string& outputPath) {
-    const QString name = QString::fromStdString(CFileUtil::GetFileName(outputPath));
-    m_inhibitor.Acquire(QString::fromStdString(Text(kInhibitReasonFormat))
-                            .replace(QLatin1String("%s"), name)
-                            .toStdString());
+    m_inhibitor.Acquire(CStringUtil::FillPlaceholders(Text(TextId::kInhibitReasonFormat),
+                                                      {CFileUtil::GetFileName(outputPath)}));
 }
 
 void DesktopRunAnnouncer::RunEnded(ConversionOutcome outcome, const std::string& outputPath,
@@ -35,6 +33,6 @@ void DesktopRunAnnouncer::RunEnded(ConversionOutcome outcome, const std::string&
         return;
     }
     const bool success = outcome == ConversionOutcome::Succeeded;
-    m_notifier.Notify(Text(success ? kFinishedSummaryText : kFailedSummaryText), outputPath,
-                      Text(kOpenFolderText), success);
+    m_notifier.Notify(Text(success ? TextId::kFinishedSummaryText : TextId::kFailedSummaryText),
+                      outputPath, Text(TextId::kOpenFolderText), success);
 }

@@ -16,12 +16,6 @@ class DesktopRunAnnouncer : public QObject {
     Q_OBJECT
 
 public:
-    // The notification text ids.
-    static constexpr int kOpenFolderText = 10100;
-    static constexpr int kFinishedSummaryText = 10101;
-    static constexpr int kFailedSummaryText = 10102;
-    static constexpr int kInhibitReasonFormat = 10103;  // "%s": the output's file name
-
     // On the session bus (notifications) and the system bus (logind).
     explicit DesktopRunAnnouncer(QObject* parent = nullptr);
     DesktopRunAnnouncer(const QDBusConnection& session, const QDBusConnection& system,

@@ -26,6 +26,7 @@
 #include "engine/OutputPathProposal.h"
 #include "engine/ProgressEstimate.h"
 #include "engine/StartResult.h"
+#include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -46,58 +47,9 @@
 #include "ui/UrlOpener.h"
 
 using namespace ControlId;
+using namespace TextId;
 
 namespace {
-
-// Language text ids of the window.
-enum TextId {
-    kCaptionText = 10000,
-    kSourceLabelText = 10001,
-    kSourceBrowseText = 10002,
-    kOutputLabelText = 10003,
-    kOutputBrowseText = 10004,
-    kProfileLabelText = 10005,
-    kConvertText = 10007,
-    kStopText = 10008,
-    kDeclineText = 10011,
-    kNoSourceCaption = 10012,
-    kReadyText = 10014,
-    kSearchLabelText = 10022,
-    kSearchButtonText = 10024,
-    kProgressFormat = 10025,
-    kFinishedText = 10026,
-    kFailedText = 10027,
-    kUpdateTitle = 10028,
-    kUpdateMessage = 10029,
-    kSearchOfferTitle = 10030,  // also the text of the no-source message box
-    kUnsupportedSourceText = 10031,
-    kConversionFailedText = 10032,
-    kAcceptText = 10033,
-    kEstimateFormat = 10034,
-    kUnknownLengthFormat = 10035,
-    kTitleFormat = 10036,
-    kOfferTitle = 10037,
-    kFailureReasonFormat = 10038,
-    kRefusedTypeFormat = 10039,
-    kNoOutputFolderFormat = 10040,
-    kNoOutputFolderCaption = 10041,
-    kStoppedSavedFormat = 10042,
-    kStoppedNothingText = 10043,
-    kStoppingText = 10044,
-    kUnknownProfileFormat = 10045,
-    kCloseQuestion = 10046,
-    kNoText = 10047,
-    kSourceBrowseName = 10048,
-    kOutputBrowseName = 10049,
-    kProgressName = 10050,
-    kLinkListName = 10051,
-    kUnreadableSourceText = 10052,
-    kNoSoundText = 10053,
-    kNoPictureText = 10054,
-    kNoEncoderText = 10055,
-    kNoSuchFileFormat = 10056,
-    kExtraStartFilesText = 10104,
-};
 
 // The size of the window when the layout gives none.
 constexpr int kTemplateWidth = 640;
@@ -105,30 +57,6 @@ constexpr int kTemplateHeight = 460;
 
 // The top buttons in the order of their catalogue indexes 1 to 5.
 constexpr int kTopButtons[] = {kTopButton1, kTopButton2, kTopButton3, kTopButton4, kTopButton5};
-
-// The progress text is language data: only its "%d" and "%%" are filled, so no text can make
-// the formatting read anything but the one number.
-std::string FormatPercent(const std::string& format, int percent) {
-    std::string text;
-    bool filled = false;
-    for (std::size_t i = 0; i < format.size(); ++i) {
-        if (format[i] == '%' && i + 1 < format.size()) {
-            if (format[i + 1] == '%') {
-                text += '%';
-                ++i;
-                continue;
-            }
-            if (format[i + 1] == 'd' && !filled) {
-                text += std::to_string(percent);
-                filled = true;
-                ++i;
-                continue;
-            }
-        }
-        text += format[i];
-    }
-    return text;
-}
 
 std::string FileInFolder(const std::string& folder, const std::string& title,
                          const std::string& extension) {
@@ -315,7 +243,7 @@ void MainWindow::ApplyLayout() {
             button->setText(text);
         }
     }
-    m_openFolder->setText(QString::fromStdString(Text(DesktopRunAnnouncer::kOpenFolderText)));
+    m_openFolder->setText(QString::fromStdString(Text(kOpenFolderText)));
     m_openFolder->Place(*m_layout);
     m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
@@ -826,7 +754,8 @@ void MainWindow::ShowRunProgress() {
     m_progress->setValue(reading.percent);
     const long left = ProgressEstimate::GetSecondsLeft(reading);
     SetStatus(left < 0
-                  ? FormatPercent(Text(kProgressFormat), reading.percent)
+                  ? CStringUtil::FillPlaceholders(Text(kProgressFormat),
+                                                  {std::to_string(reading.percent)})
                   : Format(kEstimateFormat, {percent,
                                              QString::fromStdString(ProgressEstimate::FormatClock(
                                                  static_cast<double>(left))),
@@ -1008,21 +937,11 @@ std::string MainWindow::Text(int id) const {
 }
 
 std::string MainWindow::Format(int id, const QStringList& arguments) const {
-    // One pass over the text, so an argument that itself reads "%2" stays as it is.
-    const QString text = QString::fromStdString(Text(id));
-    QString result;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        if (text[i] == '%' && i + 1 < text.size() && text[i + 1].isDigit() && text[i + 1] != '0') {
-            const int index = text[i + 1].digitValue() - 1;
-            if (index < arguments.size()) {
-                result += arguments[index];
-                ++i;
-                continue;
-            }
-        }
-        result += text[i];
+    std::vector<std::string> texts;
+    for (const QString& argument : arguments) {
+        texts.push_back(argument.toStdString());
     }
-    return result.toStdString();
+    return CStringUtil::FillPlaceholders(Text(id), texts);
 }
 
 void MainWindow::SetStatus(const std::string& text) {

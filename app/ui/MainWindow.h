@@ -143,7 +143,7 @@ private:
     std::string FindProfileTitle(const std::string& text) const;
 
     std::string Text(int id) const;
-    // The text with %1, %2, ... filled in order; a text can read nothing but its arguments.
+    // The text with its placeholders filled (CStringUtil::FillPlaceholders).
     std::string Format(int id, const QStringList& arguments) const;
     void SetStatus(const std::string& text);
     std::string FieldText(int id) const;

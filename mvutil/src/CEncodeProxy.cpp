@@ -18,17 +18,18 @@ char PayloadMask(std::size_t length, std::int64_t key) {
     return static_cast<char>((length % 256) ^ (static_cast<std::uint64_t>(key) & 0xFF));
 }
 
-int ReadSource(const std::string& source, std::string& bytes) {
+CEncodeProxy::Result ReadSource(const std::string& source, std::string& bytes) {
     using mvutil::posix::ReadResult;
+    using Result = CEncodeProxy::Result;
     switch (mvutil::posix::ReadWholeFile(source, bytes, CEncodeProxy::kMaxFileSize)) {
         case ReadResult::Ok:
-            return CEncodeProxy::kOk;
+            return Result::Ok;
         case ReadResult::NotRegularFile:
-            return CEncodeProxy::kNotRegularFile;
+            return Result::NotRegularFile;
         case ReadResult::TooLarge:
-            return CEncodeProxy::kTooLarge;
+            return Result::TooLarge;
         default:
-            return CEncodeProxy::kCannotOpenSource;
+            return Result::CannotOpenSource;
     }
 }
 
@@ -36,9 +37,10 @@ int ReadSource(const std::string& source, std::string& bytes) {
 
 CEncodeProxy::CEncodeProxy() : m_verify{}, m_key(0), m_pass(kPassPhrase) {}
 
-int CEncodeProxy::Encode(const std::string& source, const std::string& destination) {
+CEncodeProxy::Result CEncodeProxy::Encode(const std::string& source,
+                                          const std::string& destination) {
     std::string bytes;
-    if (const int read = ReadSource(source, bytes); read != kOk) {
+    if (const Result read = ReadSource(source, bytes); read != Result::Ok) {
         return read;
     }
     const std::int64_t key = epass();
@@ -50,16 +52,17 @@ int CEncodeProxy::Encode(const std::string& source, const std::string& destinati
     for (const char m : m_verify) {
         bytes.push_back(static_cast<char>(m ^ static_cast<char>(key)));
     }
-    return mvutil::posix::WriteFileAtomically(destination, bytes) ? kOk : kCannotWriteDestination;
+    return mvutil::posix::WriteFileAtomically(destination, bytes) ? Result::Ok
+                                                                  : Result::CannotWriteDestination;
 }
 
-int CEncodeProxy::Decode(const std::string& source, std::string& text) {
+CEncodeProxy::Result CEncodeProxy::Decode(const std::string& source, std::string& text) {
     std::string bytes;
-    if (const int read = ReadSource(source, bytes); read != kOk) {
+    if (const Result read = ReadSource(source, bytes); read != Result::Ok) {
         return read;
     }
     if (bytes.size() < kTrailerSize) {
-        return kTooShort;
+        return Result::TooShort;
     }
     const std::size_t length = bytes.size() - kTrailerSize;
     const std::int64_t key = epass();
@@ -67,7 +70,7 @@ int CEncodeProxy::Decode(const std::string& source, std::string& text) {
         m_verify[i] = static_cast<char>(bytes[length + i] ^ static_cast<char>(key));
     }
     if (!checkVerify()) {
-        return kBadTrailer;
+        return Result::BadTrailer;
     }
     const char mask = PayloadMask(length, key);
     std::size_t end = 0;
@@ -79,7 +82,27 @@ int CEncodeProxy::Decode(const std::string& source, std::string& text) {
         b ^= mask;
     }
     text = std::move(bytes);
-    return kOk;
+    return Result::Ok;
+}
+
+const char* CEncodeProxy::Describe(Result result) {
+    switch (result) {
+        case Result::Ok:
+            return "done";
+        case Result::CannotOpenSource:
+            return "the source cannot be opened";
+        case Result::CannotWriteDestination:
+            return "the destination cannot be written";
+        case Result::TooShort:
+            return "too short to be a scrambled file";
+        case Result::BadTrailer:
+            return "not a scrambled file of this program";
+        case Result::NotRegularFile:
+            return "not a regular file";
+        case Result::TooLarge:
+            return "larger than a scrambled file may be";
+    }
+    return "unknown result";
 }
 
 void CEncodeProxy::initVerify() {

@@ -100,7 +100,7 @@ int CFileUtil::CreateDirectorys(const std::string& path) {
 
 int CFileUtil::GetFileContent(const std::string& path, std::vector<std::string>& lines) {
     std::string content;
-    if (ReadFileContent(path, content, kMaxTextFileSize) != READ_OK) {
+    if (ReadFileContent(path, content, kMaxTextFileSize) != ReadResult::Ok) {
         return -1;
     }
     int count = 0;
@@ -121,35 +121,37 @@ int CFileUtil::GetFileContent(const std::string& path, std::vector<std::string>&
     return count;
 }
 
-int CFileUtil::ReadFileContent(const std::string& path, std::string& bytes, std::size_t maxBytes) {
+CFileUtil::ReadResult CFileUtil::ReadFileContent(const std::string& path, std::string& bytes,
+                                                 std::size_t maxBytes) {
     switch (fs::ReadWholeFile(path, bytes, maxBytes)) {
         case fs::ReadResult::Ok:
-            return READ_OK;
+            return ReadResult::Ok;
         case fs::ReadResult::CannotOpen:
-            return READ_CANNOT_OPEN;
+            return ReadResult::CannotOpen;
         case fs::ReadResult::NotRegularFile:
-            return READ_NOT_REGULAR;
+            return ReadResult::NotRegular;
         case fs::ReadResult::TooLarge:
-            return READ_TOO_LARGE;
+            return ReadResult::TooLarge;
         case fs::ReadResult::ReadFailed:
             break;
     }
-    return READ_FAILED;
+    return ReadResult::Failed;
 }
 
-std::string CFileUtil::DescribeReadResult(int result) {
+const char* CFileUtil::Describe(ReadResult result) {
     switch (result) {
-        case READ_OK:
+        case ReadResult::Ok:
             return "read";
-        case READ_CANNOT_OPEN:
+        case ReadResult::CannotOpen:
             return "cannot be opened";
-        case READ_NOT_REGULAR:
+        case ReadResult::NotRegular:
             return "is not a regular file";
-        case READ_TOO_LARGE:
+        case ReadResult::TooLarge:
             return "is too large";
-        default:
+        case ReadResult::Failed:
             return "cannot be read";
     }
+    return "unknown read result";
 }
 
 int CFileUtil::CreateTextFile(const std::string& path, const std::string& text) {

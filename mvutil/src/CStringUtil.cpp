@@ -239,6 +239,33 @@ std::string CStringUtil::FormatTimeDefault(std::uint32_t seconds) {
     return FormatTime("%02d:%02d:%02d", seconds);
 }
 
+std::string CStringUtil::FillPlaceholders(const std::string& text,
+                                          const std::vector<std::string>& arguments) {
+    std::string out;
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        const char kind = i + 1 < text.size() && text[i] == '%' ? text[i + 1] : '\0';
+        if (kind == '%') {
+            out.push_back('%');
+            ++i;
+            continue;
+        }
+        std::size_t index = arguments.size();
+        if (kind >= '1' && kind <= '9') {
+            index = static_cast<std::size_t>(kind - '1');
+        } else if (kind == 's' || kind == 'd') {
+            index = next++;
+        }
+        if (index < arguments.size()) {
+            out += arguments[index];
+            ++i;
+            continue;
+        }
+        out.push_back(text[i]);
+    }
+    return out;
+}
+
 std::string CStringUtil::GetBase64String(const std::string& data) {
     const auto byte = [&data](std::size_t i) { return static_cast<unsigned char>(data[i]); };
     const std::size_t groups = data.size() / 3;

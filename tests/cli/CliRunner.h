@@ -5,12 +5,8 @@
 
 #include "support/Shell.h"
 
-// Runs a morvane-cli program as a user would, without a terminal, and keeps what it printed.
-struct CliRun {
-    int status = -1;  // the exit status; -1 when it did not exit normally
-    std::string out;
-    std::string err;
-};
+// What a morvane-cli program run as a user would, without a terminal, printed.
+using CliRun = ShellRunApart;
 
 // The program of the build's program folder, or the one given, with the arguments as they are
 // (no shell sees them); workingFolder empty keeps the test's own.

@@ -568,7 +568,8 @@ TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestinatio
         << bad.err;
     EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
     // Scrambled without the check, it is still refused before anything starts.
-    ASSERT_EQ(CEncodeProxy().Encode(attack, folder.Path() + "/config/pfile.cf"), CEncodeProxy::kOk);
+    ASSERT_EQ(CEncodeProxy().Encode(attack, folder.Path() + "/config/pfile.cf"),
+              CEncodeProxy::Result::Ok);
     for (const char* verb : {"command", "convert"}) {
         const CliRun refused = RunCli({verb, "-p", "Attack", xml}, "", cli);
         EXPECT_EQ(refused.status, 2) << verb;

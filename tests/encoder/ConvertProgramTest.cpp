@@ -81,36 +81,10 @@ struct Probe {
     double duration = 0;
 };
 
-// ffprobe's "key=value" lines for the entries asked, as a map (quotes taken off the values).
-std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& entries,
-                                           const std::vector<std::string>& options = {}) {
-    std::vector<std::string> arguments = {CChildProcess::FindProgram("ffprobe"), "-v", "error"};
-    arguments.insert(arguments.end(), options.begin(), options.end());
-    arguments.insert(arguments.end(), {"-show_entries", entries, "-of", "flat", path});
-    CChildProcess ffprobe;
-    EXPECT_EQ(ffprobe.Start(arguments), CChildProcess::Result::Ok);
-    std::string text;
-    std::string ignored;
-    while (ffprobe.Read(text, ignored, 10000) != CChildProcess::Result::EndOfOutput) {
-    }
-    ffprobe.Wait(10000);
-    std::map<std::string, std::string> report;
-    std::istringstream lines(text);
-    for (std::string line; std::getline(lines, line);) {
-        const auto equals = line.find('=');
-        std::string value = line.substr(equals + 1);
-        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
-            value = value.substr(1, value.size() - 2);
-        }
-        report[line.substr(0, equals)] = value;
-    }
-    return report;
-}
-
 Probe ProbeVideo(const std::string& path) {
     Probe probe;
-    for (const auto& [name, value] : Ffprobe(path, "stream=codec_name,width,height:format=duration",
-                                             {"-select_streams", "v:0"})) {
+    for (const auto& [name, value] : fixtures::Ffprobe(
+             path, "stream=codec_name,width,height:format=duration", {"-select_streams", "v:0"})) {
         const std::string key = name.substr(name.rfind('.') + 1);
         if (key == "codec_name") {
             probe.codec = value;
@@ -586,7 +560,7 @@ protected:
         if (run.status != EncoderContract::EXIT_COMPLETE) {
             return {};
         }
-        return Ffprobe(s_dir->File(output), kStreamEntries);
+        return fixtures::Ffprobe(s_dir->File(output), kStreamEntries);
     }
 
     static std::unique_ptr<TempDir> s_dir;
@@ -675,7 +649,7 @@ TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
     }
     writer.join();
     ASSERT_EQ(convert.GetExitCode(), EncoderContract::EXIT_COMPLETE) << output;
-    const auto report = Ffprobe(s_dir->File("piped.mkv"), kStreamEntries);
+    const auto report = fixtures::Ffprobe(s_dir->File("piped.mkv"), kStreamEntries);
     EXPECT_NEAR(std::atof(report.at("format.duration").c_str()), 2.0, 0.1);
     EXPECT_NE(Streams(report, "audio"), "");
 }

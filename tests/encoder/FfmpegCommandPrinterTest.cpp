@@ -5,7 +5,7 @@
 
 #include "encoder/FfmpegCommandPrinter.h"
 #include "encoder/OptionTranslator.h"
-#include "mvutil/CChildProcess.h"
+#include "support/Shell.h"
 
 TEST(FfmpegCommandPrinterTest, QuotesOnlyWhatTheShellWouldRead) {
     const struct {
@@ -66,13 +66,7 @@ TEST(FfmpegCommandPrinterTest, TheShellReadsBackTheTranslation) {
     std::vector<std::string> expected = {"/opt/my ffmpeg/ffmpeg"};
     expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
 
-    CChildProcess shell;
-    ASSERT_EQ(shell.Start({"/bin/sh", "-c", "printf '%s\\0' " + line}), CChildProcess::Result::Ok);
-    std::string out;
-    std::string err;
-    while (shell.Read(out, err, 5000) == CChildProcess::Result::Ok) {
-    }
-    ASSERT_EQ(shell.Wait(5000), CChildProcess::Result::Ok);
+    const std::string out = RunShellApart("printf '%s\\0' " + line).out;
     std::vector<std::string> parsed;
     for (std::size_t at = 0; at < out.size();) {
         const std::size_t end = out.find('\0', at);

@@ -20,7 +20,6 @@
 #include "engine/TestCatalogue.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
-#include "mvutil/CChildProcess.h"
 #include "mvutil/CRegUtil.h"
 #include "profiles/ProfileCatalogue.h"
 #include "support/Fixtures.h"
@@ -29,9 +28,7 @@
 
 namespace fs = std::filesystem;
 
-// Conversions with the real encoder program and ffmpeg. Each test runs again inside a private
-// program folder that holds the built `convert`, the shipped catalogue and a settings file
-// naming the test's registry key, the layout the engine finds beside the real program.
+// Conversions with the real encoder program and ffmpeg, from a private program folder.
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -57,14 +54,25 @@ constexpr const char* kCatalogue = R"(<config>
   </pfile>
 </config>)";
 
-void RunInsideProgramFolder(const std::string& settings = std::string("[convert]\nRegPath=") +
-                                                          kRegPath + "\n") {
-    ProgramFolder folder;
-    folder.AddFromBuild("convert");
-    folder.AddFromBuild("config/pfile.cf");
-    folder.Write("config/config.ini", settings);
-    EXPECT_EQ(folder.RunCurrentTest(), 0);
-}
+// The process's program folder while the object lives: the built `convert`, the shipped
+// catalogue and a settings file naming the test's registry key, the layout the engine finds
+// beside the real program. The catalogue read from it goes with it.
+class EncoderFolder {
+public:
+    explicit EncoderFolder(const std::string& settings = std::string("[convert]\nRegPath=") +
+                                                         kRegPath + "\n") {
+        m_folder.AddFromBuild("convert");
+        m_folder.AddFromBuild("config/pfile.cf");
+        m_folder.Write("config/config.ini", settings);
+        m_folder.MakeCurrent();
+    }
+    ~EncoderFolder() { ProfileCatalogue::Release(); }
+    EncoderFolder(const EncoderFolder&) = delete;
+    EncoderFolder& operator=(const EncoderFolder&) = delete;
+
+private:
+    ProgramFolder m_folder;
+};
 
 bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
     const Clock::time_point end = Clock::now() + limit;
@@ -92,23 +100,11 @@ std::string MakeSource(const TempDir& dir, int width, int height, double seconds
     return path;
 }
 
-// The codec names of the file's first video and first audio stream, as ffprobe reports them.
+// The codec names of the file's streams in their order, as ffprobe reports them.
 std::string Codecs(const std::string& path) {
-    CChildProcess ffprobe;
-    EXPECT_EQ(ffprobe.Start({CChildProcess::FindProgram("ffprobe"), "-v", "error", "-show_entries",
-                             "stream=codec_name", "-of", "csv=p=0", path}),
-              CChildProcess::Result::Ok);
-    std::string text;
-    std::string ignored;
-    while (ffprobe.Read(text, ignored, 10000) == CChildProcess::Result::Ok) {
-    }
-    ffprobe.Wait(10000);
     std::string codecs;
-    for (char c : text) {
-        codecs += c == '\n' ? ' ' : c;
-    }
-    while (!codecs.empty() && codecs.back() == ' ') {
-        codecs.pop_back();
+    for (const auto& [key, codec] : fixtures::Ffprobe(path, "stream=codec_name")) {
+        codecs += (codecs.empty() ? "" : " ") + codec;
     }
     return codecs;
 }
@@ -177,10 +173,7 @@ struct FitCase {
 }  // namespace
 
 TEST(RealConversionTest, FitsThePictureIntoTheTargetFrame) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideProgramFolder();
-        return;
-    }
+    const EncoderFolder folder;
     TempDir dir;
     const std::string source = MakeSource(dir, 320, 180, 3.0);
     // A 16:9 picture into a 4:3 frame of 160*120.
@@ -217,10 +210,7 @@ TEST(RealConversionTest, FitsThePictureIntoTheTargetFrame) {
 }
 
 TEST(RealConversionTest, ConvertsWithACatalogueProfileOrTheFreshSet) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideProgramFolder();
-        return;
-    }
+    const EncoderFolder folder;
     TempDir dir;
     const std::string source = MakeSource(dir, 160, 120, 1.0);
     ConversionController controller;
@@ -255,10 +245,7 @@ TEST(RealConversionTest, ConvertsWithACatalogueProfileOrTheFreshSet) {
 }
 
 TEST(RealConversionTest, AStopEndsOnlyItsOwnRun) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideProgramFolder();
-        return;
-    }
+    const EncoderFolder folder;
     // Two runs of the same user, as from two windows.
     SlowRun stopped;
     SlowRun other;
@@ -295,10 +282,7 @@ TEST(RealConversionTest, AStopEndsOnlyItsOwnRun) {
 }
 
 TEST(RealConversionTest, AQWrittenOutsideStopsEveryRunEvenWithoutRegPath) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideProgramFolder("[convert]\nLastProfileItem=Slow\n");
-        return;
-    }
+    const EncoderFolder folder("[convert]\nLastProfileItem=Slow\n");
     // The window hands the settings' empty RegPath on; both sides then use the same key, where
     // anyone may still stop every run with a "q".
     SlowRun first("");
@@ -317,10 +301,7 @@ TEST(RealConversionTest, AQWrittenOutsideStopsEveryRunEvenWithoutRegPath) {
 }
 
 TEST(RealConversionTest, AConvertDuringAnEndingRunDoesNotWaitForIt) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideProgramFolder();
-        return;
-    }
+    const EncoderFolder folder;
     SlowRun run;
     run.Start(1);
     std::shared_ptr<ConversionProgress> first = run.controller.GetProgress();
@@ -346,10 +327,7 @@ TEST(RealConversionTest, AConvertDuringAnEndingRunDoesNotWaitForIt) {
 }
 
 TEST(RealConversionTest, AStarterKilledLeavesNothingUnderTheFinalName) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideProgramFolder();
-        return;
-    }
+    const EncoderFolder folder;
     SlowRun run;
     const std::string& output = run.output;
     const std::string running = run.dir.File("running");

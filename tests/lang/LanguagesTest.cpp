@@ -36,6 +36,7 @@ std::map<int, std::string> TextsOf(const std::string& language) {
         }
     }
     CLanguagePack::Release();
+    CLanguagePack::SetLanguage("");
     return texts;
 }
 
@@ -55,9 +56,11 @@ std::vector<std::string> Placeholders(const std::string& text) {
     return found;
 }
 
-int RunPotexts(const std::string& catalogue, const std::string& table) {
-    const std::string command =
-        std::string(POTEXTS_PATH) + " '" + catalogue + "' '" + table + "' 2>/dev/null";
+// options: "" for the text table, "--ids" for the header of the named ids.
+int RunPotexts(const std::string& catalogue, const std::string& output,
+               const std::string& options = "") {
+    const std::string command = std::string(POTEXTS_PATH) + " " + options + " '" + catalogue +
+                                "' '" + output + "' 2>/dev/null";
     return RunShell(command).status;
 }
 
@@ -66,14 +69,11 @@ int RunPotexts(const std::string& catalogue, const std::string& table) {
 // German and French are shipped complete: every id English has is in every language's
 // library, with a text of its own and the same placeholders.
 TEST(LanguagesTest, EveryTextIdIsInEveryLanguage) {
-    if (!ProgramFolder::IsInside()) {
-        ProgramFolder folder;
-        for (const std::string& language : Languages()) {
-            folder.AddFromBuild(language + "/MVLanguage.so");
-        }
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
+    ProgramFolder folder;
+    for (const std::string& language : Languages()) {
+        folder.AddFromBuild(language + "/MVLanguage.so");
     }
+    folder.MakeCurrent();
     const std::vector<std::string> languages = Languages();
     ASSERT_GE(languages.size(), 3u);
     const std::map<int, std::string> english = TextsOf("en");
@@ -146,4 +146,45 @@ TEST(LanguagesTest, GeneratorRefusesBrokenCataloguesAndFallsBackToEnglish) {
     EXPECT_NE(table.find("{10025, \"\" \"Umwandlung \\\"läuft\\\"\\n\" \"%d %%\"},\n"),
               std::string::npos)
         << table;
+}
+
+// The code's names for the ids come from the English catalogue, whatever other comments and
+// flags an entry has and whether or not a blank line ends the entry before.
+TEST(LanguagesTest, GeneratorNamesTheIdsFromTheCatalogue) {
+    TempDir folder;
+    const std::string header =
+        "msgid \"\"\nmsgstr \"Content-Type: text/plain; charset=UTF-8\\n\"\n\n";
+    const std::string named = folder.Write(
+        "named.po", header +
+                        "#. The percentage done.\n#. name: kProgressFormat\n#, c-format\n"
+                        "msgctxt \"10025\"\nmsgid \"Converting... %d%%\"\nmsgstr \"\"\n"
+                        "#. name: kCaptionText\nmsgctxt \"10000\"\nmsgid \"Title\"\nmsgstr \"\"\n\n"
+                        "msgctxt \"10001\"\nmsgid \"Unnamed\"\nmsgstr \"\"\n");
+    const std::string ids = folder.File("TextId.h");
+    ASSERT_EQ(RunPotexts(named, ids, "--ids"), 0);
+    const std::string text = ReadFile(ids);
+    const auto caption = text.find("inline constexpr int kCaptionText = 10000;\n");
+    const auto progress = text.find("inline constexpr int kProgressFormat = 10025;\n");
+    ASSERT_NE(caption, std::string::npos) << text;
+    ASSERT_NE(progress, std::string::npos) << text;
+    EXPECT_LT(caption, progress) << "in the order of the ids";
+    EXPECT_EQ(text.find("10001"), std::string::npos) << "an entry without a name gets none";
+    EXPECT_NE(text.find("namespace TextId {"), std::string::npos) << text;
+
+    const struct {
+        const char* name;
+        std::string entries;
+    } broken[] = {
+        {"not an identifier", "#. name: 10000\nmsgctxt \"10000\"\nmsgid \"A\"\nmsgstr \"\"\n"},
+        {"lower case", "#. name: kcaption\nmsgctxt \"10000\"\nmsgid \"A\"\nmsgstr \"\"\n"},
+        {"name twice",
+         "#. name: kText\nmsgctxt \"10000\"\nmsgid \"A\"\nmsgstr \"\"\n\n"
+         "#. name: kText\nmsgctxt \"10001\"\nmsgid \"B\"\nmsgstr \"\"\n"},
+    };
+    for (const auto& c : broken) {
+        std::remove(ids.c_str());
+        EXPECT_EQ(RunPotexts(folder.Write("broken.po", header + c.entries), ids, "--ids"), 1)
+            << c.name;
+        EXPECT_EQ(ReadFile(ids), "") << c.name;
+    }
 }

@@ -5,6 +5,7 @@
 #include <iterator>
 
 #include "mvutil/CEncodeProxy.h"
+#include "support/ResultFamily.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -23,6 +24,18 @@ bool PermissionsBindUs(const TempDir& dir) {
 
 }  // namespace
 
+TEST(CEncodeProxyTest, ResultsKeepTheirValuesAndTexts) {
+    using R = CEncodeProxy::Result;
+    ExpectResultFamily<R>({{R::Ok, 0},
+                           {R::CannotOpenSource, -1},
+                           {R::CannotWriteDestination, -2},
+                           {R::TooShort, -3},
+                           {R::BadTrailer, -4},
+                           {R::NotRegularFile, -5},
+                           {R::TooLarge, -6}},
+                          CEncodeProxy::Describe);
+}
+
 TEST(CEncodeProxyTest, RoundTripKeepsEveryByteAndAddsFiveBytes) {
     TempDir dir;
     std::string plain = "<?xml version=\"1.0\"?>\r\n<root title=\"Vidéo €\">\n";
@@ -33,23 +46,23 @@ TEST(CEncodeProxyTest, RoundTripKeepsEveryByteAndAddsFiveBytes) {
     const std::string scrambled = dir.File("plain.cf");
 
     CEncodeProxy proxy;
-    ASSERT_EQ(proxy.Encode(source, scrambled), CEncodeProxy::kOk);
+    ASSERT_EQ(proxy.Encode(source, scrambled), CEncodeProxy::Result::Ok);
     EXPECT_EQ(std::filesystem::file_size(scrambled), plain.size() + 5);
     EXPECT_NE(ReadBytes(scrambled).substr(0, plain.size()), plain);
 
     std::string text;
-    ASSERT_EQ(proxy.Decode(scrambled, text), CEncodeProxy::kOk);
+    ASSERT_EQ(proxy.Decode(scrambled, text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, plain);
     // One object runs any number of calls.
-    ASSERT_EQ(proxy.Decode(scrambled, text), CEncodeProxy::kOk);
-    EXPECT_EQ(CEncodeProxy(proxy).Decode(scrambled, text), CEncodeProxy::kOk);
+    ASSERT_EQ(proxy.Decode(scrambled, text), CEncodeProxy::Result::Ok);
+    EXPECT_EQ(CEncodeProxy(proxy).Decode(scrambled, text), CEncodeProxy::Result::Ok);
 }
 
 TEST(CEncodeProxyTest, LayoutIsOneMaskOverThePayloadThenTheKeyedMarker) {
     TempDir dir;
     const std::string plain = "aXaaXa";
     const std::string scrambled = dir.File("s.cf");
-    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("p", plain), scrambled), 0);
+    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("p", plain), scrambled), CEncodeProxy::Result::Ok);
     const std::string bytes = ReadBytes(scrambled);
     ASSERT_EQ(bytes.size(), plain.size() + 5);
 
@@ -70,30 +83,31 @@ TEST(CEncodeProxyTest, LayoutIsOneMaskOverThePayloadThenTheKeyedMarker) {
 TEST(CEncodeProxyTest, EmptyFileAndBareTrailer) {
     TempDir dir;
     const std::string scrambled = dir.File("empty.cf");
-    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("empty", ""), scrambled), 0);
+    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("empty", ""), scrambled), CEncodeProxy::Result::Ok);
     EXPECT_EQ(std::filesystem::file_size(scrambled), 5u);
 
     std::string text = "previous";
-    EXPECT_EQ(CEncodeProxy().Decode(scrambled, text), 0);
+    EXPECT_EQ(CEncodeProxy().Decode(scrambled, text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, "");
 }
 
 TEST(CEncodeProxyTest, TextEndsAtTheFirstNul) {
     TempDir dir;
     const std::string scrambled = dir.File("nul.cf");
-    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("nul", std::string("head\0tail", 9)), scrambled), 0);
+    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("nul", std::string("head\0tail", 9)), scrambled),
+              CEncodeProxy::Result::Ok);
     std::string text;
-    EXPECT_EQ(CEncodeProxy().Decode(scrambled, text), 0);
+    EXPECT_EQ(CEncodeProxy().Decode(scrambled, text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, "head");
 }
 
 TEST(CEncodeProxyTest, ScramblesInPlaceAndReplacesWholeFiles) {
     TempDir dir;
     const std::string path = dir.Write("catalogue", "<root/>");
-    ASSERT_EQ(CEncodeProxy().Encode(path, path), 0);
+    ASSERT_EQ(CEncodeProxy().Encode(path, path), CEncodeProxy::Result::Ok);
     EXPECT_EQ(std::filesystem::file_size(path), 7u + 5u);
     std::string text;
-    ASSERT_EQ(CEncodeProxy().Decode(path, text), 0);
+    ASSERT_EQ(CEncodeProxy().Decode(path, text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, "<root/>");
 
     // A longer file at the destination is replaced, not overwritten at its start; a link
@@ -101,10 +115,10 @@ TEST(CEncodeProxyTest, ScramblesInPlaceAndReplacesWholeFiles) {
     const std::string target = dir.Write("target", std::string(1000, 'z'));
     const std::string link = dir.File("link");
     std::filesystem::create_symlink(target, link);
-    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("short", "ab"), link), 0);
+    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("short", "ab"), link), CEncodeProxy::Result::Ok);
     EXPECT_TRUE(std::filesystem::is_symlink(link));
     EXPECT_EQ(std::filesystem::file_size(target), 2u + 5u);
-    ASSERT_EQ(CEncodeProxy().Decode(link, text), 0);
+    ASSERT_EQ(CEncodeProxy().Decode(link, text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, "ab");
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(dir.Path()),
                             std::filesystem::directory_iterator()),
@@ -115,12 +129,13 @@ TEST(CEncodeProxyTest, ScramblesInPlaceAndReplacesWholeFiles) {
 TEST(CEncodeProxyTest, ReadOnlyScrambledFileIsReadable) {
     TempDir dir;
     const std::string scrambled = dir.File("ro.cf");
-    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("p", "<profiles/>"), scrambled), 0);
+    ASSERT_EQ(CEncodeProxy().Encode(dir.Write("p", "<profiles/>"), scrambled),
+              CEncodeProxy::Result::Ok);
     std::filesystem::permissions(scrambled, std::filesystem::perms::owner_read |
                                                 std::filesystem::perms::group_read |
                                                 std::filesystem::perms::others_read);
     std::string text;
-    EXPECT_EQ(CEncodeProxy().Decode(scrambled, text), 0);
+    EXPECT_EQ(CEncodeProxy().Decode(scrambled, text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, "<profiles/>");
 }
 
@@ -130,17 +145,19 @@ TEST(CEncodeProxyTest, DecodeRejectsWhatItCannotReadAndKeepsTheText) {
     struct Case {
         const char* name;
         std::string path;
-        int expected;
+        CEncodeProxy::Result expected;
     };
     const Case cases[] = {
-        {"missing file", dir.File("missing.cf"), CEncodeProxy::kCannotOpenSource},
-        {"directory", dir.File("folder"), CEncodeProxy::kNotRegularFile},
-        {"endless device", "/dev/zero", CEncodeProxy::kNotRegularFile},
-        {"FIFO without a writer", dir.Fifo("pipe.cf"), CEncodeProxy::kNotRegularFile},
-        {"oversize", dir.Sized("huge.cf", CEncodeProxy::kMaxFileSize + 1), CEncodeProxy::kTooLarge},
-        {"empty file", dir.Write("empty.cf", ""), CEncodeProxy::kTooShort},
-        {"four bytes", dir.Write("four.cf", "surn"), CEncodeProxy::kTooShort},
-        {"plain text", dir.Write("plain.cf", "<root>plain</root>"), CEncodeProxy::kBadTrailer},
+        {"missing file", dir.File("missing.cf"), CEncodeProxy::Result::CannotOpenSource},
+        {"directory", dir.File("folder"), CEncodeProxy::Result::NotRegularFile},
+        {"endless device", "/dev/zero", CEncodeProxy::Result::NotRegularFile},
+        {"FIFO without a writer", dir.Fifo("pipe.cf"), CEncodeProxy::Result::NotRegularFile},
+        {"oversize", dir.Sized("huge.cf", CEncodeProxy::kMaxFileSize + 1),
+         CEncodeProxy::Result::TooLarge},
+        {"empty file", dir.Write("empty.cf", ""), CEncodeProxy::Result::TooShort},
+        {"four bytes", dir.Write("four.cf", "surn"), CEncodeProxy::Result::TooShort},
+        {"plain text", dir.Write("plain.cf", "<root>plain</root>"),
+         CEncodeProxy::Result::BadTrailer},
     };
     for (const Case& c : cases) {
         std::string text = "kept";
@@ -153,11 +170,12 @@ TEST(CEncodeProxyTest, EncodeFailuresLeaveTheDestinationAlone) {
     TempDir dir;
     const std::string source = dir.Write("p", "data");
     EXPECT_EQ(CEncodeProxy().Encode(dir.File("missing"), dir.File("out")),
-              CEncodeProxy::kCannotOpenSource);
+              CEncodeProxy::Result::CannotOpenSource);
     EXPECT_FALSE(std::filesystem::exists(dir.File("out")));
     EXPECT_EQ(CEncodeProxy().Encode(source, dir.File("no/such/folder/out")),
-              CEncodeProxy::kCannotWriteDestination);
-    EXPECT_EQ(CEncodeProxy().Encode(source, dir.Str()), CEncodeProxy::kCannotWriteDestination);
+              CEncodeProxy::Result::CannotWriteDestination);
+    EXPECT_EQ(CEncodeProxy().Encode(source, dir.Str()),
+              CEncodeProxy::Result::CannotWriteDestination);
 }
 
 TEST(CEncodeProxyTest, ReadOnlyDestinationIsNotReplaced) {
@@ -168,6 +186,6 @@ TEST(CEncodeProxyTest, ReadOnlyDestinationIsNotReplaced) {
     }
     const std::string locked = dir.Write("locked", "old");
     std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
-    EXPECT_EQ(CEncodeProxy().Encode(source, locked), CEncodeProxy::kCannotWriteDestination);
+    EXPECT_EQ(CEncodeProxy().Encode(source, locked), CEncodeProxy::Result::CannotWriteDestination);
     EXPECT_EQ(ReadBytes(locked), "old");
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "mvutil/CFileUtil.h"
+#include "support/ResultFamily.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -71,30 +72,36 @@ TEST(CFileUtilContentTest, GetFileContentTable) {
     }
 }
 
+TEST(CFileUtilContentTest, ReadResultsKeepTheirValuesAndTexts) {
+    using R = CFileUtil::ReadResult;
+    ExpectResultFamily<R>(
+        {{R::Ok, 0}, {R::CannotOpen, -1}, {R::NotRegular, -2}, {R::TooLarge, -3}, {R::Failed, -4}},
+        CFileUtil::Describe);
+}
+
 // Reads never block on a FIFO, never run on along a device, and stop at the cap.
 TEST(CFileUtilContentTest, ReadFileContentIsBounded) {
     TempDir dir;
     struct Case {
         std::string path;
-        int result;
+        CFileUtil::ReadResult result;
         std::string bytes;
     };
     const Case cases[] = {
-        {dir.Write("ten.txt", "0123456789"), CFileUtil::READ_OK, "0123456789"},
-        {dir.Write("empty.txt", ""), CFileUtil::READ_OK, ""},
-        {dir.Write("eleven.txt", "0123456789a"), CFileUtil::READ_TOO_LARGE, "kept"},
-        {dir.Sized("sparse.txt", 1u << 30), CFileUtil::READ_TOO_LARGE, "kept"},
-        {dir.File("missing.txt"), CFileUtil::READ_CANNOT_OPEN, "kept"},
-        {dir.Str(), CFileUtil::READ_NOT_REGULAR, "kept"},
-        {dir.Fifo("fifo"), CFileUtil::READ_NOT_REGULAR, "kept"},
-        {"/dev/zero", CFileUtil::READ_NOT_REGULAR, "kept"},
-        {"/dev/null", CFileUtil::READ_NOT_REGULAR, "kept"},
+        {dir.Write("ten.txt", "0123456789"), CFileUtil::ReadResult::Ok, "0123456789"},
+        {dir.Write("empty.txt", ""), CFileUtil::ReadResult::Ok, ""},
+        {dir.Write("eleven.txt", "0123456789a"), CFileUtil::ReadResult::TooLarge, "kept"},
+        {dir.Sized("sparse.txt", 1u << 30), CFileUtil::ReadResult::TooLarge, "kept"},
+        {dir.File("missing.txt"), CFileUtil::ReadResult::CannotOpen, "kept"},
+        {dir.Str(), CFileUtil::ReadResult::NotRegular, "kept"},
+        {dir.Fifo("fifo"), CFileUtil::ReadResult::NotRegular, "kept"},
+        {"/dev/zero", CFileUtil::ReadResult::NotRegular, "kept"},
+        {"/dev/null", CFileUtil::ReadResult::NotRegular, "kept"},
     };
     for (const Case& c : cases) {
         std::string bytes = "kept";
         EXPECT_EQ(CFileUtil::ReadFileContent(c.path, bytes, 10), c.result) << c.path;
         EXPECT_EQ(bytes, c.bytes) << c.path;
-        EXPECT_FALSE(CFileUtil::DescribeReadResult(c.result).empty());
     }
 }
 

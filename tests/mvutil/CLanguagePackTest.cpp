@@ -5,21 +5,28 @@
 
 namespace {
 
-// A program folder with the shipped English library in en/ and a second copy of it in de/.
-void RunInsideFolderWithLanguages() {
-    ProgramFolder folder;
-    folder.AddFromBuild("en/MVLanguage.so");
-    folder.Copy(std::string(MORVANE_BIN_DIR) + "/en/MVLanguage.so", "de/MVLanguage.so");
-    EXPECT_EQ(folder.RunCurrentTest(), 0);
-}
+// The process's program folder holds the shipped English library in en/ and a second copy of it
+// in de/; each test starts and ends without a pack and with no language chosen.
+class CLanguagePackTest : public testing::Test {
+protected:
+    CLanguagePackTest() {
+        m_folder.AddFromBuild("en/MVLanguage.so");
+        m_folder.Copy(std::string(MORVANE_BIN_DIR) + "/en/MVLanguage.so", "de/MVLanguage.so");
+        m_folder.MakeCurrent();
+        CLanguagePack::Release();
+        CLanguagePack::SetLanguage("");
+    }
+    ~CLanguagePackTest() override {
+        CLanguagePack::Release();
+        CLanguagePack::SetLanguage("");
+    }
+
+    ProgramFolder m_folder;
+};
 
 }  // namespace
 
-TEST(CLanguagePackTest, ReadsTheTextsOfTheLanguageFolder) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideFolderWithLanguages();
-        return;
-    }
+TEST_F(CLanguagePackTest, ReadsTheTextsOfTheLanguageFolder) {
     CLanguagePack* pack = CLanguagePack::GetInstance();
     EXPECT_EQ(CLanguagePack::m_language, "en");
     EXPECT_EQ(pack->GetValueString(10000), "Morvane Video Converter");
@@ -28,14 +35,9 @@ TEST(CLanguagePackTest, ReadsTheTextsOfTheLanguageFolder) {
     EXPECT_EQ(pack->GetValueString(9999), "");
     EXPECT_EQ(pack->GetValueString(11000), "");
     EXPECT_EQ(CLanguagePack::GetInstance(), pack);
-    CLanguagePack::Release();
 }
 
-TEST(CLanguagePackTest, LanguageChosenBeforeTheFirstUseOnly) {
-    if (!ProgramFolder::IsInside()) {
-        RunInsideFolderWithLanguages();
-        return;
-    }
+TEST_F(CLanguagePackTest, LanguageChosenBeforeTheFirstUseOnly) {
     CLanguagePack::SetLanguage("xx");
     EXPECT_EQ(CLanguagePack::GetInstance()->GetValueString(10000), "") << "no library in xx/";
     CLanguagePack::SetLanguage("de");
@@ -43,15 +45,14 @@ TEST(CLanguagePackTest, LanguageChosenBeforeTheFirstUseOnly) {
         << "the built pack keeps its texts";
     CLanguagePack::Release();
     EXPECT_EQ(CLanguagePack::GetInstance()->GetValueString(10000), "Morvane Video Converter");
-    CLanguagePack::Release();
 }
 
-TEST(CLanguagePackTest, MissingLibraryGivesEmptyTexts) {
-    // The test program's own folder has no language library.
+TEST_F(CLanguagePackTest, MissingLibraryGivesEmptyTexts) {
+    ProgramFolder empty;
+    empty.MakeCurrent();
     CLanguagePack::SetLanguage("en");
     CLanguagePack* pack = CLanguagePack::GetInstance();
     for (int id : {9999, 10000, 10033, 10999, 11000}) {
         EXPECT_EQ(pack->GetValueString(id), "") << id;
     }
-    CLanguagePack::Release();
 }

@@ -258,13 +258,28 @@ TEST_F(CSimpleLoggerTest, TwoProcessesShareOneLogWithoutWipingIt) {
     }));
 }
 
-// The default log folder, seen from a copy of this program in a private program folder.
-TEST(CSimpleLoggerFolderTest, DefaultFolderIsTheProgramFoldersLog) {
-    if (!ProgramFolder::IsInside()) {
-        const ProgramFolder folder;
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
+namespace {
+
+// The default log folder of a private program folder: each test starts and ends without a
+// logger and without a chosen folder.
+class CSimpleLoggerFolderTest : public testing::Test {
+protected:
+    CSimpleLoggerFolderTest() {
+        m_folder.MakeCurrent();
+        CSimpleLogger::Release();
+        CSimpleLogger::SetLogDirectory("");
     }
+    ~CSimpleLoggerFolderTest() override {
+        CSimpleLogger::Release();
+        CSimpleLogger::SetLogDirectory("");
+    }
+
+    ProgramFolder m_folder;
+};
+
+}  // namespace
+
+TEST_F(CSimpleLoggerFolderTest, DefaultFolderIsTheProgramFoldersLog) {
     const std::string log = CAppUtil::GetAppPath() + "/log";
     ASSERT_FALSE(fs::exists(log));
     CSimpleLogger::GetInstance()->Logger("a command first", LOG_INFO, true, false);
@@ -277,12 +292,7 @@ TEST(CSimpleLoggerFolderTest, DefaultFolderIsTheProgramFoldersLog) {
     EXPECT_EQ(ReadAll(log + "/" + files[1]), "hello\r\n");
 }
 
-TEST(CSimpleLoggerFolderTest, ReadOnlyProgramFolderLogsUnderTheStateFolder) {
-    if (!ProgramFolder::IsInside()) {
-        const ProgramFolder folder;
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
-    }
+TEST_F(CSimpleLoggerFolderTest, ReadOnlyProgramFolderLogsUnderTheStateFolder) {
     const std::string app = CAppUtil::GetAppPath();
     // The superuser writes anywhere a mode allows nobody to, but not into an immutable folder.
     fs::permissions(app, fs::perms::owner_read | fs::perms::owner_exec);

@@ -60,6 +60,29 @@ TEST(CStringUtilTest, PrefixAndSuffixTests) {
     EXPECT_FALSE(CStringUtil::IsEndWith("vi", ".avi", true));
 }
 
+// Language texts are data: whatever a translation holds, only its placeholders are filled.
+TEST(CStringUtilTest, FillPlaceholdersFillsOnlyThePlaceholdersInOnePass) {
+    const struct {
+        const char* text;
+        std::vector<std::string> arguments;
+        const char* filled;
+    } cases[] = {
+        {"Converting... %d%%", {"42"}, "Converting... 42%"},
+        {"Converting %s", {"clip.mp4"}, "Converting clip.mp4"},
+        {"%1% - %2", {"7", "Morvane"}, "7% - Morvane"},
+        {"%2 vor %1", {"a", "b"}, "b vor a"},
+        {"%s and %s", {"x", "y"}, "x and y"},
+        {"%1 %3 %n %x %", {"a"}, "a %3 %n %x %"},
+        {"%s %s", {"one"}, "one %s"},
+        {"%1", {"%2 and %s"}, "%2 and %s"},
+        {"Grüße %1", {"ü"}, "Grüße ü"},
+        {"", {"unused"}, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(CStringUtil::FillPlaceholders(c.text, c.arguments), c.filled) << c.text;
+    }
+}
+
 TEST(CStringBuilderTest, AppendsAndFormatsPiecesOfAnyLength) {
     CStringBuilder builder;
     const std::string longPiece(100000, 'x');

@@ -6,9 +6,23 @@
 
 #include "profiles/CatalogueFile.h"
 #include "profiles/ProfileCatalogue.h"
+#include "support/ResultFamily.h"
 #include "support/TempDir.h"
 
 #include <pugixml.hpp>
+
+TEST(CatalogueFileTest, ResultsKeepTheirValuesAndTexts) {
+    using R = CatalogueFile::Result;
+    ExpectResultFamily<R>({{R::Ok, 0},
+                           {R::NotXml, -1},
+                           {R::WrongRoot, -2},
+                           {R::CannotWrite, -3},
+                           {R::NotScrambled, -4},
+                           {R::NotAFile, -5},
+                           {R::TooLarge, -6},
+                           {R::BadValue, -7}},
+                          CatalogueFile::Describe);
+}
 
 TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     TempDir dir;
@@ -20,7 +34,7 @@ TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
     ASSERT_EQ(CatalogueFile::Encode(xml, dir.File("pfile.cf"), profiles, warnings, errors),
-              CatalogueFile::OK);
+              CatalogueFile::Result::Ok);
     EXPECT_EQ(profiles, 2);
     ASSERT_EQ(warnings.size(), 1u);
     EXPECT_NE(warnings[0].find("\"bare\""), std::string::npos);
@@ -29,7 +43,7 @@ TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     EXPECT_EQ(catalogue.Load(dir.File("pfile.cf")), ProfileCatalogue::LoadResult::Ok);
     EXPECT_EQ(catalogue.GetItemParameter("kept", "extension"), "mp3");
     std::string plain;
-    ASSERT_EQ(CatalogueFile::Decode(dir.File("pfile.cf"), plain), CatalogueFile::OK);
+    ASSERT_EQ(CatalogueFile::Decode(dir.File("pfile.cf"), plain), CatalogueFile::Result::Ok);
     std::ifstream source(xml);
     EXPECT_EQ(plain, std::string(std::istreambuf_iterator<char>(source), {}));
 }
@@ -47,7 +61,7 @@ TEST(CatalogueFileTest, WarnsOfEachProfileWhoseTitleIsTaken) {
     int profiles = 0;
     std::vector<std::string> warnings;
     std::vector<std::string> errors;
-    ASSERT_EQ(CatalogueFile::Check(xml, profiles, warnings, errors), CatalogueFile::OK);
+    ASSERT_EQ(CatalogueFile::Check(xml, profiles, warnings, errors), CatalogueFile::Result::Ok);
     EXPECT_EQ(profiles, 2);
     ASSERT_EQ(warnings.size(), 2u);
     for (const std::string& warning : warnings) {
@@ -60,18 +74,18 @@ TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
     const std::string existing = dir.Write("old.cf", "old");
     const struct {
         std::string source;
-        int result;
+        CatalogueFile::Result result;
     } cases[] = {
-        {dir.Write("broken.xml", "<config><pfile></config>"), CatalogueFile::NOT_XML},
-        {dir.File("missing.xml"), CatalogueFile::NOT_XML},
-        {dir.Write("root.xml", "<Config/>"), CatalogueFile::WRONG_ROOT},
+        {dir.Write("broken.xml", "<config><pfile></config>"), CatalogueFile::Result::NotXml},
+        {dir.File("missing.xml"), CatalogueFile::Result::NotXml},
+        {dir.Write("root.xml", "<Config/>"), CatalogueFile::Result::WrongRoot},
         {dir.Write("bad.xml", R"(<config><pfile><item title="t">
              <parameter name="format" value="tee"/></item></pfile></config>)"),
-         CatalogueFile::BAD_VALUE},
-        {dir.Str(), CatalogueFile::NOT_A_FILE},
-        {"/dev/zero", CatalogueFile::NOT_A_FILE},
+         CatalogueFile::Result::BadValue},
+        {dir.Str(), CatalogueFile::Result::NotAFile},
+        {"/dev/zero", CatalogueFile::Result::NotAFile},
         {dir.Write("huge.xml", "<config>" + std::string(16u << 20, ' ') + "</config>"),
-         CatalogueFile::TOO_LARGE},
+         CatalogueFile::Result::TooLarge},
     };
     for (const auto& c : cases) {
         int profiles = -1;
@@ -80,7 +94,6 @@ TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
         EXPECT_EQ(CatalogueFile::Encode(c.source, existing, profiles, warnings, errors), c.result)
             << c.source;
         EXPECT_EQ(profiles, 0);
-        EXPECT_FALSE(CatalogueFile::DescribeResult(c.result).empty());
     }
     std::ifstream kept(existing);
     EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), "old");
@@ -91,10 +104,10 @@ TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
     const std::string good = dir.Write("good.xml", "<config/>");
     EXPECT_EQ(CatalogueFile::Encode(good, dir.File("no-such-folder/pfile.cf"), profiles, warnings,
                                     errors),
-              CatalogueFile::CANNOT_WRITE);
+              CatalogueFile::Result::CannotWrite);
     std::string plain = "unchanged";
-    EXPECT_EQ(CatalogueFile::Decode(existing, plain), CatalogueFile::NOT_SCRAMBLED);
-    EXPECT_EQ(CatalogueFile::Decode("/dev/zero", plain), CatalogueFile::NOT_A_FILE);
+    EXPECT_EQ(CatalogueFile::Decode(existing, plain), CatalogueFile::Result::NotScrambled);
+    EXPECT_EQ(CatalogueFile::Decode("/dev/zero", plain), CatalogueFile::Result::NotAFile);
     EXPECT_EQ(plain, "unchanged");
 }
 
@@ -156,13 +169,13 @@ TEST(CatalogueFileTest, RefusesValuesThatCouldInjectWords) {
         int profiles = 0;
         std::vector<std::string> warnings;
         std::vector<std::string> errors;
-        const int result = CatalogueFile::Check(xml, profiles, warnings, errors);
+        const CatalogueFile::Result result = CatalogueFile::Check(xml, profiles, warnings, errors);
         if (row.accepted) {
-            EXPECT_EQ(result, CatalogueFile::OK);
+            EXPECT_EQ(result, CatalogueFile::Result::Ok);
             EXPECT_TRUE(errors.empty()) << errors[0];
             continue;
         }
-        EXPECT_EQ(result, CatalogueFile::BAD_VALUE);
+        EXPECT_EQ(result, CatalogueFile::Result::BadValue);
         ASSERT_EQ(errors.size(), 1u);
         EXPECT_NE(errors[0].find("profile \"Attack\""), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find("\"" + std::string(row.key) + "\""), std::string::npos)

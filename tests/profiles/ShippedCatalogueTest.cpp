@@ -57,7 +57,7 @@ protected:
 
 TEST_F(ShippedCatalogueTest, IsTheScrambledFormOfTheSourceFile) {
     std::string text;
-    ASSERT_EQ(CEncodeProxy().Decode(ShippedPath(), text), 0);
+    ASSERT_EQ(CEncodeProxy().Decode(ShippedPath(), text), CEncodeProxy::Result::Ok);
     EXPECT_EQ(text, ReadFile(PFILE_XML_PATH));
 }
 
@@ -201,20 +201,20 @@ TEST(CatalogueToolTest, FailedDecodeKeepsTheOldFile) {
 
 // The process-wide catalogue reads config/pfile.cf of the program folder once.
 TEST(ProfileCatalogueInstanceTest, LoadsTheProgramFolderCatalogueOnce) {
-    if (!ProgramFolder::IsInside()) {
-        // This test program's own folder has no catalogue: every lookup finds nothing.
+    {
+        // A folder without a catalogue: every lookup finds nothing.
+        ProgramFolder bare;
+        bare.MakeCurrent();
         ProfileCatalogue* empty = ProfileCatalogue::GetInstance();
         std::vector<std::string> titles;
         empty->GetTitles(titles);
         EXPECT_TRUE(titles.empty());
         EXPECT_EQ(empty->GetHomeUrl(), "");
         ProfileCatalogue::Release();
-
-        ProgramFolder folder;
-        folder.AddFromBuild("config/pfile.cf");
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
     }
+    ProgramFolder folder;
+    folder.AddFromBuild("config/pfile.cf");
+    folder.MakeCurrent();
     ProfileCatalogue* first = ProfileCatalogue::GetInstance();
     std::vector<std::string> titles;
     first->GetTitles(titles);

@@ -122,7 +122,8 @@ TEST(XmlDocumentTest, ScrambledFilesAreDescrambledBeforeParsing) {
     TempDir dir;
     const auto scramble = [&](const std::string& name, const std::string& xml) {
         const std::string path = dir.File(name);
-        EXPECT_EQ(CEncodeProxy().Encode(dir.Write(name + ".xml", xml), path), 0);
+        EXPECT_EQ(CEncodeProxy().Encode(dir.Write(name + ".xml", xml), path),
+                  CEncodeProxy::Result::Ok);
         return path;
     };
     XmlDocument document(scramble("good.cf", "<config><pfile/></config>"), XmlDocument::SCRAMBLED);
@@ -146,13 +147,14 @@ TEST(XmlDocumentBoundsTest, OversizeAndSpecialFilesAreNotRead) {
     const std::string huge = dir.Write(
         "ui.xml", "<config>" + std::string(XmlDocument::kMaxPlainFileSize, ' ') + "</config>");
     EXPECT_FALSE(document.OpenFile(huge));
-    EXPECT_EQ(document.GetReadResult(), CFileUtil::READ_TOO_LARGE);
+    EXPECT_EQ(document.GetReadResult(), CFileUtil::ReadResult::TooLarge);
     EXPECT_TRUE(document.OpenFile(huge, XmlDocument::kMaxPlainFileSize + 64));
-    EXPECT_EQ(document.GetReadResult(), 0);
+    EXPECT_EQ(document.GetReadResult(), CFileUtil::ReadResult::Ok);
     for (const std::string& special : {dir.Fifo("ui.fifo"), std::string("/dev/zero")}) {
         EXPECT_FALSE(document.OpenFile(special)) << special;
-        EXPECT_EQ(document.GetReadResult(), CFileUtil::READ_NOT_REGULAR) << special;
+        EXPECT_EQ(document.GetReadResult(), CFileUtil::ReadResult::NotRegular) << special;
         EXPECT_FALSE(document.OpenScrambled(special)) << special;
-        EXPECT_EQ(document.GetReadResult(), CEncodeProxy::kNotRegularFile) << special;
+        EXPECT_EQ(document.GetDecodeResult(), CEncodeProxy::Result::NotRegularFile) << special;
+        EXPECT_EQ(document.GetReadResult(), CFileUtil::ReadResult::Ok) << special;
     }
 }

@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <iostream>
+#include <sstream>
 #include <utility>
 
 #include "support/Shell.h"
@@ -15,6 +16,29 @@ bool RunFfmpeg(const std::string& arguments) {
         std::cerr << run.output;
     }
     return run.status == 0;
+}
+
+std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& entries,
+                                           const std::vector<std::string>& options) {
+    std::string command = "ffprobe -v error";
+    for (const std::string& option : options) {
+        command += " " + ShellQuote(option);
+    }
+    command += " -show_entries " + ShellQuote(entries) + " -of flat " + ShellQuote(path);
+    std::map<std::string, std::string> report;
+    std::istringstream lines(RunShellApart(command).out);
+    for (std::string line; std::getline(lines, line);) {
+        const auto equals = line.find('=');
+        if (equals == std::string::npos) {
+            continue;
+        }
+        std::string value = line.substr(equals + 1);
+        if (value.size() >= 2 && value.front() == '"' && value.back() == '"') {
+            value = value.substr(1, value.size() - 2);
+        }
+        report[line.substr(0, equals)] = value;
+    }
+    return report;
 }
 
 bool MakeClip(const std::string& path, const ClipSpec& spec) {

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
+#include <vector>
 
 // Media fixtures are made at test time by ffmpeg's lavfi sources, so they are real files with
 // known facts. Each returns false when ffmpeg failed.
@@ -25,6 +27,11 @@ bool MakeClip(const std::string& path, const ClipSpec& spec);
 // 160x120 frame, shown from 0.2 s to 1.5 s. ffmpeg cannot draw one from text, so it is written
 // byte by byte.
 std::string PictureSubtitle();
+
+// ffprobe's "key=value" lines (its flat form, as "streams.stream.0.codec_name") for the entries
+// asked, as a map with the quotes taken off the values; empty when ffprobe read nothing.
+std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& entries,
+                                           const std::vector<std::string>& options = {});
 
 // The program folder of the build (build/bin).
 std::string BinDir();

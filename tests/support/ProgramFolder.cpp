@@ -1,20 +1,11 @@
 #include "support/ProgramFolder.h"
 
-#include <gtest/gtest.h>
-
-#include <cstdlib>
 #include <filesystem>
 
 #include "mvutil/CAppUtil.h"
 #include "support/Fixtures.h"
 
 namespace fs = std::filesystem;
-
-namespace {
-
-constexpr const char* kInsideVariable = "MORVANE_TEST_INSIDE_PROGRAM_FOLDER";
-
-}  // namespace
 
 ProgramFolder::ProgramFolder() {
     AddFromBuild("libmvutil.so");
@@ -44,19 +35,4 @@ void ProgramFolder::Copy(const std::string& source, const std::string& relativeP
 std::string ProgramFolder::Write(const std::string& relativePath,
                                  const std::string& content) const {
     return m_dir.Write(relativePath, content);
-}
-
-int ProgramFolder::RunCurrentTest() const {
-    const testing::TestInfo* test = testing::UnitTest::GetInstance()->current_test_info();
-    const std::string program = m_dir.File("test-program");
-    fs::copy_file("/proc/self/exe", program, fs::copy_options::overwrite_existing);
-    const std::string command = std::string(kInsideVariable) + "=1 LD_LIBRARY_PATH='" +
-                                m_dir.Str() + "' '" + program + "' --gtest_filter='" +
-                                test->test_suite_name() + "." + test->name() + "'";
-    const int status = std::system(command.c_str());
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 128;
-}
-
-bool ProgramFolder::IsInside() {
-    return std::getenv(kInsideVariable) != nullptr;
 }

@@ -14,14 +14,32 @@ std::string ShellQuote(const std::string& text) {
     return quoted + "'";
 }
 
+namespace {
+
+// The command's status, and what it wrote to the files its streams were sent to; `streams`
+// redirects standard output and standard error into them.
+int RunCaptured(const std::string& command, const std::string& streams) {
+    const int raw = std::system(("{ " + command + "\n} </dev/null " + streams).c_str());
+    return WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+}
+
+}  // namespace
+
 ShellRun RunShell(const std::string& command) {
     TempDir captured;
-    const std::string full =
-        "{ " + command + "\n} </dev/null >" + ShellQuote(captured.File("out")) + " 2>&1";
-    const int raw = std::system(full.c_str());
     ShellRun run;
-    run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+    run.status = RunCaptured(command, ">" + ShellQuote(captured.File("out")) + " 2>&1");
     run.output = ReadFile(captured.File("out"));
+    return run;
+}
+
+ShellRunApart RunShellApart(const std::string& command) {
+    TempDir captured;
+    ShellRunApart run;
+    run.status = RunCaptured(
+        command, ">" + ShellQuote(captured.File("out")) + " 2>" + ShellQuote(captured.File("err")));
+    run.out = ReadFile(captured.File("out"));
+    run.err = ReadFile(captured.File("err"));
     return run;
 }
 

@@ -9,8 +9,16 @@ struct ShellRun {
     std::string output;
 };
 
+// A shell command's exit status and what it printed, each stream apart.
+struct ShellRunApart {
+    int status = -1;  // -1 when it did not exit normally
+    std::string out;
+    std::string err;
+};
+
 // Runs the command with sh, standard input from /dev/null.
 ShellRun RunShell(const std::string& command);
+ShellRunApart RunShellApart(const std::string& command);
 
 // The text as one word for the shell, whatever it holds.
 std::string ShellQuote(const std::string& text);

@@ -5,7 +5,6 @@
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
-#include <memory>
 #include <string>
 #include <vector>
 
@@ -16,7 +15,6 @@
 #include "support/CommaLocale.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
-#include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
 
@@ -49,27 +47,18 @@ constexpr const char* kRecordingEncoder =
 
 }  // namespace
 
-// The window runs inside a Qt application, which switches the process to the user's locale; for
-// a German user "," is then the decimal mark. The window must still start the very command line
-// the command-line tool prints for the same source, output and profile.
+// The window runs inside a Qt application, which switches the process to the user's locale at
+// start-up; for a German user "," is then the decimal mark. The window must still start the very
+// command line the command-line tool prints for the same source, output and profile.
 TEST(CommaLocaleWindowTest, TheWindowBuildsTheCommandLineTheCliPrints) {
-    if (!ProgramFolder::IsInside()) {
-        std::string localePath;
-        ASSERT_TRUE(CommaLocale::Prepare(localePath));
-        ProgramFolder folder;
-        WindowFolder::Prepare(folder, WindowFolder::Catalogue(), kProfileItem);
-        folder.AddFromBuild("morvane-cli");
-        const std::string encoder = folder.Write("convert", kRecordingEncoder);
-        std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
-        std::unique_ptr<ScopedEnv> path;
-        if (!localePath.empty()) {
-            path = std::make_unique<ScopedEnv>("LOCPATH", localePath);
-        }
-        const ScopedEnv locale("LC_ALL", CommaLocale::kName);
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
-    }
-    ASSERT_TRUE(DecimalMarkIsComma()) << "the application did not take the comma locale";
+    const ScopedCommaLocale locale;
+    ASSERT_TRUE(locale.Active());
+    const WindowFolder program(
+        WindowFolder::Catalogue(), kProfileItem, [](const ProgramFolder& folder) {
+            folder.AddFromBuild("morvane-cli");
+            const std::string encoder = folder.Write("convert", kRecordingEncoder);
+            std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+        });
 
     const TempDir dir;
     fixtures::ClipSpec clip;

@@ -106,12 +106,9 @@ TEST(SleepInhibitorTest, HoldsLogindsLockUntilReleased) {
 // A run keeps the machine awake until it ends; its end is announced only when the window is
 // not the active one and the user did not stop it.
 TEST(DesktopRunAnnouncerTest, AnnouncesTheEndOfARunOnlyToAnAbsentUser) {
-    if (!ProgramFolder::IsInside()) {
-        ProgramFolder folder;
-        folder.AddFromBuild("en/MVLanguage.so");
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
-    }
+    ProgramFolder program;
+    program.AddFromBuild("en/MVLanguage.so");
+    program.MakeCurrent();
     PrivateBus bus;
     ASSERT_TRUE(bus.IsRunning());
     TempDir folder;

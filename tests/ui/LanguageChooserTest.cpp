@@ -81,14 +81,11 @@ TEST(LanguageChooserTest, QtDialogsFollowTheLanguage) {
 
 // The process's own locale, against the language libraries of the program folder.
 TEST(LanguageChooserTest, ChoosesAmongTheProgramFoldersLanguages) {
-    if (!ProgramFolder::IsInside()) {
-        ProgramFolder folder;
-        for (const char* language : {"en", "de", "fr"}) {
-            folder.AddFromBuild(std::string(language) + "/MVLanguage.so");
-        }
-        EXPECT_EQ(folder.RunCurrentTest(), 0);
-        return;
+    ProgramFolder folder;
+    for (const char* language : {"en", "de", "fr"}) {
+        folder.AddFromBuild(std::string(language) + "/MVLanguage.so");
     }
+    folder.MakeCurrent();
     const ScopedEnv noList("LANGUAGE", "");
     const ScopedEnv noAll("LC_ALL", "");
     const ScopedEnv noMessages("LC_MESSAGES", "");

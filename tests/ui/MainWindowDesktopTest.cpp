@@ -67,9 +67,7 @@ std::string Text(int id) {
 // A run that ends while the user works in another window is announced with its output, the
 // machine stays awake only while it runs, and the window offers the output's folder.
 TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     DesktopWindow window;
     ASSERT_TRUE(window.m_bus.IsRunning());
     RecordingUrlOpener opener;
@@ -109,9 +107,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
 
 // In front of the user, the end of a run needs no notification.
 TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     DesktopWindow window;
     ASSERT_TRUE(window.m_bus.IsRunning());
     window.ChooseClip();
@@ -127,9 +123,7 @@ TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
 
 // "Open with": the first file becomes the source as Browse makes it, and the others are named.
 TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     DesktopWindow window;
     const std::string clip = window.m_dir.Write("holiday.mkv", "");
     const std::string proposed = window.MakeOutputPath(clip, "");
@@ -179,9 +173,7 @@ TEST(MainWindowDesktopTest, TheProgramStartedWithAFileTakesItAsTheSource) {
 // The engine's call at the end of a run brings the end to the window at once: with a poll
 // that would not tick for ten minutes, the run still ends, once, and is announced once.
 TEST(MainWindowDesktopTest, TheEndOfARunComesWithoutWaitingForThePoll) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     DesktopWindow window;
     ASSERT_TRUE(window.m_bus.IsRunning());
     window.ChooseClip();

@@ -28,7 +28,6 @@
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 #include "ui/LinkListCtrl.h"
-#include "ui/WindowObjects.h"
 
 using namespace ControlId;
 
@@ -81,9 +80,7 @@ QUrl FileUrl(const std::string& path) {
 }  // namespace
 
 TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
     DrivenMainWindow window;
@@ -116,9 +113,7 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
 }
 
 TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     TempDir dir;
     TempDir other;
     const std::string clip = Touch(dir, "clip.avi");
@@ -183,9 +178,7 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
 }
 
 TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsFolder) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    WindowFolder program;
     TempDir source;
     TempDir other;
     TempDir fallback;
@@ -208,7 +201,7 @@ TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsF
     for (const Case& c : cases) {
         WindowFolder::WriteCatalogue(CAppUtil::GetAppPath(), {c.defaultOutput, ""});
         // A program start of its own, which reads the rewritten catalogue.
-        const WindowObjects objects;
+        program.Restart();
         DrivenMainWindow window;
         SelectProfile(window, WindowFolder::kQuickProfile);
         EXPECT_EQ(window.MakeOutputPath(c.sourcePath, c.outputText), c.folder + "/clip.mp4")
@@ -218,9 +211,7 @@ TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsF
 }
 
 TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     TempDir dir;
     DrivenMainWindow window;
     SelectProfile(window, WindowFolder::kQuickProfile);
@@ -252,9 +243,7 @@ TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
 }
 
 TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     TempDir dir;
     const std::string first = Touch(dir, "first.mkv");
     const std::string second = Touch(dir, "second.mkv");
@@ -283,9 +272,7 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
 }
 
 TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     RecordingUrlOpener opener;
     TempDir dir;
     DrivenMainWindow window;
@@ -314,9 +301,7 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
 }
 
 TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
     const std::string noSource = Text(10030);
@@ -362,9 +347,7 @@ TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
 }
 
 TEST(MainWindowTest, TheProfileAndFoldersAreRememberedAcrossWindows) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     TempDir sources;
     TempDir outputs;
     {
@@ -382,9 +365,7 @@ TEST(MainWindowTest, TheProfileAndFoldersAreRememberedAcrossWindows) {
 }
 
 TEST(MainWindowTest, LinksAndSearchOpenTheirAddresses) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     RecordingUrlOpener opener;
     DrivenMainWindow window;
     window.show();
@@ -425,9 +406,7 @@ TEST(MainWindowTest, LinksAndSearchOpenTheirAddresses) {
 }
 
 TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     RecordingUrlOpener opener;
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
@@ -479,9 +458,7 @@ TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
 }
 
 TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     DrivenMainWindow window;
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
@@ -523,9 +500,7 @@ TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
 }
 
 TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
-    if (!WindowFolder::RunInside({"%my documents%", "https://update.test/new"})) {
-        return;
-    }
+    const WindowFolder program({"%my documents%", "https://update.test/new"});
     RecordingUrlOpener opener;
     // Each start on the given day, answering the offer if it comes; true when it came.
     auto start = [](const std::string& day, int answer) {
@@ -553,16 +528,14 @@ TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
 TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     TempDir shots;
     const std::string shot = shots.File("window.png");
-    if (!WindowFolder::RunInside(WindowFolder::Catalogue(), [&](const ProgramFolder& folder) {
-            folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=" + shot + "\n");
-        })) {
-        EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
-        return;
-    }
+    const WindowFolder program(WindowFolder::Catalogue(), "", [&](const ProgramFolder& folder) {
+        folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=" + shot + "\n");
+    });
     DrivenMainWindow window;
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
 }
 
 namespace {
@@ -618,9 +591,7 @@ bool IsEstimateText(const std::string& status, int percent) {
 }  // namespace
 
 TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(2));
     window.Button(kConvert)->click();
     EXPECT_EQ(window.IsConverting(), 1);
@@ -660,9 +631,7 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
 }
 
 TEST(MainWindowTest, ASourceOfUnknownLengthShowsABusyBarTheTimeAndTheSize) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     // A bare H.264 stream names no duration.
     fixtures::ClipSpec bare = SmallClip(3);
     bare.audio = false;
@@ -689,9 +658,7 @@ TEST(MainWindowTest, ASourceOfUnknownLengthShowsABusyBarTheTimeAndTheSize) {
 }
 
 TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
     window.Button(kConvert)->click();
     ASSERT_TRUE(WaitFor([&] { return window.Progress()->value() > 0; }, 30));
@@ -717,9 +684,7 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
 }
 
 TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(8));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
@@ -753,9 +718,7 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
 // The inputs are locked during a run: a drop neither replaces the source being converted nor
 // raises an offer over the running window.
 TEST(MainWindowTest, DroppingDuringARunLeavesTheFieldsAlone) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
     const std::string source = window.FieldText(kSourcePath);
     window.Button(kConvert)->click();
@@ -772,9 +735,7 @@ TEST(MainWindowTest, DroppingDuringARunLeavesTheFieldsAlone) {
 }
 
 TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     RecordingUrlOpener opener;
     ConvertingWindow window(WindowFolder::kBrokenProfile, SmallClip(1));
     window.questionAnswer = MessageDialog::kMiddleButton;
@@ -796,9 +757,7 @@ TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
 }
 
 TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     RecordingUrlOpener opener;
     fixtures::ClipSpec silent = SmallClip(1);
     silent.audio = false;
@@ -818,9 +777,7 @@ TEST(MainWindowTest, AConversionThatCannotStartOffersASearch) {
 
 // The end of a run reaches the window from the encoder's thread at once, not at the next poll.
 TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
-    if (!WindowFolder::RunInside()) {
-        return;
-    }
+    const WindowFolder program;
     ConvertingWindow window(WindowFolder::kQuickProfile, SmallClip(1));
     window.SetTimerPeriod(10 * 60 * 1000);
     window.Button(kConvert)->click();
@@ -833,17 +790,15 @@ TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
 // An encoder that heeds no stop: stopping, closing and tearing the window down each return at
 // once; ending the encoder is the engine's business on its own thread.
 TEST(MainWindowTest, NeitherStopNorClosingWaitsForTheEncoder) {
-    if (!WindowFolder::RunInside(WindowFolder::Catalogue(), [](const ProgramFolder& folder) {
-            // Ignores its input and the polite signals; gives up by itself after a while, so
-            // that no test leaves it behind.
-            const std::string encoder = folder.Write(
-                "convert",
-                "#!/bin/sh\ntrap '' TERM INT HUP\nfor i in $(seq 100); do\n"
-                "printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\\r'\nsleep 0.2\ndone\n");
-            std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
-        })) {
-        return;
-    }
+    const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
+        // Ignores its input and the polite signals; gives up by itself after a while, so that
+        // no test leaves it behind.
+        const std::string encoder = folder.Write(
+            "convert",
+            "#!/bin/sh\ntrap '' TERM INT HUP\nfor i in $(seq 100); do\n"
+            "printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\\r'\nsleep 0.2\ndone\n");
+        std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+    });
     using Clock = std::chrono::steady_clock;
     const auto quick = [](const std::function<void()>& act) {
         const auto start = Clock::now();

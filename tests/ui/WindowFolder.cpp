@@ -2,12 +2,12 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdlib>
 #include <filesystem>
 
 #include "mvutil/CEncodeProxy.h"
-#include "support/ProgramFolder.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "ui/WindowObjects.h"
 
 namespace {
 
@@ -86,8 +86,29 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue, const std::st
 
 }  // namespace
 
+WindowFolder::WindowFolder() : WindowFolder(Catalogue()) {}
+
+WindowFolder::WindowFolder(const Catalogue& catalogue, const std::string& extraItems,
+                           const std::function<void(const ProgramFolder&)>& extra) {
+    Prepare(m_folder, catalogue, extraItems);
+    if (extra) {
+        extra(m_folder);
+    }
+    m_pacedFfmpeg =
+        std::make_unique<ScopedEnv>("MORVANE_FFMPEG", m_folder.Path() + "/ffmpeg-paced");
+    m_folder.MakeCurrent();
+    m_objects = std::make_unique<WindowObjects>();
+}
+
+WindowFolder::~WindowFolder() = default;
+
+void WindowFolder::Restart() {
+    m_objects.reset();
+    m_objects = std::make_unique<WindowObjects>();
+}
+
 void WindowFolder::Prepare(const ProgramFolder& folder) {
-    Prepare(folder, Catalogue());
+    Prepare(folder, Catalogue(), "");
 }
 
 void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalogue,
@@ -99,13 +120,12 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     WriteCatalogue(folder.Path(), catalogue, extraItems);
     // The paced profile's pace: no extra word of a profile may read input at the native rate,
     // so the folder's stand-in ffmpeg adds that input option for it.
-    folder.Write("ffmpeg-paced",
-                 "#!/bin/sh\n"
-                 "case \" $* \" in *' zerolatency '*) exec ffmpeg -re \"$@\" ;; esac\n"
-                 "exec ffmpeg \"$@\"\n");
-    const std::string paced = folder.Path() + "/ffmpeg-paced";
+    const std::string paced =
+        folder.Write("ffmpeg-paced",
+                     "#!/bin/sh\n"
+                     "case \" $* \" in *' zerolatency '*) exec ffmpeg -re \"$@\" ;; esac\n"
+                     "exec ffmpeg \"$@\"\n");
     std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
-    setenv("MORVANE_FFMPEG", paced.c_str(), 1);
 }
 
 void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,
@@ -113,23 +133,5 @@ void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalo
     TempDir plain;
     ASSERT_EQ(CEncodeProxy().Encode(plain.Write("pfile.xml", CatalogueXml(catalogue, extraItems)),
                                     programFolder + "/config/pfile.cf"),
-              CEncodeProxy::kOk);
-}
-
-bool WindowFolder::RunInside() {
-    return RunInside(Catalogue());
-}
-
-bool WindowFolder::RunInside(const Catalogue& catalogue,
-                             const std::function<void(const ProgramFolder&)>& extra) {
-    if (ProgramFolder::IsInside()) {
-        return true;
-    }
-    ProgramFolder folder;
-    Prepare(folder, catalogue);
-    if (extra) {
-        extra(folder);
-    }
-    EXPECT_EQ(folder.RunCurrentTest(), 0);
-    return false;
+              CEncodeProxy::Result::Ok);
 }

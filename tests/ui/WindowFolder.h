@@ -1,13 +1,19 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 
-class ProgramFolder;
+#include "support/ProgramFolder.h"
 
-// A private program folder for the window: the encoder, the layout, the English texts, a
-// settings file with a registry path of its own, and a small catalogue whose addresses and
-// settings the tests know.
+class ScopedEnv;
+class WindowObjects;
+
+// The window's program folder, made the test process's own for the life of the object: the
+// encoder, the layout, the English texts, a settings file with a registry path of its own, a
+// small catalogue whose addresses and settings the tests know, and an ffmpeg that paces one
+// profile. The window program's process-wide objects are made from it, as at a program start,
+// and released before the folder goes.
 class WindowFolder {
 public:
     struct Catalogue {
@@ -21,17 +27,31 @@ public:
     static constexpr const char* kAudioProfile = "Sound only M4A";
     static constexpr const char* kBrokenProfile = "Broken encoder MKV";
 
-    static void Prepare(const ProgramFolder& folder);
-    // extraItems: more <item> elements for the profile list, as XML.
-    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue,
-                        const std::string& extraItems = "");
-    // Runs the current test again inside a window program folder (with `extra` done to it).
-    // Returns true in that run, where the test body goes on; the outer run only checks that it
-    // passed.
-    static bool RunInside();
-    static bool RunInside(const Catalogue& catalogue,
+    WindowFolder();
+    // extraItems: more <item> elements for the profile list, as XML; `extra` is done to the
+    // folder before anything is read from it.
+    explicit WindowFolder(const Catalogue& catalogue, const std::string& extraItems = "",
                           const std::function<void(const ProgramFolder&)>& extra = {});
+    ~WindowFolder();
+    WindowFolder(const WindowFolder&) = delete;
+    WindowFolder& operator=(const WindowFolder&) = delete;
+
+    const ProgramFolder& Folder() const { return m_folder; }
+    // Releases the process-wide objects and makes them again, as a new program start does, so
+    // that a rewritten catalogue is read.
+    void Restart();
+
+    // Fills a folder that a copied program runs from (the folder's paced ffmpeg serves only
+    // runs started with MORVANE_FFMPEG naming it).
+    static void Prepare(const ProgramFolder& folder);
+    static void Prepare(const ProgramFolder& folder, const Catalogue& catalogue,
+                        const std::string& extraItems);
     // Replaces config/pfile.cf of the program folder at path.
     static void WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,
                                const std::string& extraItems = "");
+
+private:
+    ProgramFolder m_folder;
+    std::unique_ptr<ScopedEnv> m_pacedFfmpeg;
+    std::unique_ptr<WindowObjects> m_objects;
 };

@@ -24,7 +24,7 @@ int Encode(const std::string& source, const std::string& destination) {
         std::cerr << path << ": " << text << "\n";
     };
     if (CatalogueFile::EncodeReporting(source, destination, profiles, warning, failure) !=
-        CatalogueFile::OK) {
+        CatalogueFile::Result::Ok) {
         return 1;
     }
     std::cout << source << ": " << profiles << " profiles\n";
@@ -33,9 +33,9 @@ int Encode(const std::string& source, const std::string& destination) {
 
 int Decode(const std::string& source, const std::string& destination) {
     std::string text;
-    const int result = CatalogueFile::Decode(source, text);
-    if (result != CatalogueFile::OK) {
-        std::cerr << source << ": " << CatalogueFile::DescribeResult(result) << "\n";
+    const CatalogueFile::Result result = CatalogueFile::Decode(source, text);
+    if (result != CatalogueFile::Result::Ok) {
+        std::cerr << source << ": " << CatalogueFile::Describe(result) << "\n";
         return 1;
     }
     // Written whole or not at all: a failed decode never leaves a cut-off catalogue behind.

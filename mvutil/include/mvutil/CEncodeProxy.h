@@ -12,14 +12,18 @@
 // and seed read back only under the same pair.
 class MVUTIL_API CEncodeProxy {
 public:
-    // Results of Encode and Decode.
-    static constexpr int kOk = 0;
-    static constexpr int kCannotOpenSource = -1;
-    static constexpr int kCannotWriteDestination = -2;
-    static constexpr int kTooShort = -3;
-    static constexpr int kBadTrailer = -4;
-    static constexpr int kNotRegularFile = -5;  // a folder, a FIFO or a device
-    static constexpr int kTooLarge = -6;        // more than kMaxFileSize bytes
+    // Results of Encode and Decode; each value means one thing.
+    enum class Result : int {
+        Ok = 0,
+        CannotOpenSource = -1,
+        CannotWriteDestination = -2,  // Encode
+        TooShort = -3,                // Decode: shorter than the trailer
+        BadTrailer = -4,              // Decode: not written under this pass phrase and seed
+        NotRegularFile = -5,          // a folder, a FIFO or a device
+        TooLarge = -6,                // more than kMaxFileSize bytes
+    };
+    // The result in words, for messages and logs.
+    static const char* Describe(Result result);
 
     // Both forms of a file are read up to this size and no further.
     static constexpr std::size_t kMaxFileSize = 16u << 20;
@@ -28,10 +32,11 @@ public:
 
     // Scrambles the plain file at source into destination (which may be the same path); the
     // destination is replaced as a whole or not at all.
-    int Encode(const std::string& source, const std::string& destination);
-    // Reads a scrambled file (a regular file, opened for reading only). On kOk, text holds the
-    // plain content up to its first NUL byte; on any other result text keeps its previous value.
-    int Decode(const std::string& source, std::string& text);
+    Result Encode(const std::string& source, const std::string& destination);
+    // Reads a scrambled file (a regular file, opened for reading only). On Result::Ok, text holds
+    // the plain content up to its first NUL byte; on any other result text keeps its previous
+    // value.
+    Result Decode(const std::string& source, std::string& text);
 
 private:
     void initVerify();

@@ -40,12 +40,21 @@ public:
     // kMaxTextFileSize). A final LF adds no empty line. A line longer than kMaxLineLength, not
     // counting its line end, ends the reading and is not appended.
     static int GetFileContent(const std::string& path, std::vector<std::string>& lines);
+    // Results of ReadFileContent.
+    enum class ReadResult : int {
+        Ok = 0,
+        CannotOpen = -1,  // missing, or not readable by this user
+        NotRegular = -2,  // a folder, a FIFO, a device or a socket
+        TooLarge = -3,    // larger than the cap for this kind of file
+        Failed = -4,      // an error while reading
+    };
+    // What a read result means, in a few words that follow the file's name.
+    static const char* Describe(ReadResult result);
     // Reads a whole regular file of at most maxBytes into bytes (untouched on failure). The file
     // is opened without blocking, so a FIFO or a device is refused at once, and nothing beyond
-    // the cap is kept. One of the READ_ results.
-    static int ReadFileContent(const std::string& path, std::string& bytes, std::size_t maxBytes);
-    // One line saying what a READ_ result means.
-    static std::string DescribeReadResult(int result);
+    // the cap is kept.
+    static ReadResult ReadFileContent(const std::string& path, std::string& bytes,
+                                      std::size_t maxBytes);
     // Replaces or creates the file with the text and one LF, as a whole or not at all; 0 when
     // written, -1 when it cannot be.
     static int CreateTextFile(const std::string& path, const std::string& text);
@@ -58,12 +67,4 @@ public:
 
     static constexpr std::size_t kMaxLineLength = 65534;
     static constexpr std::size_t kMaxTextFileSize = 16u << 20;
-
-    enum {
-        READ_OK = 0,
-        READ_CANNOT_OPEN = -1,  // missing, or not readable by this user
-        READ_NOT_REGULAR = -2,  // a folder, a FIFO, a device or a socket
-        READ_TOO_LARGE = -3,    // larger than the cap for this kind of file
-        READ_FAILED = -4,       // an error while reading
-    };
 };

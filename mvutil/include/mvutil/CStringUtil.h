@@ -39,6 +39,13 @@ public:
     // "%02d:%02d:%02d": 3725 gives "01:02:05", 360000 gives "100:00:00".
     static std::string FormatTimeDefault(std::uint32_t seconds);
 
+    // A language text with its placeholders filled in one pass, so that an argument is never read
+    // as a placeholder and no text reads past its arguments: "%1" to "%9" take the argument of
+    // that number (a translation may move them), "%s" and "%d" take the next argument in order,
+    // and "%%" gives "%". A placeholder without an argument, and any other "%", stays as written.
+    static std::string FillPlaceholders(const std::string& text,
+                                        const std::vector<std::string>& arguments);
+
     // Standard Base64 with "=" padding, in lines of 76 characters joined by CR LF. The complete
     // 3-byte groups are broken into lines; the last line of them keeps its break only when it
     // is full, and the padded leftover bytes follow directly.
