@@ -44,6 +44,7 @@
 #include "ui/ProgramIcon.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
+#include "ui/StatusLabel.h"
 #include "ui/UrlOpener.h"
 
 using namespace ControlId;
@@ -133,7 +134,7 @@ void MainWindow::CreateControls() {
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_progress->setTextVisible(false);
-    m_status = static_cast<QLabel*>(add(kStatus, new QLabel(this)));
+    m_status = static_cast<StatusLabel*>(add(kStatus, new StatusLabel(this)));
     m_linkList = static_cast<LinkListCtrl*>(add(kLinkList, new LinkListCtrl(this)));
     auto* separator = static_cast<QFrame*>(add(kSeparator, new QFrame(this)));
     separator->setFrameShape(QFrame::HLine);

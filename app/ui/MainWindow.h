@@ -21,6 +21,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QProgressBar;
+class StatusLabel;
 class QTimer;
 class SkinLayout;
 
@@ -167,7 +168,7 @@ private:
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
     QLabel* m_homeLink = nullptr;
-    QLabel* m_status = nullptr;
+    StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
     DesktopRunAnnouncer* m_announcer = nullptr;
     int m_captureTicks = 0;
