@@ -24,7 +24,7 @@ bool MakeSquarePixelClip(const std::string& path) {
 // A player shows the pixel shape the container states (an MP4 "pasp" box, a Matroska display
 // size) over the picture's own; the probe reports the same, or a 4:3 source shown from a 16:9
 // frame would be fitted as if it were 16:9.
-TEST(ContainerAspectTest, TheContainersPixelAspectWinsOverThePictures) {
+TEST(PlayerPixelShapeTest, TheContainersPixelShapeWinsOverThePictures) {
     const TempDir dir;
     const std::string square = dir.File("square.mp4");
     ASSERT_TRUE(MakeSquarePixelClip(square));
