@@ -12,18 +12,18 @@
 #include "contract/EncoderContract.h"
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
+#include "encoder/SourceFileReader.h"
 #include "encoder/StopSource.h"
-#include "media/MediaInfo.h"
-#include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CLineSplitter.h"
 #include "mvutil/CPartialFile.h"
 #include "mvutil/CStringUtil.h"
 #include "mvutil/CTempDirectory.h"
 
 namespace {
 
-using LineSplitter = EncoderContract::LineSplitter;
+using LineSplitter = CLineSplitter;
 
 // Lines of ffmpeg's own: a "\n" ends them, and so does the "\r" of a redrawn status line.
 constexpr std::string_view kFfmpegLineEnds = "\r\n";
@@ -137,13 +137,6 @@ bool HasOutput(const std::string& path) {
             std::filesystem::file_size(path, ignored) > 0);
 }
 
-// Only a regular file is read twice: from a pipe or a device the probe would take what ffmpeg
-// must read.
-int ReadSource(const std::string& path, MediaInfo& info) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored) ? MediaProbe::Probe(path, info) : -1;
-}
-
 }  // namespace
 
 EncoderRunner::EncoderRunner(StopSource* stopSource)
@@ -161,7 +154,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
-    if (OptionTranslator::Translate(words, passLogPrefix, translation, ReadSource) !=
+    if (OptionTranslator::Translate(words, passLogPrefix, translation, SourceFileReader::Read) !=
         OptionTranslator::kOk) {
         // The translator's explanation names the program already.
         const std::string named = "convert: ";

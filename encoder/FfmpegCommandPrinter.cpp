@@ -1,6 +1,7 @@
 #include "encoder/FfmpegCommandPrinter.h"
 
 #include "encoder/OptionTranslator.h"
+#include "encoder/SourceFileReader.h"
 
 namespace {
 
@@ -27,10 +28,14 @@ int FfmpegCommandPrinter::Format(const std::vector<std::string>& words, const st
                                  std::string& line, std::string& error) {
     OptionTranslator::Result translation;
     const std::string prefix = OptionTranslator::UsesPassLog(words) ? kPassFolder + "/pass" : "";
-    if (OptionTranslator::Translate(words, prefix, translation) != OptionTranslator::kOk) {
+    // The run's own reader: the same streams are chosen as a run would choose.
+    if (OptionTranslator::Translate(words, prefix, translation, SourceFileReader::Read) !=
+        OptionTranslator::kOk) {
         error = translation.error;
         return -1;
     }
+    OptionTranslator::RemoveProgressWords(translation.arguments);
+    OptionTranslator::RemoveProgressWords(translation.firstPass);
     if (translation.firstPass.empty()) {
         line = Join(ffmpeg, translation.arguments);
         return 0;

@@ -12,7 +12,9 @@ enum class StartResult : int {
     ThreadFailed = -1,  // the worker thread could not be started
     NoAudio = -11,      // an audio profile, and no decodable first audio stream
     NoVideo = -12,      // a video profile, and no decodable first video stream
-    BadProfile = -13,   // a profile value the encoder would refuse (ProfileValueCheck)
+    // A profile value that reaches outside the conversion (ProfileValueCheck). Below the
+    // negated system error numbers (down to -4095), which the probe passes through.
+    BadProfile = -5013,
 };
 
 constexpr int ToCode(StartResult result) {
