@@ -91,10 +91,15 @@ FfmpegLine ParseFfmpegLine(const std::string& line) {
 }
 
 // The cause in an error line: ffmpeg ends a failed step's line with ": " and the system's or its
-// own words for what went wrong ("Error writing trailer of x.mp4: No space left on device").
+// own words for what went wrong ("Error writing trailer of x.mp4: No space left on device"). A
+// single word there is the value it refused ("Expected number for ar but found: Original"), which
+// says nothing without the rest of the line.
 std::string Cause(const std::string& line) {
     const std::size_t colon = line.rfind(": ");
-    return colon == std::string::npos || colon + 2 == line.size() ? line : line.substr(colon + 2);
+    if (colon == std::string::npos || line.find(' ', colon + 2) == std::string::npos) {
+        return line;
+    }
+    return line.substr(colon + 2);
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {

@@ -122,6 +122,8 @@ TEST(EncoderWordsTest, EveryCaseThroughTheRunTimeCheckAndARealRun) {
             default:
                 EXPECT_EQ(run.status, EncoderContract::EXIT_ENCODER_FAILED) << run.output;
                 EXPECT_EQ(LastLine(run.output).rfind(EncoderContract::FAILURE_PREFIX, 0), 0u);
+                // ffmpeg's reason, whole: it names what it could not use, and why.
+                EXPECT_THAT(LastLine(run.output), HasSubstr(std::string("found: ") + c.value));
                 break;
         }
         if (c.verdict != danger::Verdict::Converts) {
