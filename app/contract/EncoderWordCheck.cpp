@@ -406,10 +406,10 @@ std::string EncoderWordCheck::CheckValue(std::string_view word, std::string_view
             }
             return {};
         case Kind::Colour:
-            // The colour goes into a filter's arguments.
-            if (!std::all_of(value.begin(), value.end(), [](char c) {
-                    return IsLetter(c) || IsDigit(c) || c == '#' || c == '@' || c == '.';
-                })) {
+            // The colour goes into a filter's arguments: a name or hex digits, nothing that
+            // could end the argument or the filter.
+            if (!std::all_of(value.begin(), value.end(),
+                             [](char c) { return IsLetter(c) || IsDigit(c); })) {
                 return Bad(word, value, "a colour name or six hex digits");
             }
             return {};
