@@ -22,16 +22,21 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// The arguments as one line, with a space on both ends so that fragments match whole words.
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string joined = " ";
+    for (const std::string& argument : arguments) {
+        joined += argument + " ";
+    }
+    return joined;
+}
+
 // ffmpeg's arguments as one line, with a space on both ends so that fragments match whole words.
 std::string Translated(const std::string& line) {
     OptionTranslator::Result result;
     EXPECT_EQ(OptionTranslator::Translate(Words(line), kPassLog, result), OptionTranslator::kOk)
         << result.error;
-    std::string joined = " ";
-    for (const std::string& argument : result.arguments) {
-        joined += argument + " ";
-    }
-    return joined;
+    return Joined(result.arguments);
 }
 
 }  // namespace
@@ -233,6 +238,13 @@ TEST(OptionTranslatorTest, SecondPassRunsTheFirstOneBefore) {
     ASSERT_EQ(OptionTranslator::Translate(Words("-i in.avi -pass 1 out.avi"), kPassLog, result),
               OptionTranslator::kOk);
     EXPECT_TRUE(result.firstPass.empty());
+
+    // A tag that reads as the pass word stays the tag: only the pass number changes.
+    ASSERT_EQ(OptionTranslator::Translate(Words("-i in.avi -vtag -pass -pass 2 out.avi"), kPassLog,
+                                          result),
+              OptionTranslator::kOk);
+    EXPECT_THAT(Joined(result.firstPass), HasSubstr(" -tag:v -pass -pass 1 -passlogfile "));
+    EXPECT_THAT(Joined(result.arguments), HasSubstr(" -tag:v -pass -pass 2 -passlogfile "));
 }
 
 TEST(OptionTranslatorTest, RefusedWords) {
