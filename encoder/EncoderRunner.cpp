@@ -11,6 +11,7 @@
 
 #include "contract/EncoderContract.h"
 #include "encoder/DamageCheck.h"
+#include "encoder/FfmpegLogLine.h"
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
 #include "encoder/SourceCheck.h"
@@ -31,10 +32,6 @@ constexpr std::string_view kFfmpegLineEnds = "\r\n";
 // ffmpeg tags every line with its level, so that the cause of a failure can be told from
 // chatter; the tag is taken off again before the line is passed on.
 constexpr std::array<std::string_view, 2> kLogLevel = {"-loglevel", "level+info"};
-constexpr std::array<std::string_view, 9> kLevels = {
-    "quiet", "panic", "fatal", "error", "warning", "info", "verbose", "debug", "trace"};
-// Levels that name a cause.
-constexpr std::array<std::string_view, 3> kErrorLevels = {"panic", "fatal", "error"};
 // Options after which the output holds only part of the source by design.
 constexpr std::array<std::string_view, 8> kPartOptions = {
     "-t", "-to", "-ss", "-fs", "-frames", "-frames:v", "-vframes", "-update"};
@@ -57,37 +54,6 @@ std::string RefusedOption(const std::string& line) {
     }
     const auto start = at + marker.size();
     return "-" + line.substr(start, line.find('\'', start) - start);
-}
-
-// One line of ffmpeg's log: "[error] text", or "[name @ 0x...] [error] text" for a line of
-// one of its parts.
-struct FfmpegLine {
-    std::string_view level;  // empty for a line without a tag
-    std::string shown;       // the line without its level tag, as it is passed on
-    std::string message;     // without the part's name either
-};
-
-FfmpegLine ParseFfmpegLine(const std::string& line) {
-    std::size_t at = 0;
-    if (line.rfind('[', 0) == 0) {
-        const std::size_t close = line.find("] ");
-        if (close != std::string::npos && line.find(" @ ") < close) {
-            at = close + 2;
-        }
-    }
-    FfmpegLine parsed{{}, line, line.substr(at)};
-    const std::size_t close = line.compare(at, 1, "[") == 0 ? line.find("] ", at) : line.npos;
-    if (close == std::string::npos) {
-        return parsed;
-    }
-    const auto known = std::find(kLevels.begin(), kLevels.end(),
-                                 std::string_view(line).substr(at + 1, close - at - 1));
-    if (known != kLevels.end()) {
-        parsed.level = *known;
-        parsed.shown = line.substr(0, at) + line.substr(close + 2);
-        parsed.message = line.substr(close + 2);
-    }
-    return parsed;
 }
 
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
@@ -263,6 +229,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         return EncoderContract::EXIT_COMPLETE;
     }
     std::string reason = pass.failure.Describe(pass.exitCode, pass.termSignal);
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(finalPath).parent_path();
+    if (pass.exitCode == 0 && !folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
+        // ffmpeg goes on writing into a folder removed under it, and says nothing.
+        reason = "the output folder " + folder.string() + " was removed during the conversion";
+    }
     ReplaceAll(reason, partial.GetPath(), finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
@@ -340,7 +312,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         }
     };
     const auto onMessage = [&](const std::string& line) {
-        const FfmpegLine parsed = ParseFfmpegLine(line);
+        const FfmpegLogLine parsed = FfmpegLogLine::Parse(line);
         // ffmpeg's own closing statistics line would read as progress with a clock time that
         // is not in seconds; the progress stream has already said the same.
         if (parsed.shown.empty() ||
@@ -348,11 +320,9 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             return;
         }
         PrintLine(parsed.shown);
-        pass.failure.TakeLine(parsed.level, parsed.message);
-        // A line of one of ffmpeg's parts (a decoder, the demuxer) carries the part's name.
-        if (parsed.shown.size() != parsed.message.size() &&
-            std::find(kErrorLevels.begin(), kErrorLevels.end(), parsed.level) !=
-                kErrorLevels.end()) {
+        pass.failure.TakeLine(parsed);
+        // Errors of its parts, the decoders and the demuxer, are about the source.
+        if (parsed.fromPart && parsed.IsError()) {
             damage.TakeError(parsed.message);
         }
         if (pass.refusedOption.empty()) {

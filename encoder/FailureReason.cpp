@@ -5,12 +5,13 @@
 #include <cerrno>
 #include <cstring>
 #include <set>
+#include <string_view>
 #include <utility>
+
+#include "encoder/FfmpegLogLine.h"
 
 namespace {
 
-// Levels that name a cause.
-constexpr std::array<std::string_view, 3> kErrorLevels = {"panic", "fatal", "error"};
 // ffmpeg's words after a failure that name no cause of their own: the cause was on an earlier
 // line.
 constexpr std::array<std::string_view, 4> kGenericStarts = {
@@ -75,9 +76,9 @@ std::string FailureReason::SystemCause(const std::string& message) {
     return SystemErrors().count(tail) != 0 ? tail : std::string();
 }
 
-void FailureReason::TakeLine(std::string_view level, const std::string& message) {
-    if (std::find(kErrorLevels.begin(), kErrorLevels.end(), level) == kErrorLevels.end() ||
-        Trimmed(message).empty()) {
+void FailureReason::TakeLine(const FfmpegLogLine& line) {
+    const std::string& message = line.message;
+    if (!line.IsError() || Trimmed(message).empty()) {
         return;
     }
     ++m_errorCount;

@@ -1,7 +1,8 @@
 #pragma once
 
 #include <string>
-#include <string_view>
+
+struct FfmpegLogLine;
 
 // Why a run of ffmpeg failed, from the lines it wrote (each with its log level). The reason is
 // the most telling error-level line: a system error ("No space left on device") wins over any
@@ -12,9 +13,8 @@ public:
     // writtenPath: the file ffmpeg writes, so that an error about it is known as one.
     explicit FailureReason(std::string writtenPath = {});
 
-    // One line of ffmpeg's log: its level ("error", "info", ...; empty for an untagged line)
-    // and its text without the level tag or the part's name.
-    void TakeLine(std::string_view level, const std::string& message);
+    // One line of ffmpeg's log, in order.
+    void TakeLine(const FfmpegLogLine& line);
 
     // An error about writing the output: ffmpeg may exit 0 after one (a full disk while it
     // writes the trailer), and the file is broken then.

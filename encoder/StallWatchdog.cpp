@@ -1,9 +1,9 @@
 #include "encoder/StallWatchdog.h"
 
+#include <charconv>
 #include <cmath>
+#include <system_error>
 #include <utility>
-
-#include "mvutil/CStringUtil.h"
 
 StallWatchdog::StallWatchdog(int limitMs, Clock clock)
     : m_limitMs(limitMs),
@@ -30,8 +30,12 @@ std::string StallWatchdog::Describe() const {
 }
 
 int StallWatchdog::ParseLimitMs(const std::string& seconds, int defaultMs) {
-    const double value = CStringUtil::ToDouble(seconds, -1.0);
-    if (!std::isfinite(value) || value < 0 || value > 24 * 3600) {
+    // The whole text must be the number: a slip never turns the watchdog off.
+    double value = -1.0;
+    const char* end = seconds.data() + seconds.size();
+    const auto [stop, failure] = std::from_chars(seconds.data(), end, value);
+    if (failure != std::errc() || stop != end || !std::isfinite(value) || value < 0 ||
+        value > 24 * 3600) {
         return defaultMs;
     }
     return static_cast<int>(value * 1000);
