@@ -299,11 +299,13 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
     fixtures::ClipSpec clip;
     clip.video = false;
     clip.seconds = 2;
-    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "broken.wav"}) {
         ASSERT_TRUE(fixtures::MakeClip(Path(name), clip));
     }
-    const std::string broken = m_dir.Write("broken.wav", "not a sound");
-    fs::create_directories(m_root + "/out");
+    // Every source passes the check before the runs; this one's run fails, as a folder stands
+    // where its output must go.
+    const std::string broken = Path("broken.wav");
+    fs::create_directories(m_root + "/out/broken.mp3");
     const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"), broken,
                                Path("b.wav"), Path("c.wav"), "-o", Path("out")});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -317,8 +319,7 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
         EXPECT_NEAR(info.GetDuration(), 2.0, 0.1);
         EXPECT_NE(run.err.find(" done: "), std::string::npos) << run.err;
     }
-    EXPECT_NE(run.err.find("failed: " + broken + ": not a media file"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("failed: " + broken + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("morvane-cli: error: 3 of 4 converted, 1 failed:\n  " + broken + "\n"),
               std::string::npos)
         << run.err;
