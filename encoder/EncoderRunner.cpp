@@ -170,12 +170,15 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     runs.push_back(translation.arguments);
     // With two passes each covers half of the progress span.
     const double scale = 1.0 / runs.size();
-    DamageCheck damage(source.GetKnownDuration(), IsWholeLength(translation.arguments));
+    const DamageCheck fresh(source.GetKnownDuration(), IsWholeLength(translation.arguments));
+    DamageCheck damage = fresh;
     Pass pass;
     for (std::vector<std::string>& arguments : runs) {
         source.AddInputOptions(arguments);
         arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
         arguments.insert(arguments.begin(), ffmpeg);
+        // Both passes read the whole source; the last one's errors are the ones to tell.
+        damage = fresh;
         if (RunFfmpeg(arguments, pass.shownSeconds, scale, damage, pass) != 0) {
             return Fail(EncoderContract::EXIT_NO_ENCODER, "cannot start ffmpeg (" + ffmpeg + ")");
         }
