@@ -1,7 +1,8 @@
 #include "encoder/FfmpegCommandPrinter.h"
 
+#include "encoder/EncoderSettings.h"
 #include "encoder/OptionTranslator.h"
-#include "encoder/SourceFileReader.h"
+#include "encoder/SourceCheck.h"
 
 namespace {
 
@@ -28,12 +29,21 @@ int FfmpegCommandPrinter::Format(const std::vector<std::string>& words, const st
                                  std::string& line, std::string& error) {
     OptionTranslator::Result translation;
     const std::string prefix = OptionTranslator::UsesPassLog(words) ? kPassFolder + "/pass" : "";
-    // The run's own reader: the same streams are chosen as a run would choose.
-    if (OptionTranslator::Translate(words, prefix, translation, SourceFileReader::Read) !=
+    // The source is read as a run reads it, so that the line shows the same mapping and input
+    // options.
+    SourceCheck source(EncoderSettings().GetProbeDeadlineMs());
+    if (OptionTranslator::Translate(words, prefix, translation, source.Reader()) !=
         OptionTranslator::kOk) {
         error = translation.error;
         return -1;
     }
+    source.Read(translation.sourcePath);
+    error = source.GetRefusal();
+    if (!error.empty()) {
+        return -1;
+    }
+    source.AddInputOptions(translation.arguments);
+    source.AddInputOptions(translation.firstPass);
     OptionTranslator::RemoveProgressWords(translation.arguments);
     OptionTranslator::RemoveProgressWords(translation.firstPass);
     if (translation.firstPass.empty()) {
