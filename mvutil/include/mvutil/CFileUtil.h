@@ -16,6 +16,19 @@ public:
     // 1 only for a regular file named by its canonical absolute path, matched exactly
     // (a relative path or one with "//" or ".." gives 0).
     static int GetIsFileExist(const std::string& path);
+    // What a name stands for, the name itself (a link is a link, whatever it points to, and a
+    // dangling one is no less there).
+    enum class NameKind : int { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
+    static NameKind GetNameKind(const std::string& path);
+    // A few words for a kind ("a device", "a named pipe"), for messages.
+    static const char* Describe(NameKind kind);
+    // 1 when something of any kind has the name, a dangling link included: the name is taken.
+    static int GetIsNameTaken(const std::string& path);
+    // 1 when both paths, links followed, lead to one file (the same device and inode), however
+    // they are spelled: a link, a hard link or another spelling of the same name.
+    static int GetIsSameFile(const std::string& first, const std::string& second);
+    // Why no file can be made in the folder, in the system's words; empty when it can.
+    static std::string GetFolderWriteError(const std::string& folder);
 
     // The directory part, or "." when there is none or it would be the root alone.
     static std::string GetFileDirectory(const std::string& path);
