@@ -253,7 +253,7 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
                    " is the source itself; choose another name";
         case ToCode(StartResult::OutputNotFile):
             return "the output " + request.GetOutputPath() + " is " +
-                   CFileUtil::Describe(CFileUtil::GetNameKind(request.GetOutputPath())) +
+                   CFileUtil::DescribeNameKind(CFileUtil::GetNameKind(request.GetOutputPath())) +
                    "; only a file can be written";
         case ToCode(StartResult::OutputFolderUnwritable): {
             const std::string folder = CFileUtil::GetParentFolder(request.GetOutputPath());

@@ -84,7 +84,10 @@ ConversionRequest::Result ConversionRequest::Prepare(const std::string& profileN
                                  CFileUtil::GetIsSameFile(m_outputPath, m_sourcePath) == 1)) {
         return Result::OutputIsSource;
     }
-    if (rule == NO_CLOBBER && CFileUtil::GetIsNameTaken(m_outputPath) == 1) {
+    // A device, a pipe or a folder is no output at all, which the run's checks say.
+    const CFileUtil::NameKind kind = CFileUtil::GetNameKind(m_outputPath);
+    if (rule == NO_CLOBBER &&
+        (kind == CFileUtil::NameKind::File || kind == CFileUtil::NameKind::Link)) {
         return Result::OutputExists;
     }
     m_renameIfExists = rule == OVERWRITE    ? 0

@@ -183,7 +183,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     if (kind != CFileUtil::NameKind::Missing && kind != CFileUtil::NameKind::File &&
         kind != CFileUtil::NameKind::Link) {
         return Fail(EncoderContract::EXIT_USAGE, "the output " + finalPath + " is " +
-                                                     CFileUtil::Describe(kind) +
+                                                     CFileUtil::DescribeNameKind(kind) +
                                                      "; only a file can be written");
     }
     if (CFileUtil::GetIsSameFile(finalPath, translation.sourcePath) == 1) {

@@ -43,7 +43,7 @@ CFileUtil::NameKind CFileUtil::GetNameKind(const std::string& path) {
     return NameKind::Unknown;
 }
 
-const char* CFileUtil::Describe(NameKind kind) {
+const char* CFileUtil::DescribeNameKind(NameKind kind) {
     switch (kind) {
         case NameKind::Missing:
             return "nothing";
@@ -67,6 +67,10 @@ const char* CFileUtil::Describe(NameKind kind) {
 
 int CFileUtil::GetIsNameTaken(const std::string& path) {
     return !path.empty() && GetNameKind(path) != NameKind::Missing ? 1 : 0;
+}
+
+int CFileUtil::RemoveFile(const std::string& path) {
+    return fs::RemoveName(path) ? 1 : 0;
 }
 
 int CFileUtil::GetIsSameFile(const std::string& first, const std::string& second) {

@@ -681,6 +681,17 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
     MediaInfo part;
     EXPECT_EQ(MediaProbe::Probe(output, part), 0);
     EXPECT_TRUE(window.questions.empty());
+
+    // The part may be deleted at once, from beside the message.
+    auto* offer = qobject_cast<QPushButton*>(window.GetControl(kDeletePart));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->isHidden());
+    EXPECT_EQ(offer->text().toStdString(), Text(10223));
+    offer->click();
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(offer->isHidden());
+    EXPECT_EQ(window.Status(),
+              Format(10224, {QString::fromStdString(std::filesystem::path(output).filename())}));
 }
 
 TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {

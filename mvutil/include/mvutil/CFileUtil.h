@@ -21,12 +21,14 @@ public:
     enum class NameKind : int { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
     static NameKind GetNameKind(const std::string& path);
     // A few words for a kind ("a device", "a named pipe"), for messages.
-    static const char* Describe(NameKind kind);
+    static const char* DescribeNameKind(NameKind kind);
     // 1 when something of any kind has the name, a dangling link included: the name is taken.
     static int GetIsNameTaken(const std::string& path);
     // 1 when both paths, links followed, lead to one file (the same device and inode), however
     // they are spelled: a link, a hard link or another spelling of the same name.
     static int GetIsSameFile(const std::string& first, const std::string& second);
+    // Removes the name (a file, or a link itself); 1 when it is gone, 0 when it cannot be.
+    static int RemoveFile(const std::string& path);
     // Why no file can be made in the folder, in the system's words; empty when it can.
     static std::string GetFolderWriteError(const std::string& folder);
 

@@ -153,6 +153,10 @@ bool IsSameFile(const std::string& first, const std::string& second) {
            one.st_dev == two.st_dev && one.st_ino == two.st_ino;
 }
 
+bool RemoveName(const std::string& path) {
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
 int FolderWriteError(const std::string& folder) {
     struct stat info {};
     if (stat(folder.c_str(), &info) != 0) {
