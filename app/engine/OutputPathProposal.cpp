@@ -45,13 +45,5 @@ std::string OutputPathProposal::UsableDefaultFolder(const std::string& defaultOu
 }
 
 std::string OutputPathProposal::FitName(const std::string& title, const std::string& tail) {
-    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
-        return title + tail;
-    }
-    std::size_t length = kMaxNameBytes - tail.size();
-    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
-    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return title.substr(0, length) + tail;
+    return CFileUtil::FitFileName(title, tail);
 }

@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "mvutil/CFileUtil.h"
+
 // The output file the window (and the command line) proposes for a source: the source's title
 // with the profile's extension, in a writable folder, under the first name no file has yet.
 // Stateless.
@@ -26,7 +28,7 @@ public:
     static std::string UsableDefaultFolder(const std::string& defaultOutputFolder);
 
     // The longest name a folder entry may have, in bytes.
-    static constexpr std::size_t kMaxNameBytes = 255;
+    static constexpr std::size_t kMaxNameBytes = CFileUtil::kMaxNameBytes;
     // title + tail, the title shortened on a UTF-8 character boundary so that the name fits in
     // kMaxNameBytes; the tail (postfix, counter and extension) is always kept whole.
     static std::string FitName(const std::string& title, const std::string& tail);

@@ -69,6 +69,18 @@ int CFileUtil::GetIsNameTaken(const std::string& path) {
     return !path.empty() && GetNameKind(path) != NameKind::Missing ? 1 : 0;
 }
 
+std::string CFileUtil::FitFileName(const std::string& title, const std::string& tail) {
+    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
+        return title + tail;
+    }
+    std::size_t length = kMaxNameBytes - tail.size();
+    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
+    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return title.substr(0, length) + tail;
+}
+
 int CFileUtil::RemoveFile(const std::string& path) {
     return fs::RemoveName(path) ? 1 : 0;
 }

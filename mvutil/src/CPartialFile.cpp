@@ -2,14 +2,13 @@
 
 #include <cerrno>
 
+#include "mvutil/CFileUtil.h"
 #include "posix/PartialFile.h"
 
 namespace posix = mvutil::posix;
 
 namespace {
 
-// The longest file name most file systems take.
-constexpr std::size_t kMaxNameBytes = 255;
 constexpr std::size_t kRandomLetters = 6;
 // Names tried before a free one is given up on: far more than any folder holds of one title.
 constexpr long kMaxFreeNameTries = 100000;
@@ -32,18 +31,6 @@ SplitPath Split(const std::string& path) {
     return split;
 }
 
-// The title cut, on a UTF-8 character boundary, so that title + tail fits in a folder entry.
-std::string Fit(const std::string& title, const std::string& tail) {
-    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
-        return title + tail;
-    }
-    std::size_t length = kMaxNameBytes - tail.size();
-    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return title.substr(0, length) + tail;
-}
-
 }  // namespace
 
 CPartialFile::~CPartialFile() {
@@ -64,11 +51,12 @@ int CPartialFile::Create(const std::string& finalPath) {
     }
     const std::string marker =
         std::string(kMarker) + std::to_string(posix::CurrentProcessId()) + "-";
+    // The random letters come between the marker and the extension; the title gives way.
     const std::string random(kRandomLetters, 'x');
-    const std::string head = split.folder + Fit("." + title, marker + random + split.extension);
-    const int result = posix::CreateUniqueFile(
-        head.substr(0, head.size() - random.size() - split.extension.size()), split.extension,
-        m_path);
+    const std::string name = CFileUtil::FitFileName("." + title, marker + random + split.extension);
+    const std::string head =
+        split.folder + name.substr(0, name.size() - random.size() - split.extension.size());
+    const int result = posix::CreateUniqueFile(head, split.extension, m_path);
     if (result == kOk) {
         m_finalPath = finalPath;
     }
@@ -102,7 +90,8 @@ int CPartialFile::CommitToFreeName(const std::string& postfix, std::string& plac
             return result;
         }
         const std::string count = counter == 0 ? "" : "(" + std::to_string(counter) + ")";
-        candidate = split.folder + Fit(split.title, postfix + count + split.extension);
+        candidate =
+            split.folder + CFileUtil::FitFileName(split.title, postfix + count + split.extension);
     }
     return -EEXIST;
 }

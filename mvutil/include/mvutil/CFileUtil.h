@@ -42,6 +42,11 @@ public:
     static std::string JoinPath(const std::string& folder, const std::string& name);
     static std::string GetFileTitle(const std::string& path);
     static std::string GetFileExtension(const std::string& path);
+    // The longest name a folder entry may have, in bytes.
+    static constexpr std::size_t kMaxNameBytes = 255;
+    // title + tail, the title shortened on a UTF-8 character boundary so that the name fits in
+    // kMaxNameBytes; the tail (postfix, counter, extension) is always kept whole.
+    static std::string FitFileName(const std::string& title, const std::string& tail);
     // The absolute spelling the file tests match: a relative path is taken from the working
     // folder, and an existing folder part is put in canonical form (the name is kept, even when
     // it is a link). A path whose folder does not exist is only made absolute.
