@@ -159,6 +159,8 @@ void EncoderProcess::Run::EndLine(const std::string& line, std::string& latestPr
     } else if (line.rfind(EncoderContract::OUTPUT_LINE_PREFIX, 0) == 0) {
         // The name was taken during the run and the output has another.
         progress->SetOutputPath(line.substr(EncoderContract::OUTPUT_LINE_PREFIX.size()));
+    } else if (line.rfind(EncoderContract::WARNING_PREFIX, 0) == 0) {
+        progress->SetWarning(line.substr(EncoderContract::WARNING_PREFIX.size()));
     } else if (!line.empty()) {
         progress->SetLastErrorLine(line);
         if (line.rfind(EncoderContract::FAILURE_PREFIX, 0) == 0) {

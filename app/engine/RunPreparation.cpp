@@ -27,11 +27,9 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (probed != 0) {
         return probed;
     }
-    if (parameters.itemType == PROFILE_ITEM_AUDIO && !info.HasAudioDecoder(0)) {
-        return ToCode(StartResult::NoAudio);
-    }
-    if (parameters.itemType == PROFILE_ITEM_VIDEO && !info.HasVideoDecoder(0)) {
-        return ToCode(StartResult::NoVideo);
+    const int streams = CheckStreams(info, parameters);
+    if (streams != ToCode(StartResult::Ok)) {
+        return streams;
     }
     duration = info.GetDuration();
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
@@ -54,6 +52,17 @@ int RunPreparation::CheckOutputPlace(const std::string& outputPath) {
     }
     if (!CFileUtil::GetFolderWriteError(CFileUtil::GetParentFolder(outputPath)).empty()) {
         return ToCode(StartResult::OutputFolderUnwritable);
+    }
+    return ToCode(StartResult::Ok);
+}
+
+int RunPreparation::CheckStreams(const MediaInfo& source, const ProfileParameters& parameters) {
+    if (parameters.itemType == PROFILE_ITEM_AUDIO && !source.HasAudioDecoder(0)) {
+        return ToCode(StartResult::NoAudio);
+    }
+    // Every kind but sound makes pictures, and ffmpeg cannot make them from a sound track.
+    if (parameters.itemType != PROFILE_ITEM_AUDIO && !source.HasVideoDecoder(0)) {
+        return ToCode(StartResult::NoVideo);
     }
     return ToCode(StartResult::Ok);
 }

@@ -807,7 +807,9 @@ void MainWindow::EndRun() {
     switch (run->GetOutcome()) {
         case ConversionOutcome::Succeeded:
             m_progress->setValue(100);
-            SetStatus(Text(kFinishedText));
+            // The encoder's warning is a sentence of its own after the finished text.
+            SetStatus(run->GetWarning().empty() ? Text(kFinishedText)
+                                                : Text(kFinishedText) + " " + run->GetWarning());
             m_openFolder->Offer(run->GetOutputPath());
             break;
         case ConversionOutcome::Stopped: {
