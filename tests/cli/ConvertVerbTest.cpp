@@ -17,6 +17,7 @@
 #include "mvutil/CChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/HostileMedia.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -305,12 +306,18 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
     for (const char* name : {"a.wav", "b.wav", "c.wav", "broken.wav"}) {
         ASSERT_TRUE(fixtures::MakeClip(Path(name), clip));
     }
-    // Every source passes the check before the runs; this one's run fails, as a folder stands
-    // where its output must go.
+    // Every source passes the check before the runs; this one's run fails, as its encoder does.
     const std::string broken = Path("broken.wav");
-    fs::create_directories(m_root + "/out/broken.mp3");
+    fs::create_directories(m_root + "/out");
+    const std::string failing = m_dir.Write(
+        "ffmpeg-failing-broken",
+        "#!/bin/sh\ncase \"$*\" in *broken.wav*) echo '[error] the encoder broke down' >&2; "
+        "exit 1;; esac\nexec ffmpeg \"$@\"\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    std::unique_ptr<ScopedEnv> ffmpeg = std::make_unique<ScopedEnv>("MORVANE_FFMPEG", failing);
     const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"), broken,
                                Path("b.wav"), Path("c.wav"), "-o", Path("out")});
+    ffmpeg.reset();
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> outputs = Lines(run.out);
     std::sort(outputs.begin(), outputs.end());
