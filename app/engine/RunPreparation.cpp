@@ -4,6 +4,7 @@
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "profiles/ProfileValueCheck.h"
 
@@ -17,6 +18,10 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
                                              false);
         return ToCode(StartResult::BadProfile);
     }
+    const int place = CheckOutputPlace(outputPath);
+    if (place != ToCode(StartResult::Ok)) {
+        return place;
+    }
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {
@@ -28,6 +33,26 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     }
     duration = info.GetDuration();
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+    // Files, not spellings: a link, a hard link or another spelling of the source is the source.
+    if (CFileUtil::GetIsSameFile(outputPath, sourcePath) == 1) {
+        commandLine.clear();
+        return ToCode(StartResult::OutputIsSource);
+    }
+    return ToCode(StartResult::Ok);
+}
+
+int RunPreparation::CheckOutputPlace(const std::string& outputPath) {
+    switch (CFileUtil::GetNameKind(outputPath)) {
+        case CFileUtil::NameKind::Missing:
+        case CFileUtil::NameKind::File:
+        case CFileUtil::NameKind::Link:
+            break;
+        default:
+            return ToCode(StartResult::OutputNotFile);
+    }
+    if (!CFileUtil::GetFolderWriteError(CFileUtil::GetParentFolder(outputPath)).empty()) {
+        return ToCode(StartResult::OutputFolderUnwritable);
+    }
     return ToCode(StartResult::Ok);
 }
 

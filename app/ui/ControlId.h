@@ -26,5 +26,6 @@ constexpr int kSearchButton = 1030;
 constexpr int kHomeLink = 1032;
 constexpr int kSeparator = 1033;
 constexpr int kOpenFolder = 1034;  // OpenFolderOffer
+constexpr int kDeletePart = 1035;  // DeletePartOffer, in the place of kOpenFolder
 
 }  // namespace ControlId
