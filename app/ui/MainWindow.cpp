@@ -15,6 +15,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
@@ -36,14 +37,17 @@
 #include "ui/ControlId.h"
 #include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
+#include "ui/FittedLayout.h"
 #include "ui/FontFactory.h"
 #include "ui/LinkColours.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
 #include "ui/OpenFolderOffer.h"
+#include "ui/ProfileBox.h"
 #include "ui/ProgramIcon.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
+#include "ui/SourcePreview.h"
 #include "ui/StatusLabel.h"
 #include "ui/UrlOpener.h"
 
@@ -127,9 +131,9 @@ void MainWindow::CreateControls() {
                    kTopButton3, kTopButton4, kTopButton5}) {
         add(id, new QPushButton(this));
     }
-    m_profileBox = static_cast<QComboBox*>(add(kProfileBox, new QComboBox(this)));
-    m_profileBox->setEditable(true);
-    m_profileBox->setInsertPolicy(QComboBox::NoInsert);
+    m_profileBox = static_cast<ProfileBox*>(add(kProfileBox, new ProfileBox(this)));
+    add(kSourceFacts, new StatusLabel(this, Qt::ElideRight));
+    add(kSourcePicture, new QLabel(this));
     m_progress = static_cast<QProgressBar*>(add(kProgress, new QProgressBar(this)));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -177,6 +181,17 @@ void MainWindow::CreateControls() {
     connect(static_cast<QPushButton*>(GetControl(kSearchButton)), &QPushButton::clicked, this,
             &MainWindow::OnSearch);
 
+    // Ctrl+Return starts a conversion from any field; it never stops one, so a slip of the
+    // keyboard cannot end a run.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            if (m_converting == 0) {
+                OnConvert();
+            }
+        });
+    }
+
     m_progressTimer = new QTimer(this);
     m_captureTimer = new QTimer(this);
     connect(m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(PROGRESS_TIMER_ID); });
@@ -199,6 +214,10 @@ void MainWindow::OnInitDialog() {
     m_languagePack = CLanguagePack::GetInstance();
     m_catalogue = ProfileCatalogue::GetInstance();
     m_layout = SkinLayout::GetInstance();
+    m_preview =
+        new SourcePreview(static_cast<StatusLabel*>(GetControl(kSourceFacts)),
+                          static_cast<QLabel*>(GetControl(kSourcePicture)), *m_languagePack, this);
+    connect(m_preview, &SourcePreview::SourceRead, this, &MainWindow::OnSourceRead);
     m_controller.SetRegistryPath(m_settings.GetRegPath());
     // Called on the encoder's thread; the queued signal brings the end to the window's thread,
     // so it is shown at once rather than at the next poll.
@@ -250,9 +269,6 @@ void MainWindow::ApplyLayout() {
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
     SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
 
-    SkinPlacement::ResizeWindow(this, *m_layout, SkinPlacement::kMainDialog);
-    // The controls sit at fixed places, so the window keeps its size.
-    setFixedSize(size());
     SkinPlacement::PlaceControls(*m_layout, SkinPlacement::kMainDialog, m_controls,
                                  SkinPlacement::MainWindowSteps());
     // A top button without a catalogue entry would do nothing: it is not offered at all.
@@ -262,6 +278,19 @@ void MainWindow::ApplyLayout() {
         }
     }
     FillProfileBox();
+    const DialogLayout* dialog = m_layout->GetDialog(SkinPlacement::kMainDialog);
+    if (dialog != nullptr && dialog->width > 0 && dialog->height > 0) {
+        // Sized for the user's font, screen and language, and free to grow.
+        setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+        for (int id : {kConvert, kHomeLink}) {
+            FittedLayout::ScaleFixedFont(GetControl(id), font());
+        }
+        m_fitted = new FittedLayout(this, *dialog, m_controls);
+        m_fitted->Fit();
+    } else {
+        // Without a layout the controls have no places to follow: the window keeps its size.
+        setFixedSize(size());
+    }
     SetUpKeyboardAndNames();
 }
 
@@ -283,6 +312,8 @@ void MainWindow::SetUpKeyboardAndNames() {
     for (const auto& [controlId, textId] : names) {
         GetControl(controlId)->setAccessibleName(QString::fromStdString(Text(textId)));
     }
+    // A screen reader names the editable box by its line: "Profile", not the title typed.
+    m_profileBox->lineEdit()->setAccessibleName(m_profileBox->accessibleName());
     m_homeLink->setAccessibleName(m_homeLink->text());
     // Enter presses a button only while it has the focus: no button is the default.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -338,14 +369,9 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::FillProfileBox() {
     // Filling is not the user choosing: nothing is remembered or renamed by it.
     const QSignalBlocker quiet(m_profileBox);
+    m_profileBox->Fill(*m_catalogue, *m_languagePack);
     std::vector<std::string> titles;
     m_catalogue->GetTitles(titles);
-    QStringList items;
-    for (const std::string& title : titles) {
-        items << QString::fromStdString(title);
-    }
-    items.sort(Qt::CaseInsensitive);
-    m_profileBox->addItems(items);
 
     QString text = QString::fromStdString(m_settings.GetLastProfileItem()).trimmed();
     if (text.isEmpty() && !titles.empty()) {
@@ -453,9 +479,50 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     SetFieldText(kSourcePath, path);
     SetFieldText(kOutputPath, output);
     m_settings.SetLastSourceDirectory(CFileUtil::GetFileDirectory(path));
+    ClearLastRun();
+    m_profileBox->MarkFit([](ProfileItemType) { return SourceFit::Result::Fits; }, *m_languagePack);
+    m_preview->Read(path);
+}
+
+void MainWindow::ClearLastRun() {
+    if (m_converting != 0) {
+        return;
+    }
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
+    m_openFolder->Withdraw();
     SetStatus(Text(kReadyText));
+}
+
+void MainWindow::OnSourceRead() {
+    m_profileBox->MarkFit([this](ProfileItemType type) { return m_preview->Fit(type); },
+                          *m_languagePack);
+    ShowFit();
+}
+
+void MainWindow::ShowFit() {
+    if (m_converting != 0) {
+        return;
+    }
+    const std::shared_ptr<const SourceReading> reading = m_preview->GetReading();
+    if (reading == nullptr) {
+        return;
+    }
+    if (!reading->IsReadable()) {
+        SetStatus(Text(kUnreadableSourceText));
+        return;
+    }
+    const ProfileItem* profile = m_catalogue->FindItem(FindProfileTitle(ProfileText()));
+    const SourceFit::Result fit =
+        profile == nullptr ? SourceFit::Result::Fits : m_preview->Fit(profile->type);
+    SetStatus(fit == SourceFit::Result::NoPicture ? Text(kNoPictureText)
+              : fit == SourceFit::Result::NoSound ? Text(kNoSoundText)
+                                                  : Text(kReadyText));
+}
+
+void MainWindow::SetSourceReadFunction(
+    std::function<void(SourceReading&, const std::atomic<bool>&)> read) {
+    m_preview->SetReadFunction(std::move(read));
 }
 
 void MainWindow::OnSourceTyped() {
@@ -566,6 +633,8 @@ void MainWindow::OnProfileChanged(const std::string& title) {
         m_settings.SetLastProfileItem(title);
     }
     UpdateOutputName();
+    ClearLastRun();
+    ShowFit();
 }
 
 std::string MainWindow::FollowProfile(const std::string& output) const {
@@ -593,6 +662,13 @@ std::string MainWindow::FindProfileTitle(const std::string& text) const {
     }
     for (const std::string& title : titles) {
         if (CStringUtil::EqualsIgnoreCase(title, trimmed)) {
+            return title;
+        }
+    }
+    // A profile's id names it as well as its title does.
+    for (const std::string& title : titles) {
+        const ProfileItem* item = m_catalogue->FindItem(title);
+        if (!trimmed.empty() && CStringUtil::EqualsIgnoreCase(item->name, trimmed)) {
             return title;
         }
     }

@@ -3,6 +3,8 @@
 #include <QDialog>
 #include <QElapsedTimer>
 #include <QIcon>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -10,10 +12,14 @@
 
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
+#include "engine/SourceReading.h"
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
+class FittedLayout;
 class OpenFolderOffer;
+class ProfileBox;
+class SourcePreview;
 class QDBusConnection;
 class LinkListCtrl;
 class ProfileCatalogue;
@@ -92,6 +98,8 @@ protected:
     ConversionController& GetController() { return m_controller; }
     // For tests: the buses the end of a run is announced on and sleep is inhibited through.
     void SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system);
+    // For tests: reads sources with another function than the media probe's.
+    void SetSourceReadFunction(std::function<void(SourceReading&, const std::atomic<bool>&)> read);
     // For tests only: the period of both timers.
     void SetTimerPeriod(int milliseconds);
 
@@ -126,6 +134,12 @@ private:
     void OnProfileSelected(int index);
     void OnProfileTyped(const QString& text);
     void OnProfileChanged(const std::string& title);
+    // A new source or profile: the last run's bar, offer and message go.
+    void ClearLastRun();
+    // The source's reading came in: the profiles it cannot serve are marked and a chosen one
+    // that does not fit is said.
+    void OnSourceRead();
+    void ShowFit();
     void OnOutputChanged();
     void OnTopButton(int index);
     void OnHomeLink();
@@ -164,7 +178,9 @@ private:
     ConversionController m_controller;
     QProgressBar* m_progress = nullptr;
     int m_converting = 0;
-    QComboBox* m_profileBox = nullptr;
+    ProfileBox* m_profileBox = nullptr;
+    SourcePreview* m_preview = nullptr;
+    FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
     QLabel* m_homeLink = nullptr;

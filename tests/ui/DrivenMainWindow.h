@@ -33,6 +33,7 @@ public:
     };
 
     using MainWindow::GetController;
+    using MainWindow::SetSourceReadFunction;
     using MainWindow::SetTimerPeriod;
 
     std::string openAnswer;

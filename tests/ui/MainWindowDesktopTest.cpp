@@ -96,7 +96,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
     // The window's own offer, where ui.xml places it.
     QWidget* offer = window.GetControl(kOpenFolder);
     EXPECT_TRUE(offer->isVisibleTo(&window));
-    EXPECT_EQ(offer->geometry(), QRect(380, 222, 132, 26));
+    EXPECT_EQ(offer->geometry(), QRect(384, 279, 128, 26));
     static_cast<QPushButton*>(offer)->click();
     EXPECT_EQ(opener.opened.back(), window.m_dir.Str());
     // The next run takes the offer back.

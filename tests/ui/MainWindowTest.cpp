@@ -535,7 +535,7 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
 }
 
 namespace {
