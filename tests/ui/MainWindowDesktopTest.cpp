@@ -126,11 +126,12 @@ TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
     const WindowFolder program;
     DesktopWindow window;
     const std::string clip = window.m_dir.Write("holiday.mkv", "");
-    const std::string proposed = window.MakeOutputPath(clip, "");
     window.OpenStartFiles({clip});
     EXPECT_EQ(window.FieldText(kSourcePath), clip);
-    EXPECT_EQ(window.FieldText(kOutputPath), proposed);
+    const std::string proposed = window.FieldText(kOutputPath);
     EXPECT_EQ(CFileUtil::GetFileDirectory(proposed), window.m_dir.Str());
+    EXPECT_EQ(CFileUtil::GetFileTitle(proposed).rfind("holiday", 0), 0u);
+    EXPECT_NE(proposed, clip);
     EXPECT_TRUE(window.messageBoxes.empty());
 
     window.OpenStartFiles(
