@@ -46,6 +46,11 @@ public:
         return clip;
     }
 
+    // The window's own connection to the session bus.
+    static QDBusConnection SessionBus() {
+        return QDBusConnection(QStringLiteral("window-session"));
+    }
+
     bool RunToTheEnd() {
         Button(kConvert)->click();
         return QTest::qWaitFor([this] { return IsConverting() == 0; }, 60000);
@@ -116,7 +121,7 @@ TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(window.RunToTheEnd());
     EXPECT_EQ(window.Status(), Text(10026));
-    QTest::qWait(300);
+    ASSERT_TRUE(window.m_notifications.RoundTrip(window.SessionBus()));
     EXPECT_TRUE(window.m_notifications.calls.empty());
     EXPECT_EQ(window.m_logind.calls.size(), 1u);
 }
@@ -183,6 +188,6 @@ TEST(MainWindowDesktopTest, TheEndOfARunComesWithoutWaitingForThePoll) {
     EXPECT_EQ(window.Status(), Text(10026));
     EXPECT_EQ(window.Progress()->value(), 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.m_notifications.calls.empty(); }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(window.m_notifications.RoundTrip(window.SessionBus()));
     EXPECT_EQ(window.m_notifications.calls.size(), 1u);
 }
