@@ -9,6 +9,7 @@
 #include <ostream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "engine/ConversionProgress.h"
 #include "engine/OutputField.h"
@@ -230,7 +231,6 @@ TEST_F(RunPresenterTest, NothingStartsWithoutASourceAnOutputFolderOrAKnownProfil
     TempDir links;
     fs::create_directory_symlink(m_dir.Path(), links.Path() / "videos");
     const std::string clip = Source("done.mkv");
-    const Text noSourceMessage{kSearchOfferTitle};
     struct Case {
         std::string source;
         std::string output;
@@ -240,45 +240,36 @@ TEST_F(RunPresenterTest, NothingStartsWithoutASourceAnOutputFolderOrAKnownProfil
         Text message;
         Text caption;
     };
-    const Case cases[] = {
-        {"",
-         m_dir.File("out.avi"),
-         "Video",
-         RunPresenter::Refusal::NoSource,
-         {kFailedText},
-         noSourceMessage,
-         {kNoSourceCaption}},
-        {m_dir.File("missing.mkv"),
-         m_dir.File("out.avi"),
-         "Video",
-         RunPresenter::Refusal::NoSource,
-         {kFailedText},
-         noSourceMessage,
-         {kNoSourceCaption}},
-        {m_dir.Str(),
-         m_dir.File("out.avi"),
-         "Video",
-         RunPresenter::Refusal::NoSource,
-         {kFailedText},
-         noSourceMessage,
-         {kNoSourceCaption}},
-        {clip, "", "Video", RunPresenter::Refusal::NoOutput, {kFailedText}, {}, {}},
-        {clip,
-         m_dir.File("gone/out.avi"),
-         "Video",
-         RunPresenter::Refusal::NoOutputFolder,
-         {kFailedText},
-         {kNoOutputFolderFormat, {m_dir.File("gone")}},
-         {kNoOutputFolderCaption}},
-        // A profile text that names no profile starts nothing, whatever else is set.
-        {clip,
-         m_dir.File("out.avi"),
-         "MP4 720p",
-         RunPresenter::Refusal::UnknownProfile,
-         {kUnknownProfileFormat, {"MP4 720p"}},
-         {},
-         {}},
-    };
+    // No source, a missing one, a folder.
+    std::vector<Case> cases;
+    for (const std::string& source : {std::string(), m_dir.File("missing.mkv"), m_dir.Str()}) {
+        cases.push_back({source,
+                         m_dir.File("out.avi"),
+                         "Video",
+                         RunPresenter::Refusal::NoSource,
+                         {kFailedText},
+                         {kSearchOfferTitle},
+                         {kNoSourceCaption}});
+    }
+    cases.insert(cases.end(),
+                 {
+                     {clip, "", "Video", RunPresenter::Refusal::NoOutput, {kFailedText}, {}, {}},
+                     {clip,
+                      m_dir.File("gone/out.avi"),
+                      "Video",
+                      RunPresenter::Refusal::NoOutputFolder,
+                      {kFailedText},
+                      {kNoOutputFolderFormat, {m_dir.File("gone")}},
+                      {kNoOutputFolderCaption}},
+                     // A profile text that names no profile starts nothing, whatever else is set.
+                     {clip,
+                      m_dir.File("out.avi"),
+                      "MP4 720p",
+                      RunPresenter::Refusal::UnknownProfile,
+                      {kUnknownProfileFormat, {"MP4 720p"}},
+                      {},
+                      {}},
+                 });
     for (const Case& c : cases) {
         SCOPED_TRACE(c.source + " -> " + c.output + " with " + c.profile);
         m_field.SetText(c.output);
