@@ -1,6 +1,6 @@
 #include "engine/OutputPathProposal.h"
 
-#include "engine/EncoderCommand.h"
+#include "engine/OutputName.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 
@@ -36,23 +36,11 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
     // The existence test matches only the canonical spelling of the folder, so a folder reached
     // through a link would never find a name taken.
     const std::string first = CFileUtil::GetFullPath(
-        Join(folder, FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
-    return EncoderCommand::MakeUniqueOutputPath(first, postfix);
+        Join(folder, OutputName::FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
+    return OutputName::MakeUniqueOutputPath(first, postfix);
 }
 
 std::string OutputPathProposal::UsableDefaultFolder(const std::string& defaultOutputFolder) {
     return IsUsableFolder(defaultOutputFolder) ? defaultOutputFolder
                                                : CAppUtil::GetMyDocumentFolder();
-}
-
-std::string OutputPathProposal::FitName(const std::string& title, const std::string& tail) {
-    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
-        return title + tail;
-    }
-    std::size_t length = kMaxNameBytes - tail.size();
-    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
-    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return title.substr(0, length) + tail;
 }

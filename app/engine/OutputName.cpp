@@ -1,0 +1,44 @@
+#include "engine/OutputName.h"
+
+#include <cstdint>
+
+#include "mvutil/CFileUtil.h"
+
+std::string OutputName::FitName(const std::string& title, const std::string& tail) {
+    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
+        return title + tail;
+    }
+    std::size_t length = kMaxNameBytes - tail.size();
+    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
+    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return title.substr(0, length) + tail;
+}
+
+std::string OutputName::MakeUniqueOutputPath(const std::string& outputPath,
+                                             const std::string& postfix) {
+    // Candidates lie in the canonical folder, the only spelling the file test matches. A file
+    // directly under "/" has the directory "." by the splitting rule; its candidates must stay
+    // under "/", not move to the working folder.
+    const std::string fullPath = CFileUtil::GetFullPath(outputPath);
+    const std::string directory = CFileUtil::GetParentFolder(fullPath);
+    const std::string title = CFileUtil::GetFileTitle(fullPath);
+    const std::string extension = CFileUtil::GetFileExtension(fullPath);
+    // A name without a dot gets candidates without one: "a" and "a." are two files here.
+    const std::string dot = CFileUtil::GetFileName(fullPath) == title ? "" : ".";
+    // The title gives way when a name would pass the folder entry's limit.
+    const auto candidate = [&](const std::string& tail) {
+        return CFileUtil::JoinPath(directory, FitName(title, tail + dot + extension));
+    };
+
+    std::string path = candidate("");
+    if (CFileUtil::GetIsFileExist(path) == 0) {
+        return path;
+    }
+    path = candidate(postfix);
+    for (std::int64_t counter = 1; CFileUtil::GetIsFileExist(path) == 1; ++counter) {
+        path = candidate(postfix + "(" + std::to_string(counter) + ")");
+    }
+    return path;
+}
