@@ -14,8 +14,8 @@ std::optional<int> StartOptions::Answer(int argc, const char* const* argv, std::
         }
         if (word == "--help" || word == "-h") {
             out << "Usage: morvane [FILE...]\n"
-                   "Opens the Morvane video converter's window. Each FILE becomes a source to\n"
-                   "convert, as if chosen with Browse; several files make a queue.\n"
+                   "Opens the Morvane video converter's window. FILE becomes the source to\n"
+                   "convert, as if chosen with Browse.\n"
                    "\n"
                    "  -h, --help     print this help and exit\n"
                    "      --version  print the version and exit\n"
