@@ -4,7 +4,6 @@
 #include <fstream>
 #include <memory>
 #include <mutex>
-#include <random>
 #include <string>
 #include <vector>
 
@@ -75,11 +74,7 @@ TEST(SourceReaderTest, ReadsFactsAndAPictureOfAVideoAndOnlyFactsOfSound) {
     EXPECT_EQ(heard->pictureResult, FrameGrabber::Result::NoPicture);
     EXPECT_TRUE(heard->picture.rgb.empty());
 
-    std::string noise(32 * 1024, '\0');
-    std::mt19937 random(7);
-    for (char& byte : noise) {
-        byte = static_cast<char>(random());
-    }
+    const std::string noise = fixtures::Noise(32 * 1024, 7);
     const auto broken = ReadOnce(dir.Write("broken.mp4", noise));
     EXPECT_FALSE(broken->IsReadable());
     EXPECT_TRUE(broken->picture.rgb.empty());

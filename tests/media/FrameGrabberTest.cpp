@@ -3,7 +3,6 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
-#include <random>
 #include <string>
 
 #include "media/FrameGrabber.h"
@@ -69,11 +68,7 @@ TEST(FrameGrabberTest, SaysWhyThereIsNoPicture) {
     sound.video = false;
     const std::string wav = dir.File("tone.wav");
     ASSERT_TRUE(fixtures::MakeClip(wav, sound));
-    std::string noise(64 * 1024, '\0');
-    std::mt19937 random(25);
-    for (char& byte : noise) {
-        byte = static_cast<char>(random());
-    }
+    const std::string noise = fixtures::Noise(64 * 1024, 25);
     const struct {
         std::string path;
         FrameGrabber::Result result;

@@ -56,15 +56,6 @@ std::string Touch(const TempDir& dir, const std::string& name) {
     return dir.Write(name, "");
 }
 
-// Chooses a profile in the box as a user does.
-void SelectProfile(DrivenMainWindow& window, const std::string& title) {
-    QComboBox* box = window.ProfileBox();
-    const int index = box->findText(QString::fromStdString(title));
-    ASSERT_GE(index, 0) << title;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 void Drop(QWidget& window, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -85,7 +76,7 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(clip);
 
     ASSERT_EQ(window.openDialogs.size(), 1u);
@@ -114,7 +105,7 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
     const std::string clip = Touch(dir, "clip.avi");
     Touch(dir, "next.mov");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     // Types into a field and confirms with Enter, as a user does.
     const auto type = [&](int id, const std::string& text) {
         QLineEdit* field = window.Field(id);
@@ -129,7 +120,7 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
     };
     const Step steps[] = {
         {"a browsed source", [&] { window.BrowseSource(clip); }, dir.File("clip.mp4")},
-        {"another profile", [&] { SelectProfile(window, WindowFolder::kAudioProfile); },
+        {"another profile", [&] { window.SelectProfile(WindowFolder::kAudioProfile); },
          dir.File("clip.m4a")},
         {"a typed source", [&] { type(kSourcePath, dir.File("next.mov")); }, dir.File("next.m4a")},
         {"a profile typed in other letter case",
@@ -137,7 +128,7 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
         {"an output of the user's own", [&] { type(kOutputPath, other.File("mine.mkv")); },
          other.File("mine.mp4")},
         {"the user's name under another profile",
-         [&] { SelectProfile(window, WindowFolder::kAudioProfile); }, other.File("mine.m4a")},
+         [&] { window.SelectProfile(WindowFolder::kAudioProfile); }, other.File("mine.m4a")},
     };
     for (const Step& step : steps) {
         step.act();
@@ -151,10 +142,10 @@ TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
     const WindowFolder program;
     TempDir dir;
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(Touch(dir, "clip.avi"));
 
-    SelectProfile(window, WindowFolder::kAudioProfile);
+    window.SelectProfile(WindowFolder::kAudioProfile);
     TempDir target;
     window.saveAnswer = target.File("renamed.mkv");
     window.Button(kOutputBrowse)->click();
@@ -185,7 +176,7 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
     const std::string first = Touch(dir, "first.mkv");
     const std::string second = Touch(dir, "second.mkv");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
 
     Drop(window,
          {FileUrl(dir.Str()), FileUrl(dir.File("missing.avi")), FileUrl(first), FileUrl(second)});
@@ -210,7 +201,7 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     RecordingUrlOpener opener;
     TempDir dir;
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     const std::string clip = Touch(dir, "clip.avi");
     window.BrowseSource(clip);
 
@@ -283,7 +274,7 @@ TEST(MainWindowTest, TheProfileAndFoldersAreRememberedAcrossWindows) {
     TempDir outputs;
     {
         DrivenMainWindow window;
-        SelectProfile(window, WindowFolder::kAudioProfile);
+        window.SelectProfile(WindowFolder::kAudioProfile);
         window.BrowseSource(Touch(sources, "clip.avi"));
         window.saveAnswer = outputs.File("clip.m4a");
         window.Button(kOutputBrowse)->click();
@@ -342,7 +333,7 @@ TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -494,7 +485,7 @@ public:
         SetTimerPeriod(50);
         m_source = m_dir.File("clip.mkv");
         EXPECT_TRUE(fixtures::MakeClip(m_source, clip));
-        SelectProfile(*this, profile);
+        SelectProfile(profile);
         BrowseSource(m_source);
     }
 

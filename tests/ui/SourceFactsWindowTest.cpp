@@ -7,7 +7,6 @@
 #include <atomic>
 #include <fstream>
 #include <memory>
-#include <random>
 #include <string>
 
 #include "DrivenMainWindow.h"
@@ -49,14 +48,6 @@ void WaitForReading(const DrivenMainWindow& window) {
     }
 }
 
-void SelectProfile(DrivenMainWindow& window, const std::string& title) {
-    QComboBox* box = window.ProfileBox();
-    const int index = box->findText(QString::fromStdString(title));
-    ASSERT_GE(index, 0) << title;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 bool MarkedUnfit(const DrivenMainWindow& window, const std::string& title) {
     auto* box = static_cast<ProfileBox*>(window.ProfileBox());
     return box->IsMarkedUnfit(box->findText(QString::fromStdString(title)));
@@ -76,15 +67,11 @@ TEST(SourceFactsWindowTest, ASourceIsDescribedAndJudgedAsSoonAsItIsChosen) {
     sound.extraOutputOptions = "-c:a aac -metadata:s:a:0 language=fre";
     const std::string tone = dir.File("tone.mp4");
     ASSERT_TRUE(fixtures::MakeClip(tone, sound));
-    std::string noise(32 * 1024, '\0');
-    std::mt19937 random(11);
-    for (char& byte : noise) {
-        byte = static_cast<char>(random());
-    }
+    const std::string noise = fixtures::Noise(32 * 1024, 11);
     const std::string broken = dir.Write("broken.mp4", noise);
 
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
 
     // A video: its length, picture and sound, and a picture from it.
     window.BrowseSource(clip);
@@ -112,7 +99,7 @@ TEST(SourceFactsWindowTest, ASourceIsDescribedAndJudgedAsSoonAsItIsChosen) {
     EXPECT_TRUE(MarkedUnfit(window, WindowFolder::kBrokenProfile));
     EXPECT_FALSE(MarkedUnfit(window, WindowFolder::kAudioProfile));
     // A profile that fits clears the message.
-    SelectProfile(window, WindowFolder::kAudioProfile);
+    window.SelectProfile(WindowFolder::kAudioProfile);
     EXPECT_EQ(window.Status(), Text(TextId::kReadyText));
 
     // Random bytes under a video name: said before any Convert, and no profile marked.

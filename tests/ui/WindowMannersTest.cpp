@@ -111,9 +111,7 @@ TEST(WindowMannersTest, ANewProfileOrSourceClearsTheLastRunAndCtrlReturnStartsOn
     window.Button(kConvert)->click();
     EXPECT_NE(window.Status().find("No such profile"), std::string::npos) << window.Status();
     // Paced: the run lasts as long as the clip plays, so the second key comes while it runs.
-    const int paced = window.ProfileBox()->findText(WindowFolder::kPacedProfile);
-    window.ProfileBox()->setCurrentIndex(paced);
-    emit window.ProfileBox()->activated(paced);
+    window.SelectProfile(WindowFolder::kPacedProfile);
     EXPECT_EQ(window.Status(), Text(TextId::kReadyText));
 
     // Ctrl+Return in a field starts the run; pressed again it does not stop it.
