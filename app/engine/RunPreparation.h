@@ -4,6 +4,8 @@
 
 #include "profiles/ProfileParameters.h"
 
+class MediaInfo;
+
 // Everything before a run is supervised: probes the source, refuses a profile the source
 // cannot serve, and builds the encoder's command line. Shared by EncoderProcess::Start and the
 // command line's preview, so both refuse the same sources the same way.
@@ -21,4 +23,8 @@ public:
     // profile asks for one (rename-if-exists 1; pictures never), else the path as given.
     static std::string ChooseOutputPath(const std::string& outputPath,
                                         const ProfileParameters& parameters);
+    // Whether the source's streams can serve the profile: 0, StartResult::NoAudio for an
+    // audio profile without a decodable sound track, or StartResult::NoVideo for a video,
+    // video-only or picture profile without a decodable picture (as int).
+    static int CheckStreams(const MediaInfo& source, const ProfileParameters& parameters);
 };

@@ -1,6 +1,9 @@
 #include "engine/SourceFit.h"
 
+#include "engine/RunPreparation.h"
+#include "engine/StartResult.h"
 #include "media/MediaInfo.h"
+#include "profiles/ProfileParameters.h"
 
 const char* SourceFit::Describe(Result result) {
     switch (result) {
@@ -15,8 +18,12 @@ const char* SourceFit::Describe(Result result) {
 }
 
 SourceFit::Result SourceFit::Check(ProfileItemType type, const MediaInfo& info) {
-    if (type == PROFILE_ITEM_AUDIO) {
-        return info.HasAudioDecoder(0) ? Result::Fits : Result::NoSound;
+    // The run's own rule, so the window marks exactly the profiles a run would refuse.
+    ProfileParameters profile;
+    profile.itemType = type;
+    const int streams = RunPreparation::CheckStreams(info, profile);
+    if (streams == ToCode(StartResult::NoAudio)) {
+        return Result::NoSound;
     }
-    return info.HasVideoDecoder(0) ? Result::Fits : Result::NoPicture;
+    return streams == ToCode(StartResult::NoVideo) ? Result::NoPicture : Result::Fits;
 }

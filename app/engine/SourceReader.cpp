@@ -86,7 +86,9 @@ bool SourceReader::IsReading() const {
 }
 
 void SourceReader::ReadWithMedia(SourceReading& reading, const std::atomic<bool>& cancelled) {
-    reading.probeResult = MediaProbe::Probe(reading.path, reading.info);
+    MediaProbe::Limits limits;
+    limits.cancel = &cancelled;
+    reading.probeResult = MediaProbe::Probe(reading.path, reading.info, limits);
     if (reading.probeResult != 0 || cancelled.load()) {
         return;
     }

@@ -14,6 +14,9 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include "media/InputPolicy.h"
+#include "media/MediaProbe.h"
+
 namespace {
 
 struct FormatCloser {
@@ -44,8 +47,10 @@ int IsCancelled(void* flag) {
     return cancelled != nullptr && cancelled->load() ? 1 : 0;
 }
 
-// Opened as the probe opens a source: always a local file, so a name with a colon is no
-// protocol and nothing inside the file leads to another one.
+// Opened under the probe's input policy: always a local file, so a name with a colon is no
+// protocol, only the demuxers of everyday files (never a playlist that names other files), a
+// picture name is that one file and never a numbered sequence, and the same bounds on what the
+// opening reads.
 int OpenLocalFile(const std::string& path, const std::atomic<bool>* cancelled,
                   std::unique_ptr<AVFormatContext, FormatCloser>& context) {
     AVFormatContext* opened = avformat_alloc_context();
@@ -56,7 +61,13 @@ int OpenLocalFile(const std::string& path, const std::atomic<bool>* cancelled,
     opened->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancelled);
     // The library replaces the options with those it did not use; whatever is left is freed.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", "file", 0);
+    av_dict_set(&options, "protocol_whitelist", InputPolicy::ProtocolWhitelist().c_str(), 0);
+    av_dict_set(&options, "format_whitelist", InputPolicy::FormatWhitelist().c_str(), 0);
+    av_dict_set(&options, InputPolicy::kPatternOption, InputPolicy::kPatternNone, 0);
+    av_dict_set_int(&options, "probesize", MediaProbe::kProbeBytes, 0);
+    av_dict_set_int(&options, "analyzeduration",
+                    static_cast<int64_t>(MediaProbe::kAnalyseSeconds) * AV_TIME_BASE, 0);
+    av_dict_set_int(&options, "max_streams", MediaProbe::kMaxStreams, 0);
     const std::string url = "file:" + path;
     const int result = avformat_open_input(&opened, url.c_str(), nullptr, &options);
     av_dict_free(&options);
