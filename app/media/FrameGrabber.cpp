@@ -188,42 +188,54 @@ FrameGrabber::Result FrameGrabber::Grab(const std::string& path, double share, i
         }
         bool haveFrame = false;
         int frames = 0;
-        bool draining = false;
-        for (int packets = 0; packets < kMaxPackets && frames < kMaxFrames;) {
-            if (cancelled != nullptr && cancelled->load()) {
-                return Result::Cancelled;
-            }
-            if (!draining) {
-                const int read = av_read_frame(format.get(), packet.get());
-                if (read < 0) {
-                    draining = true;
-                    avcodec_send_packet(codec.get(), nullptr);
-                } else {
-                    ++packets;
-                    if (packet->stream_index == index) {
-                        avcodec_send_packet(codec.get(), packet.get());
-                    }
-                    av_packet_unref(packet.get());
-                }
-            }
-            bool reachedTarget = false;
-            int received = 0;
-            while ((received = avcodec_receive_frame(codec.get(), frame.get())) == 0) {
-                ++frames;
-                av_frame_unref(kept.get());
-                av_frame_move_ref(kept.get(), frame.get());
-                haveFrame = true;
-                if (target == AV_NOPTS_VALUE || kept->best_effort_timestamp == AV_NOPTS_VALUE ||
-                    kept->best_effort_timestamp >= target) {
-                    reachedTarget = true;
+        // A file whose seek found nothing to decode (a single picture, a damaged index) is read
+        // once more from its start.
+        for (int pass = 0; pass < 2 && !haveFrame; ++pass) {
+            if (pass == 1) {
+                if (target == AV_NOPTS_VALUE ||
+                    av_seek_frame(format.get(), index, 0, AVSEEK_FLAG_BACKWARD) < 0) {
                     break;
                 }
+                avcodec_flush_buffers(codec.get());
+                target = AV_NOPTS_VALUE;
             }
-            if (reachedTarget || (draining && received == AVERROR_EOF)) {
-                break;
-            }
-            if (draining && received != 0 && received != AVERROR(EAGAIN)) {
-                break;
+            bool draining = false;
+            for (int packets = 0; packets < kMaxPackets && frames < kMaxFrames;) {
+                if (cancelled != nullptr && cancelled->load()) {
+                    return Result::Cancelled;
+                }
+                if (!draining) {
+                    const int read = av_read_frame(format.get(), packet.get());
+                    if (read < 0) {
+                        draining = true;
+                        avcodec_send_packet(codec.get(), nullptr);
+                    } else {
+                        ++packets;
+                        if (packet->stream_index == index) {
+                            avcodec_send_packet(codec.get(), packet.get());
+                        }
+                        av_packet_unref(packet.get());
+                    }
+                }
+                bool reachedTarget = false;
+                int received = 0;
+                while ((received = avcodec_receive_frame(codec.get(), frame.get())) == 0) {
+                    ++frames;
+                    av_frame_unref(kept.get());
+                    av_frame_move_ref(kept.get(), frame.get());
+                    haveFrame = true;
+                    if (target == AV_NOPTS_VALUE || kept->best_effort_timestamp == AV_NOPTS_VALUE ||
+                        kept->best_effort_timestamp >= target) {
+                        reachedTarget = true;
+                        break;
+                    }
+                }
+                if (reachedTarget || (draining && received == AVERROR_EOF)) {
+                    break;
+                }
+                if (draining && received != 0 && received != AVERROR(EAGAIN)) {
+                    break;
+                }
             }
         }
         if (cancelled != nullptr && cancelled->load()) {

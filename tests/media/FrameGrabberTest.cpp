@@ -3,6 +3,7 @@
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "media/FrameGrabber.h"
@@ -95,4 +96,28 @@ TEST(FrameGrabberTest, ARaisedFlagEndsTheGrab) {
     FrameGrabber::Picture picture;
     EXPECT_EQ(FrameGrabber::Grab(clip, 0.1, 160, 90, picture, &cancelled),
               FrameGrabber::Result::Cancelled);
+}
+
+TEST(FrameGrabberTest, ReadsOnlyTheNamedFile) {
+    const TempDir dir;
+    // A picture literally named with a sequence pattern, beside the sequence's first picture.
+    const std::string named = dir.File("frame%d.png");
+    ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i color=c=red:s=64x48 -frames:v 1 -update 1 '" +
+                                    dir.File("red.png") + "'"));
+    std::filesystem::rename(dir.File("red.png"), named);
+    ASSERT_TRUE(fixtures::RunFfmpeg("-f lavfi -i color=c=blue:s=64x48 -frames:v 1 -update 1 '" +
+                                    dir.File("frame1.png") + "'"));
+    FrameGrabber::Picture picture;
+    ASSERT_EQ(FrameGrabber::Grab(named, 0.1, 160, 90, picture), FrameGrabber::Result::Ok);
+    EXPECT_TRUE(IsRed(Middle(picture)));
+
+    // A playlist under a video's name that names another file is not followed.
+    const std::string other = dir.File("other.mp4");
+    ASSERT_TRUE(MakeRedThenBlue(other, 160, 120, "1"));
+    const std::string playlist =
+        dir.Write("holiday.mp4",
+                  "#EXTM3U\n#EXT-X-TARGETDURATION:10\n#EXTINF:10,\nother.mp4\n#EXT-X-ENDLIST\n");
+    EXPECT_EQ(FrameGrabber::Grab(playlist, 0.1, 160, 90, picture),
+              FrameGrabber::Result::Unreadable);
+    EXPECT_TRUE(picture.rgb.empty());
 }
