@@ -18,9 +18,10 @@ public:
         UnknownProfile = -2,    // no profile has that title, id or beginning
         AmbiguousProfile = -3,  // several profiles begin so; GetProfileMatches lists them
         SourceIsFolder = -4,
-        OutputExists = -5,    // with NO_CLOBBER, the output is taken
-        OutputIsSource = -6,  // the output would replace the source
-        NoOutputFolder = -7,  // the output ends in "/" but names no existing folder
+        OutputExists = -5,            // with NO_CLOBBER, the output is taken
+        OutputIsSource = -6,          // the output would replace the source
+        NoOutputFolder = -7,          // the output ends in "/" but names no existing folder
+        OutputFolderUnwritable = -8,  // the output folder given cannot take a new file
     };
     // The result in a few words; the command line's messages add the paths and titles.
     static const char* Describe(Result result);
@@ -48,8 +49,12 @@ public:
     const std::string& GetOutputPath() const { return m_outputPath; }
     // The titles an ambiguous name could mean.
     const std::vector<std::string>& GetProfileMatches() const { return m_matches; }
-    // 1 when an existing output is to get a free name, 0 when it is replaced.
+    // 1 when an existing output is to get a free name, 0 when it is replaced,
+    // ProfileParameters::kKeepExisting when nothing may be replaced.
     int GetRenameIfExists() const { return m_renameIfExists; }
+    // Why the output folder given cannot take a new file, in the system's words (with
+    // Result::OutputFolderUnwritable).
+    const std::string& GetFolderProblem() const { return m_folderProblem; }
     // The profile's extension when the output's differs from it (letter case ignored), else
     // empty.
     std::string GetForeignExtension() const;
@@ -74,4 +79,5 @@ private:
     std::string m_outputPath;
     std::vector<std::string> m_matches;
     int m_renameIfExists = 1;
+    std::string m_folderProblem;
 };

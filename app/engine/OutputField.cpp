@@ -105,10 +105,12 @@ std::string OutputField::FollowUsersName(const std::string& output,
     if (output.empty() || extension.empty()) {
         return output;
     }
+    // A folder the user named is kept even when no file can be made in it: the run then says
+    // so, naming the folder, rather than write somewhere else.
     if (output.front() == '/' &&
-        !CFileUtil::GetIsDirectoryExist(CFileUtil::GetFileDirectory(output))) {
+        !CFileUtil::GetFolderWriteError(CFileUtil::GetFileDirectory(output)).empty()) {
         return output;
     }
-    // The output names its own title and folder; an unusable folder gives way as a proposal's.
+    // The output names its own title and folder.
     return Propose(output, output, extension);
 }

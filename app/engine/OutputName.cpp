@@ -5,15 +5,7 @@
 #include "mvutil/CFileUtil.h"
 
 std::string OutputName::FitName(const std::string& title, const std::string& tail) {
-    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
-        return title + tail;
-    }
-    std::size_t length = kMaxNameBytes - tail.size();
-    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
-    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return title.substr(0, length) + tail;
+    return CFileUtil::FitFileName(title, tail);
 }
 
 std::string OutputName::MakeUniqueOutputPath(const std::string& outputPath,
@@ -32,12 +24,13 @@ std::string OutputName::MakeUniqueOutputPath(const std::string& outputPath,
         return CFileUtil::JoinPath(directory, FitName(title, tail + dot + extension));
     };
 
+    // A name is taken by whatever has it: a file, a link, even a dangling one.
     std::string path = candidate("");
-    if (CFileUtil::GetIsFileExist(path) == 0) {
+    if (CFileUtil::GetIsNameTaken(path) == 0) {
         return path;
     }
     path = candidate(postfix);
-    for (std::int64_t counter = 1; CFileUtil::GetIsFileExist(path) == 1; ++counter) {
+    for (std::int64_t counter = 1; CFileUtil::GetIsNameTaken(path) == 1; ++counter) {
         path = candidate(postfix + "(" + std::to_string(counter) + ")");
     }
     return path;

@@ -3,13 +3,15 @@
 #include <cstddef>
 #include <string>
 
+#include "mvutil/CFileUtil.h"
+
 // The name an output takes in its folder: short enough for a folder entry, and free of any
 // existing file. The one place of the free-name rule, for the window's proposal and for the run
 // that must not overwrite. Stateless.
 class OutputName {
 public:
     // The longest name a folder entry may have, in bytes.
-    static constexpr std::size_t kMaxNameBytes = 255;
+    static constexpr std::size_t kMaxNameBytes = CFileUtil::kMaxNameBytes;
 
     // title + tail, the title shortened on a UTF-8 character boundary so that the name fits in
     // kMaxNameBytes; the tail (postfix, counter and extension) is always kept whole.

@@ -6,14 +6,6 @@
 
 namespace {
 
-// Absolute, not the root, and writable: a relative folder ("." of a bare file name) would mean
-// whatever the working folder happens to be, and the root is no place for a user's files even
-// where it can be written.
-bool IsUsableFolder(const std::string& folder) {
-    return !folder.empty() && folder.front() == '/' && folder != "/" &&
-           CFileUtil::GetIsDirectoryCanWrite(folder) == 1;
-}
-
 std::string Join(std::string folder, const std::string& name) {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
@@ -38,6 +30,13 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
     const std::string first = CFileUtil::GetFullPath(
         Join(folder, OutputName::FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
     return OutputName::MakeUniqueOutputPath(first, postfix);
+}
+
+// A relative folder ("." of a bare file name) would mean whatever the working folder happens to
+// be, and the root is no place for a user's files even where it can be written.
+bool OutputPathProposal::IsUsableFolder(const std::string& folder) {
+    return !folder.empty() && folder.front() == '/' && folder != "/" &&
+           CFileUtil::GetIsDirectoryCanWrite(folder) == 1;
 }
 
 std::string OutputPathProposal::UsableDefaultFolder(const std::string& defaultOutputFolder) {

@@ -18,6 +18,9 @@ public:
                                       const std::string& extension, const std::string& postfix,
                                       const std::string& defaultOutputFolder);
 
+    // Whether a proposal may go to the folder: absolute, not the root, and a file can be made
+    // in it.
+    static bool IsUsableFolder(const std::string& folder);
     // The default output folder when it is absolute and writable, else the documents folder.
     static std::string UsableDefaultFolder(const std::string& defaultOutputFolder);
 };

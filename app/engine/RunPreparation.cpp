@@ -20,6 +20,10 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
                                              false);
         return ToCode(StartResult::BadProfile);
     }
+    const int place = CheckOutputPlace(outputPath);
+    if (place != ToCode(StartResult::Ok)) {
+        return place;
+    }
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {
@@ -32,6 +36,26 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     duration = info.GetDuration();
     outputPath = ChooseOutputPath(outputPath, parameters);
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+    // Files, not spellings: a link, a hard link or another spelling of the source is the source.
+    if (CFileUtil::GetIsSameFile(outputPath, sourcePath) == 1) {
+        commandLine.clear();
+        return ToCode(StartResult::OutputIsSource);
+    }
+    return ToCode(StartResult::Ok);
+}
+
+int RunPreparation::CheckOutputPlace(const std::string& outputPath) {
+    switch (CFileUtil::GetNameKind(outputPath)) {
+        case CFileUtil::NameKind::Missing:
+        case CFileUtil::NameKind::File:
+        case CFileUtil::NameKind::Link:
+            break;
+        default:
+            return ToCode(StartResult::OutputNotFile);
+    }
+    if (!CFileUtil::GetFolderWriteError(CFileUtil::GetParentFolder(outputPath)).empty()) {
+        return ToCode(StartResult::OutputFolderUnwritable);
+    }
     return ToCode(StartResult::Ok);
 }
 
@@ -41,7 +65,7 @@ std::string RunPreparation::ChooseOutputPath(const std::string& outputPath,
     // or a linked folder name the same file, which "-y" would otherwise overwrite.
     if (!CStringUtil::EqualsIgnoreCase(parameters.itemTypeName, "picture") &&
         parameters.renameIfExists == 1 &&
-        CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(outputPath)) == 1) {
+        CFileUtil::GetIsNameTaken(CFileUtil::GetFullPath(outputPath)) == 1) {
         return OutputName::MakeUniqueOutputPath(outputPath, parameters.renamePostfix);
     }
     return outputPath;

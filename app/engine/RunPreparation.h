@@ -11,8 +11,9 @@ class MediaInfo;
 // command line's preview, so both refuse the same sources the same way.
 class RunPreparation {
 public:
-    // 0, StartResult::BadProfile (before anything else), the probe's code, StartResult::NoAudio
-    // or StartResult::NoVideo (as int). On success
+    // 0, StartResult::BadProfile (before anything else), StartResult::OutputNotFile or
+    // OutputFolderUnwritable, the probe's code, StartResult::NoAudio or StartResult::NoVideo,
+    // or StartResult::OutputIsSource once the output's name is known (as int). On success
     // the command line is built (the output path may become a free name) and the source's
     // duration in seconds is set.
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
@@ -23,6 +24,9 @@ public:
     // profile asks for one (rename-if-exists 1; pictures never), else the path as given.
     static std::string ChooseOutputPath(const std::string& outputPath,
                                         const ProfileParameters& parameters);
+    // What stands against writing the output before anything runs: StartResult::Ok,
+    // OutputNotFile or OutputFolderUnwritable.
+    static int CheckOutputPlace(const std::string& outputPath);
     // Whether the source's streams can serve the profile: 0, StartResult::NoAudio for an
     // audio profile without a decodable sound track, or StartResult::NoVideo for a video,
     // video-only or picture profile without a decodable picture (as int).

@@ -23,17 +23,25 @@ double SteadySeconds() {
         .count();
 }
 
-// Why the engine would not start, in the user's words.
-int StartFailureText(int code) {
+// Why the engine would not start, in the user's words; target is the output it was to write.
+RunPresenter::Text StartFailureText(int code, const std::string& target) {
     switch (code) {
         case ToCode(StartResult::NoAudio):
-            return kNoSoundText;
+            return {kNoSoundText};
         case ToCode(StartResult::NoVideo):
-            return kNoPictureText;
+            return {kNoPictureText};
         case ToCode(StartResult::ThreadFailed):
-            return kNoEncoderText;
+            return {kNoEncoderText};
+        case ToCode(StartResult::OutputIsSource):
+            return {kOutputIsSourceText};
+        case ToCode(StartResult::OutputNotFile):
+            return {kOutputNotFileText};
+        case ToCode(StartResult::OutputFolderUnwritable): {
+            const std::string folder = CFileUtil::GetParentFolder(target);
+            return {kOutputFolderFormat, {folder, CFileUtil::GetFolderWriteError(folder)}};
+        }
         default:
-            return kUnreadableSourceText;
+            return {kUnreadableSourceText};
     }
 }
 
@@ -120,7 +128,7 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
         view.code = started;
         view.status = {kFailedText};
         view.offer = Offer::Search;
-        view.offerMessage = {{StartFailureText(started)}, {kConversionFailedText}};
+        view.offerMessage = {StartFailureText(started, target), {kConversionFailedText}};
         view.searchExtension = CFileUtil::GetFileExtension(source);
         return view;
     }

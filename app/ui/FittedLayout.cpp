@@ -158,10 +158,17 @@ QRect FittedLayout::PlaceItem(const ItemLayout& item, QSize windowSize) const {
             Rounded(topEnd) - Rounded(top)};
 }
 
+void FittedLayout::PlaceLike(int controlId, int itemControlId) {
+    m_placedLike[controlId] = itemControlId;
+    Place();
+}
+
 void FittedLayout::Place() {
     m_placing = true;
     for (const auto& [id, control] : m_controls) {
-        const ItemLayout* item = m_dialog.FindItem(std::to_string(id));
+        const auto like = m_placedLike.find(id);
+        const int itemId = like == m_placedLike.end() ? id : like->second;
+        const ItemLayout* item = m_dialog.FindItem(std::to_string(itemId));
         if (item == nullptr || item->visible == 0) {
             continue;
         }

@@ -51,6 +51,10 @@ public:
     // size, keeping the extra room the user gave it.
     void SetCollapsed(int controlId, bool collapsed);
 
+    // Places a control where the layout's item of another control goes (an offer that takes
+    // the place of another).
+    void PlaceLike(int controlId, int itemControlId);
+
     Scale GetScale() const { return m_scale; }
     // The window's least inside size: the layout's size at the present scale.
     QSize GetBaseSize() const;
@@ -70,6 +74,7 @@ private:
     const DialogLayout& m_dialog;
     std::map<int, QWidget*> m_controls;
     std::set<int> m_collapsed;
+    std::map<int, int> m_placedLike;
     Scale m_scale;
     bool m_placing = false;
 };

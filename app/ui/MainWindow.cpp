@@ -24,6 +24,7 @@
 
 #include "engine/ConversionProgress.h"
 #include "engine/OutputField.h"
+#include "engine/OutputPathProposal.h"
 #include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -32,6 +33,7 @@
 #include "profiles/ProfileCatalogue.h"
 #include "ui/AboutDialog.h"
 #include "ui/ControlId.h"
+#include "ui/DeletePartOffer.h"
 #include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
 #include "ui/FittedLayout.h"
@@ -127,6 +129,8 @@ void MainWindow::CreateControls() {
     separator->setFrameShadow(QFrame::Sunken);
     m_openFolder = static_cast<OpenFolderOffer*>(
         add(OpenFolderOffer::kControlId, new OpenFolderOffer(std::string(), this)));
+    m_deletePart = static_cast<DeletePartOffer*>(
+        add(DeletePartOffer::kControlId, new DeletePartOffer(std::string(), this)));
     m_announcer = new DesktopRunAnnouncer(this);
 
     m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
@@ -248,6 +252,8 @@ void MainWindow::ApplyLayout() {
     }
     m_openFolder->setText(QString::fromStdString(Text(kOpenFolderText)));
     m_openFolder->Place(*m_layout);
+    m_deletePart->setText(QString::fromStdString(Text(kDeletePartText)));
+    m_deletePart->Place(*m_layout);
     m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
     SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
@@ -270,6 +276,7 @@ void MainWindow::ApplyLayout() {
         }
         m_fitted = new FittedLayout(this, *dialog, m_controls);
         m_fitted->Fit();
+        m_fitted->PlaceLike(kDeletePart, kOpenFolder);
     } else {
         // Without a layout the controls have no places to follow: the window keeps its size.
         setFixedSize(size());
@@ -456,11 +463,19 @@ void MainWindow::OnSourceChosen(const std::string& path) {
                         &ProfileCatalogue::GetOpenFailSearchUrl, extension);
         return;
     }
+    // A new source always gets a new proposal, in the folder the output was going to.
+    const std::string current = FieldText(kOutputPath);
+    const std::string wantedFolder = CFileUtil::GetParentFolder(current.empty() ? path : current);
     const std::string output = m_outputField->ChooseSource(path, ProfileExtension());
     SetFieldText(kSourcePath, path);
     SetFieldText(kOutputPath, output);
     m_settings.SetLastSourceDirectory(CFileUtil::GetFileDirectory(path));
     ClearLastRun();
+    // The proposal goes elsewhere when its folder cannot take a file; the user is told where.
+    if (!OutputPathProposal::IsUsableFolder(wantedFolder)) {
+        SetStatus(Format(kProposalMovedFormat,
+                         {QString::fromStdString(CFileUtil::GetParentFolder(output))}));
+    }
     m_profileBox->MarkFit([](ProfileItemType) { return SourceFit::Result::Fits; }, *m_languagePack);
     m_preview->Read(path);
 }
@@ -472,6 +487,7 @@ void MainWindow::ClearLastRun() {
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
     m_openFolder->Withdraw();
+    m_deletePart->Withdraw();
     SetStatus(Text(kReadyText));
 }
 
@@ -637,6 +653,7 @@ void MainWindow::OnConvert() {
         m_progress->setValue(0);
         SetTimer(PROGRESS_TIMER_ID);
         m_openFolder->Withdraw();
+        m_deletePart->Withdraw();
         m_announcer->RunStarted(view.output);
         return;
     }
@@ -690,10 +707,22 @@ void MainWindow::PollStatus() {
             m_progress->setRange(0, 100);
             m_progress->setValue(view.percent);
             m_announcer->RunEnded(view.outcome, view.output, isActiveWindow());
+            // The encoder gives a free name when the one it was to take was taken by the end.
+            if (view.outcome != ConversionOutcome::Failed && !view.output.empty()) {
+                ShowOutput(view.output);
+            }
             // The encoder's warning is a sentence of its own after the status.
             SetStatus(view.warning.empty() ? Fill(view.status)
                                            : Fill(view.status) + " " + view.warning);
             ShowOffer(view.offer, view.offerMessage, view.searchExtension, view.output);
+            // The part a stopped run saved can be deleted at once.
+            if (view.outcome == ConversionOutcome::Stopped &&
+                CFileUtil::GetIsFileExist(view.output) == 1) {
+                m_deletePart->Offer(view.output, [this](const std::string& part) {
+                    SetStatus(Format(kPartDeletedFormat,
+                                     {QString::fromStdString(CFileUtil::GetFileName(part))}));
+                });
+            }
             break;
     }
 }

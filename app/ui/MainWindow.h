@@ -15,6 +15,7 @@
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
+class DeletePartOffer;
 class FittedLayout;
 class OpenFolderOffer;
 class OutputField;
@@ -177,6 +178,7 @@ private:
     QLabel* m_homeLink = nullptr;
     StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
+    DeletePartOffer* m_deletePart = nullptr;
     DesktopRunAnnouncer* m_announcer = nullptr;
     int m_captureTicks = 0;
 

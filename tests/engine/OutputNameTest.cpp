@@ -75,9 +75,10 @@ TEST_F(OutputNameTest, TheFirstFreeCandidateIsChosen) {
         EXPECT_EQ(OutputName::MakeUniqueOutputPath(Dir() + "/" + c.output, c.postfix),
                   Dir() + "/" + c.expected);
     }
-    // A folder of the same name is not a file.
+    // A name is taken by whatever has it: a folder, or a link that leads nowhere.
     fs::create_directory(m_temp.Path() / "e_new.avi");
-    EXPECT_EQ(OutputName::MakeUniqueOutputPath(Touch("e.avi"), "_new"), Dir() + "/e_new.avi");
+    fs::create_symlink(m_temp.Path() / "nowhere", m_temp.Path() / "e_new(1).avi");
+    EXPECT_EQ(OutputName::MakeUniqueOutputPath(Touch("e.avi"), "_new"), Dir() + "/e_new(2).avi");
     // A file directly under the root keeps its candidates there.
     const std::string root = "/morvane-no-such-output-7f3a.avi";
     ASSERT_FALSE(fs::exists(root));
