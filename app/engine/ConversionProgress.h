@@ -39,10 +39,15 @@ public:
     // encoder's own for its faults): "No space left on device". Empty unless the outcome is
     // Failed.
     std::string GetFailureReason() const;
+    // What the encoder warned of in a run that still completed (a source that seems damaged),
+    // as a sentence: "the source seems damaged: the output holds 00:00:04 of 00:00:10". Empty
+    // when it warned of nothing.
+    std::string GetWarning() const;
 
     // Called by the worker: a line that is not a progress line, and the end of the run. The
     // reason is kept only for a failed run.
     void SetLastErrorLine(const std::string& line);
+    void SetWarning(const std::string& warning);
     void Finish(ConversionOutcome outcome, int exitStatus,
                 const std::string& failureReason = std::string());
 
@@ -51,6 +56,7 @@ private:
     std::string m_outputPath;
     std::string m_lastErrorLine;
     std::string m_failureReason;
+    std::string m_warning;
     ConversionOutcome m_outcome = ConversionOutcome::Running;
     int m_exitStatus = -1;
     std::atomic<double> m_duration{0.0};

@@ -25,11 +25,9 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (probed != 0) {
         return probed;
     }
-    if (parameters.itemType == PROFILE_ITEM_AUDIO && !info.HasAudioDecoder(0)) {
-        return ToCode(StartResult::NoAudio);
-    }
-    if (parameters.itemType == PROFILE_ITEM_VIDEO && !info.HasVideoDecoder(0)) {
-        return ToCode(StartResult::NoVideo);
+    const int streams = CheckStreams(info, parameters);
+    if (streams != ToCode(StartResult::Ok)) {
+        return streams;
     }
     duration = info.GetDuration();
     outputPath = ChooseOutputPath(outputPath, parameters);
@@ -47,4 +45,15 @@ std::string RunPreparation::ChooseOutputPath(const std::string& outputPath,
         return OutputName::MakeUniqueOutputPath(outputPath, parameters.renamePostfix);
     }
     return outputPath;
+}
+
+int RunPreparation::CheckStreams(const MediaInfo& source, const ProfileParameters& parameters) {
+    if (parameters.itemType == PROFILE_ITEM_AUDIO && !source.HasAudioDecoder(0)) {
+        return ToCode(StartResult::NoAudio);
+    }
+    // Every kind but sound makes pictures, and ffmpeg cannot make them from a sound track.
+    if (parameters.itemType != PROFILE_ITEM_AUDIO && !source.HasVideoDecoder(0)) {
+        return ToCode(StartResult::NoVideo);
+    }
+    return ToCode(StartResult::Ok);
 }

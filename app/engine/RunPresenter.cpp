@@ -189,6 +189,7 @@ RunPresenter::RunView RunPresenter::EndRun() {
         case ConversionOutcome::Succeeded:
             view.percent = 100;
             view.status = {kFinishedText};
+            view.warning = run->GetWarning();
             view.offer = Offer::OpenFolder;
             break;
         case ConversionOutcome::Stopped:

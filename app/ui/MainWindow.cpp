@@ -620,7 +620,8 @@ void MainWindow::PollStatus() {
             m_progress->setRange(0, 100);
             m_progress->setValue(view.percent);
             m_announcer->RunEnded(view.outcome, view.output, isActiveWindow());
-            SetStatus(Fill(view.status));
+            SetStatus(view.warning.empty() ? Fill(view.status)
+                                           : Fill(view.status) + " " + view.warning);
             ShowOffer(view.offer, view.offerMessage, view.searchExtension, view.output);
             break;
     }
