@@ -78,6 +78,8 @@ public:
         int percent = 0;    // the bar's position (kept at the end of a run that did not complete)
         int titlePercent = -1;  // the percentage for the title, -1 for the plain caption
         Text status;            // id 0: leave the status line as it is
+        // The encoder's warning about a complete run, a sentence of its own after the status.
+        std::string warning;
         ConversionOutcome outcome = ConversionOutcome::Running;
         std::string output;
         // A complete run's warning from the encoder (a damaged source), in its own words; the
