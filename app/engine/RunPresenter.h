@@ -82,9 +82,6 @@ public:
         std::string warning;
         ConversionOutcome outcome = ConversionOutcome::Running;
         std::string output;
-        // A complete run's warning from the encoder (a damaged source), in its own words; the
-        // window shows it after the status.
-        std::string warning;
         Offer offer = Offer::None;
         std::vector<Text> offerMessage;
         std::string searchExtension;
