@@ -27,5 +27,7 @@ constexpr int kHomeLink = 1032;
 constexpr int kSeparator = 1033;
 constexpr int kOpenFolder = 1034;  // OpenFolderOffer
 constexpr int kDeletePart = 1035;  // DeletePartOffer, in the place of kOpenFolder
+constexpr int kSourceFacts = 1036;
+constexpr int kSourcePicture = 1037;
 
 }  // namespace ControlId
