@@ -9,6 +9,7 @@
 #include "cli/CliMessages.h"
 #include "cli/ProbeReport.h"
 #include "contract/EncoderContract.h"
+#include "contract/EncoderWordCheck.h"
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -76,13 +77,16 @@ CliVerbs::ExitStatus CliVerbs::Profiles(const ProfileCatalogue& catalogue, Profi
     for (const std::string& title : titles) {
         const ProfileItem* item = catalogue.FindItem(title);
         const std::string extension = catalogue.GetItemParameter(title, "extension");
+        // A title with a line break or an escape sequence would print as two profiles or
+        // rewrite the terminal: the text forms show control characters escaped.
         if (format == PROFILES_TITLES) {
-            out << title << "\n";
+            out << EncoderWordCheck::OneLine(title) << "\n";
         } else if (format == PROFILES_LONG) {
-            out << title << "\n    id " << item->name << ", " << item->typeName << ", ."
-                << extension << "\n";
+            out << EncoderWordCheck::OneLine(title) << "\n    id "
+                << EncoderWordCheck::OneLine(item->name) << ", " << item->typeName << ", ."
+                << EncoderWordCheck::OneLine(extension) << "\n";
             if (!item->description.empty()) {
-                out << "    " << item->description << "\n";
+                out << "    " << EncoderWordCheck::OneLine(item->description) << "\n";
             }
         } else {
             list.push_back({{"title", title},
@@ -160,6 +164,16 @@ CliVerbs::ExitStatus CliVerbs::CatalogueDecode(const std::string& scrambledPath,
 CliVerbs::ExitStatus CliVerbs::CatalogueEncode(const std::string& xmlPath,
                                                const std::string& scrambledPath,
                                                CliMessages& messages) {
+    // The scrambled file written over the plain one would lose the catalogue.
+    std::error_code ignored;
+    namespace fs = std::filesystem;
+    const fs::path source = fs::weakly_canonical(CFileUtil::GetFullPath(xmlPath), ignored);
+    const fs::path target = fs::weakly_canonical(CFileUtil::GetFullPath(scrambledPath), ignored);
+    if (source == target || fs::equivalent(source, target, ignored)) {
+        messages.Error("the scrambled catalogue " + scrambledPath + " would replace its source " +
+                       xmlPath + "; name another file");
+        return ExitStatus::Usage;
+    }
     int profiles = 0;
     const auto warning = [&messages](const std::string& path, const std::string& text) {
         messages.Warning(path + ": " + text);

@@ -63,7 +63,7 @@ public:
     ProfileParameters MakeParameters() const;
     // The encoder command line a conversion of this request would run, with the output path
     // replaced by the free name it would use. 0, or the code the encoder runner's start would
-    // give instead of running: -13 (a bad profile value), the probe's code, -11 or -12.
+    // give instead of running: StartResult::BadProfile, the probe's code, -11 or -12.
     int BuildCommandLine(std::string& commandLine);
 
     // The catalogue's titles nearest to the requested one.

@@ -1,4 +1,5 @@
-# bash completion for morvane-cli: verbs, options, and profile titles from the program itself.
+# bash completion for morvane-cli: verbs, options, and profile titles and ids from the program
+# itself.
 
 _morvane_cli() {
     local cur="${COMP_WORDS[COMP_CWORD]}"
@@ -36,19 +37,31 @@ _morvane_cli() {
             ;;
     esac
     if [[ $prev == --profile || $prev == -p ]]; then
-        # Titles hold spaces and slashes: each one becomes a single quoted word. A quote the
-        # user already typed is not part of the title.
-        local typed="${cur#[\"\']}" title reply
+        # A profile is named by its title or its id. Titles hold spaces and slashes: each one
+        # becomes a single quoted word. A quote the user already typed is not part of the name.
+        local typed="${cur#[\"\']}" line name reply after_title=0
         # What bash replaces is only the piece after the last colon of the word.
         local glued=""
         [[ $cur == *:* && $COMP_WORDBREAKS == *:* ]] && glued="${cur%:*}:"
         typed="${typed//\\/}"
-        while IFS= read -r title; do
-            if [[ $title == "$typed"* ]]; then
-                reply="$(printf '%q' "$title")"
+        # The long list: each title, then "    id <id>, <type>, .<extension>" on the next line.
+        while IFS= read -r line; do
+            if [[ $line != "    "* ]]; then
+                name="$line"
+                after_title=1
+            elif ((after_title)) && [[ $line == "    id "* ]]; then
+                name="${line#    id }"
+                name="${name%%, *}"
+                after_title=0
+            else
+                after_title=0
+                continue
+            fi
+            if [[ $name == "$typed"* ]]; then
+                reply="$(printf '%q' "$name")"
                 COMPREPLY+=("${reply#"$glued"}")
             fi
-        done < <("${COMP_WORDS[0]}" profiles 2>/dev/null)
+        done < <("${COMP_WORDS[0]}" profiles --long 2>/dev/null)
         return 0
     fi
 

@@ -26,4 +26,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS ${MORVANE_BIN_DIR})
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "ffmpeg, qt6-qpa-plugins, fonts-liberation")
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "qt6-translations-l10n, bash-completion")
 set(CPACK_DEBIAN_PACKAGE_CONTROL_STRICT_PERMISSION ON)
+# Debian's place for the licence, in the machine-readable copyright format; the licence is the
+# one the metainfo file names.
+install(FILES ${PROJECT_SOURCE_DIR}/docs/copyright DESTINATION share/doc/morvane)
 include(CPack)

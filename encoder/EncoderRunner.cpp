@@ -20,13 +20,14 @@
 #include "encoder/StopSource.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CLineSplitter.h"
 #include "mvutil/CPartialFile.h"
 #include "mvutil/CStringUtil.h"
 #include "mvutil/CTempDirectory.h"
 
 namespace {
 
-using LineSplitter = EncoderContract::LineSplitter;
+using LineSplitter = CLineSplitter;
 
 // Lines of ffmpeg's own: a "\n" ends them, and so does the "\r" of a redrawn status line.
 constexpr std::string_view kFfmpegLineEnds = "\r\n";

@@ -44,6 +44,8 @@ int FfmpegCommandPrinter::Format(const std::vector<std::string>& words, const st
     }
     source.AddInputOptions(translation.arguments);
     source.AddInputOptions(translation.firstPass);
+    OptionTranslator::RemoveProgressWords(translation.arguments);
+    OptionTranslator::RemoveProgressWords(translation.firstPass);
     if (translation.firstPass.empty()) {
         line = Join(ffmpeg, translation.arguments);
         return 0;

@@ -4,8 +4,10 @@
 #include <vector>
 
 // The ffmpeg command a run of `convert` would execute for its words, as one line for a POSIX
-// shell, so that a user can paste it. A two-pass run is both passes, joined by "&&", with the
-// pass log in a private folder made by mktemp.
+// shell, so that a user can paste it and get the same file: built by the run's own translation
+// with the run's own source reader (the same streams, tags and subtitles), without the progress
+// pipe the run reads and with the output's real name. A two-pass run is both passes, joined by
+// "&&", with the pass log in a private folder made by mktemp.
 class FfmpegCommandPrinter {
 public:
     // 0 with the line in `line` (no line end), or -1 with the reason in `error` when the words

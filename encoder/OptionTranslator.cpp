@@ -8,81 +8,41 @@
 #include <set>
 #include <tuple>
 
-#include "contract/EncoderContract.h"
+#include "contract/EncoderWordCheck.h"
+#include "contract/EncoderWords.h"
+#include "contract/OutputFormats.h"
 #include "encoder/StreamMapping.h"
 #include "media/MediaInfo.h"
+#include "media/MuxerGuess.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
 
 enum Band { kTop, kBottom, kLeft, kRight, kBandCount };
 
-// What the words ask for, before it is written in ffmpeg's terms.
+// What the words ask for, before it is written in ffmpeg's terms: the value of each builder
+// word given (by the word as the table spells it), and each flag word given.
 struct Request {
     std::vector<std::string> inputs;
-    std::string audioBitrate, channels, sampleRate, audioCodec, volume;
-    std::string videoBitrate, videoCodec, frameRate, aspect, size, videoTag, pass, format, coder,
-        level;
-    std::string padTop, padBottom, padLeft, padRight, padColor;
-    std::string cropTop, cropBottom, cropLeft, cropRight;
-    bool noAudio = false, noVideo = false, sameQuality = false, interlacedEncode = false,
-         deinterlace = false, overwrite = false;
+    std::map<std::string_view, std::string> values;
+    std::set<std::string_view> flags;
     // The profile's extra words, in order, less those merged with ours below.
     std::vector<std::string> extras;
     // The extra "-flags" value joins ours, since ffmpeg keeps only the last of each.
     std::string extraFlags;
     bool extraPixelFormat = false;
+
+    const std::string& Value(std::string_view word) const {
+        static const std::string none;
+        const auto found = values.find(word);
+        return found != values.end() ? found->second : none;
+    }
+    bool Has(std::string_view flag) const { return flags.count(flag) != 0; }
 };
-
-using TextField = std::string Request::*;
-using FlagField = bool Request::*;
-
-const std::map<std::string, TextField>& ValueWords() {
-    static const std::map<std::string, TextField> words = {
-        {"-ab", &Request::audioBitrate},
-        {"-ac", &Request::channels},
-        {"-ar", &Request::sampleRate},
-        {"-acodec", &Request::audioCodec},
-        {"-vol", &Request::volume},
-        {"-vtag", &Request::videoTag},
-        {"-pass", &Request::pass},
-        {"-b", &Request::videoBitrate},
-        {"-vcodec", &Request::videoCodec},
-        {"-r", &Request::frameRate},
-        {"-aspect", &Request::aspect},
-        {"-s", &Request::size},
-        {"-padtop", &Request::padTop},
-        {"-padbottom", &Request::padBottom},
-        {"-padleft", &Request::padLeft},
-        {"-padright", &Request::padRight},
-        {"-padcolor", &Request::padColor},
-        {"-croptop", &Request::cropTop},
-        {"-cropbottom", &Request::cropBottom},
-        {"-cropleft", &Request::cropLeft},
-        {"-cropright", &Request::cropRight},
-        {"-f", &Request::format},
-        {"-coder", &Request::coder},
-        {"-level", &Request::level},
-    };
-    return words;
-}
-
-const std::map<std::string, FlagField>& FlagWords() {
-    static const std::map<std::string, FlagField> words = {
-        {"-an", &Request::noAudio},
-        {"-vn", &Request::noVideo},
-        {"-sameq", &Request::sameQuality},
-        {"-ilme", &Request::interlacedEncode},
-        {"-deinterlace", &Request::deinterlace},
-        {"-y", &Request::overwrite},
-    };
-    return words;
-}
 
 // Words of that time that today's ffmpeg has nothing for (preset files, hooks, stream adding).
 const std::set<std::string>& RemovedWords() {
-    static const std::set<std::string> words = {"-vhook",    "-vpre",     "-apre",       "-spre",
-                                                "-newaudio", "-newvideo", "-newsubtitle"};
+    static const std::set<std::string> words = {"-vhook", "-newaudio", "-newvideo", "-newsubtitle"};
     return words;
 }
 
@@ -145,9 +105,9 @@ std::vector<std::string> SameQualityOptions(const std::string& encoder) {
     return {"-q:v", "2"};
 }
 
-// No frame side or band is larger: far beyond any real frame, and small enough that the sums of
-// a side and its bands cannot overflow.
-constexpr int kMaxSide = 65536;
+// No band is larger: far beyond any real frame, and small enough that the sums of a side and
+// its bands cannot overflow.
+constexpr int kMaxBand = 65536;
 
 bool ParseCount(const std::string& text, int& value, int maximum = INT_MAX) {
     const char* end = text.data() + text.size();
@@ -155,12 +115,18 @@ bool ParseCount(const std::string& text, int& value, int maximum = INT_MAX) {
     return failure == std::errc() && stop == end && value >= 0 && value <= maximum;
 }
 
-// "W*H" (any one of "*" and "x" between the numbers), both above 0.
+// "W*H" (any one of "*" and "x" between the numbers), both above 0 and within the frame bounds.
 bool ParseSize(const std::string& text, int& width, int& height) {
-    const auto separator = text.find_first_of("*x");
-    return separator != std::string::npos &&
-           ParseCount(text.substr(0, separator), width, kMaxSide) &&
-           ParseCount(text.substr(separator + 1), height, kMaxSide) && width > 0 && height > 0;
+    long long wide = 0;
+    long long high = 0;
+    if (!EncoderWordCheck::ParseFrameSize(text, wide, high) || wide <= 0 || high <= 0 ||
+        wide > EncoderWordCheck::kMaxSide || high > EncoderWordCheck::kMaxSide ||
+        wide * high > EncoderWordCheck::kMaxArea) {
+        return false;
+    }
+    width = static_cast<int>(wide);
+    height = static_cast<int>(high);
+    return true;
 }
 
 bool StartsWithDash(const std::string& word) {
@@ -180,7 +146,7 @@ std::string JoinFilters(const std::vector<std::string>& filters) {
 int Refuse(OptionTranslator::Result& result, const std::string& reason) {
     result.arguments.clear();
     // The reason quotes the words given, which may hold line breaks: it stays one line.
-    result.error = "convert: " + EncoderContract::OneLine(reason);
+    result.error = "convert: " + EncoderWordCheck::OneLine(reason);
     return OptionTranslator::kBadUsage;
 }
 
@@ -200,28 +166,30 @@ std::string Side(bool known, int value, const char* name, int delta) {
 // crop bands cut and the pad bands added. Without -s the bands apply to the source's size.
 int FrameFilters(const Request& request, std::vector<std::string>& filters, std::string& error) {
     static const char* const names[kBandCount] = {"top", "bottom", "left", "right"};
-    const std::string* const padWords[kBandCount] = {&request.padTop, &request.padBottom,
-                                                     &request.padLeft, &request.padRight};
-    const std::string* const cropWords[kBandCount] = {&request.cropTop, &request.cropBottom,
-                                                      &request.cropLeft, &request.cropRight};
+    const std::string* const padWords[kBandCount] = {
+        &request.Value("-padtop"), &request.Value("-padbottom"), &request.Value("-padleft"),
+        &request.Value("-padright")};
+    const std::string* const cropWords[kBandCount] = {
+        &request.Value("-croptop"), &request.Value("-cropbottom"), &request.Value("-cropleft"),
+        &request.Value("-cropright")};
     int pad[kBandCount] = {0, 0, 0, 0};
     int crop[kBandCount] = {0, 0, 0, 0};
     for (int band = 0; band < kBandCount; ++band) {
         for (const auto& [words, values, kind] :
              {std::tuple{padWords, pad, "-pad"}, std::tuple{cropWords, crop, "-crop"}}) {
             const std::string& word = *words[band];
-            if (!word.empty() && !ParseCount(word, values[band], kMaxSide)) {
-                error = "bad value for " + std::string(kind) + names[band] + ": " + word;
+            if (!word.empty() && !ParseCount(word, values[band], kMaxBand)) {
+                error = "bad value for " + std::string(kind) + names[band] + ": \"" + word + "\"";
                 return -1;
             }
         }
     }
-    const bool known = !request.size.empty();
+    const bool known = !request.Value("-s").empty();
     int width = 0;
     int height = 0;
     if (known) {
-        if (!ParseSize(request.size, width, height)) {
-            error = "bad frame size for -s: " + request.size + " (expected width*height)";
+        if (!ParseSize(request.Value("-s"), width, height)) {
+            error = "bad frame size for -s: " + request.Value("-s") + " (expected width*height)";
             return -1;
         }
         filters.push_back("scale=" + std::to_string(width) + ":" + std::to_string(height));
@@ -230,7 +198,7 @@ int FrameFilters(const Request& request, std::vector<std::string>& filters, std:
     const int cropHeight = crop[kTop] + crop[kBottom];
     if (cropWidth + cropHeight > 0) {
         if (known && (cropWidth >= width || cropHeight >= height)) {
-            error = "the crop bands leave nothing of the " + request.size + " frame";
+            error = "the crop bands leave nothing of the " + request.Value("-s") + " frame";
             return -1;
         }
         filters.push_back("crop=" + Side(known, width, "iw", -cropWidth) + ":" +
@@ -241,8 +209,18 @@ int FrameFilters(const Request& request, std::vector<std::string>& filters, std:
     }
     const int padWidth = pad[kLeft] + pad[kRight];
     const int padHeight = pad[kTop] + pad[kBottom];
+    // The padded frame stays within the bounds; without -s the bands alone do.
+    const long long paddedWidth = (known ? width : 0) + padWidth;
+    const long long paddedHeight = (known ? height : 0) + padHeight;
+    if (paddedWidth > EncoderWordCheck::kMaxSide || paddedHeight > EncoderWordCheck::kMaxSide ||
+        paddedWidth * paddedHeight > EncoderWordCheck::kMaxArea) {
+        error = "the pad bands make the frame larger than " +
+                std::to_string(EncoderWordCheck::kMaxSide) + " pixels a side";
+        return -1;
+    }
     if (padWidth + padHeight > 0) {
-        const std::string& color = request.padColor.empty() ? "000000" : request.padColor;
+        const std::string& color =
+            request.Value("-padcolor").empty() ? "000000" : request.Value("-padcolor");
         const bool hex = color.size() == 6 &&
                          color.find_first_not_of("0123456789abcdefABCDEF") == std::string::npos;
         filters.push_back("pad=" + Side(known, width, "iw", padWidth) + ":" +
@@ -267,26 +245,28 @@ std::string Extension(const std::string& path) {
     return CStringUtil::ToLower(path.substr(dot + 1));
 }
 
-// ffmpeg writes exactly the output file: a name it would take for a playlist is refused, and a
-// picture is written by the image muxer under its own name, never as a numbered sequence (a
-// "%d" in the name would otherwise pick other files). -1 when the output is refused.
-int CheckOutputFormat(const std::string& outputPath, const std::vector<std::string>& extras,
-                      std::string& format, std::vector<std::string>& out) {
-    static const std::set<std::string> playlists = {"m3u8", "mpd", "ism", "isml"};
-    static const std::set<std::string> pictures = {
-        "jpg", "jpeg", "png", "bmp", "tif", "tiff", "ppm", "pgm", "pbm",    "pam", "tga", "dpx",
-        "exr", "j2k",  "jp2", "sgi", "pcx", "xwd",  "ras", "sun", "pgmyuv", "jls", "qoi", "xbm"};
+// ffmpeg writes exactly the output file, with a container that writes one plain file: a name
+// it would take for a playlist, a device or a raw stream of another kind is refused, and a
+// picture is written by the picture muxer under its own name, never as a numbered sequence (a
+// "%d" in the name would otherwise pick other files). Empty, or why the output is refused.
+std::string CheckOutputFormat(const std::string& outputPath, const std::vector<std::string>& extras,
+                              std::string& format, std::vector<std::string>& out) {
     const std::string extension = Extension(outputPath);
-    if (format.empty() && playlists.count(extension) != 0) {
-        return -1;
+    const std::string muxer = format.empty() ? MuxerGuess::ForFileName("x." + extension) : format;
+    if (std::string problem = OutputFormats::Check(muxer, extension); !problem.empty()) {
+        return problem;
     }
-    if (format.empty() && pictures.count(extension) != 0) {
-        format = "image2";
+    if (muxer != OutputFormats::kPictureMuxer) {
+        return {};
     }
-    if (format == "image2" && std::find(extras.begin(), extras.end(), "-update") == extras.end()) {
+    if (std::string problem = EncoderWordCheck::CheckPictureWords(extras); !problem.empty()) {
+        return problem;
+    }
+    format = muxer;
+    if (std::find(extras.begin(), extras.end(), "-update") == extras.end()) {
         out.insert(out.end(), {"-update", "1"});
     }
-    return 0;
+    return {};
 }
 
 void AddPair(std::vector<std::string>& arguments, const char* option, const std::string& value) {
@@ -312,10 +292,10 @@ void AddMapping(const Request& request, const std::string& container,
         !HasExtraOption(request, "-filter_complex")) {
         MediaInfo source;
         const bool known =
-            StreamMapping::NeedsSource(container, request.noAudio, request.noVideo) && readSource &&
-            readSource(request.inputs.front(), source) == 0;
+            StreamMapping::NeedsSource(container, request.Has("-an"), request.Has("-vn")) &&
+            readSource && readSource(request.inputs.front(), source) == 0;
         const std::vector<std::string> mapping = StreamMapping::Arguments(
-            container, request.noAudio, request.noVideo, known ? &source : nullptr);
+            container, request.Has("-an"), request.Has("-vn"), known ? &source : nullptr);
         out.insert(out.end(), mapping.begin(), mapping.end());
     }
     // ffmpeg's own copy of the container's tags leaves out the creation time.
@@ -328,6 +308,14 @@ void AddMapping(const Request& request, const std::string& container,
 }
 
 }  // namespace
+
+void OptionTranslator::RemoveProgressWords(std::vector<std::string>& arguments) {
+    const auto first = std::search(arguments.begin(), arguments.end(), kProgressWords.begin(),
+                                   kProgressWords.end());
+    if (first != arguments.end()) {
+        arguments.erase(first, first + static_cast<long>(kProgressWords.size()));
+    }
+}
 
 bool OptionTranslator::UsesPassLog(const std::vector<std::string>& words) {
     return std::find(words.begin(), words.end(), "-pass") != words.end();
@@ -346,43 +334,40 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     for (std::size_t i = 0; i < optionCount; ++i) {
         const std::string& word = words[i];
         const bool hasValue = i + 1 < optionCount;
-        if (word == "-i" || ValueWords().count(word) != 0 || word == "-flags") {
+        const EncoderWords::Word* row = EncoderWords::FindBuilderWord(word);
+        if (row != nullptr && !row->takesValue) {
+            request.flags.insert(row->word);
+        } else if (row != nullptr || word == "-flags") {
             if (!hasValue) {
                 return Refuse(result, "option " + word + " needs a value");
             }
             const std::string& value = words[++i];
+            if (const std::string problem = EncoderWordCheck::CheckValue(word, value);
+                !problem.empty()) {
+                return Refuse(result, problem);
+            }
             if (word == "-flags") {
-                const std::string problem = EncoderContract::CheckExtraWords({word, value});
-                if (!problem.empty()) {
-                    return Refuse(result, problem);
-                }
                 request.extraFlags += value;
-            } else if (!EncoderContract::IsOptionValue(word, value)) {
-                return Refuse(result, "bad value for " + word + ": \"" + value + "\" (expected " +
-                                          std::string(EncoderContract::DescribeOptionValue(word)) +
-                                          ")");
             } else if (word != "-i") {
-                request.*(ValueWords().at(word)) = value;
+                request.values[row->word] = value;
             } else if (!request.inputs.empty()) {
                 return Refuse(result, "only one input file: a second -i " + value);
             } else {
                 request.inputs.push_back(value);
             }
-        } else if (const auto flag = FlagWords().find(word); flag != FlagWords().end()) {
-            request.*(flag->second) = true;
         } else if (RemovedWords().count(word) != 0) {
             return Refuse(result,
                           "unknown option " + word + " (today's ffmpeg has no such option)");
         } else {
             // The profile's extra words, checked as a whole below; an option takes its value
-            // along, so that a value is never read as a word of its own.
+            // along as ffmpeg would, so that a value is never read as a word of its own.
             request.extras.push_back(word);
-            if (StartsWithDash(word) && !EncoderContract::IsExtraFlag(word) && hasValue) {
+            if (StartsWithDash(word) && EncoderWordCheck::TakesValue(word) && hasValue) {
                 request.extras.push_back(words[++i]);
             }
         }
     }
-    if (const std::string problem = EncoderContract::CheckExtraWords(request.extras);
+    if (const std::string problem = EncoderWordCheck::CheckExtraWords(request.extras);
         !problem.empty()) {
         return Refuse(result, problem);
     }
@@ -393,32 +378,35 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     }
 
     std::vector<std::string>& out = result.arguments;
-    constexpr std::size_t kOverwriteIndex = 4;
+    constexpr std::size_t kOverwriteIndex = 1 + kProgressWords.size();
     // Where the pass number stands: a value such as a tag may read "-pass" too.
     std::size_t passIndex = 0;
-    out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
-    result.overwrite = request.overwrite;
+    out = {"-hide_banner"};
+    out.insert(out.end(), kProgressWords.begin(), kProgressWords.end());
+    out.push_back(request.Has("-y") ? "-y" : "-n");
+    result.overwrite = request.Has("-y");
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
     for (const std::string& input : request.inputs) {
         out.insert(out.end(), {"-i", "file:" + input});
     }
     result.sourcePath = request.inputs.front();
-    const std::string container = StreamMapping::ContainerOf(request.format, result.outputPath);
+    const std::string container =
+        StreamMapping::ContainerOf(request.Value("-f"), result.outputPath);
     AddMapping(request, container, readSource, out);
 
-    if (request.noAudio) {
+    if (request.Has("-an")) {
         out.push_back("-an");
     } else {
-        const std::string audioEncoder = EncoderName(request.audioCodec);
-        AddPair(out, "-b:a", request.audioBitrate);
-        AddPair(out, "-ac", request.channels);
-        AddPair(out, "-ar", request.sampleRate);
+        const std::string audioEncoder = EncoderName(request.Value("-acodec"));
+        AddPair(out, "-b:a", request.Value("-ab"));
+        AddPair(out, "-ac", request.Value("-ac"));
+        AddPair(out, "-ar", request.Value("-ar"));
         AddPair(out, "-c:a", audioEncoder);
         std::vector<std::string> audioFilters;
-        if (!request.volume.empty()) {
+        if (!request.Value("-vol").empty()) {
             int volume = 0;
-            if (!ParseCount(request.volume, volume)) {
-                return Refuse(result, "bad value for -vol: " + request.volume);
+            if (!ParseCount(request.Value("-vol"), volume)) {
+                return Refuse(result, "bad value for -vol: \"" + request.Value("-vol") + "\"");
             }
             // -vol counts in 256ths of the source's loudness.
             char factor[32];
@@ -430,23 +418,23 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         }
     }
 
-    if (request.noVideo) {
+    if (request.Has("-vn")) {
         out.push_back("-vn");
     } else {
-        const std::string named = EncoderName(request.videoCodec);
+        const std::string named = EncoderName(request.Value("-vcodec"));
         const std::string encoder = named.empty() ? DefaultVideoEncoder(container) : named;
         const bool copy = encoder == "copy";
         const bool avc = encoder == "libx264";
-        AddPair(out, "-b:v", request.videoBitrate);
-        if (request.sameQuality && !copy) {
+        AddPair(out, "-b:v", request.Value("-b"));
+        if (request.Has("-sameq") && !copy) {
             const std::vector<std::string> quality = SameQualityOptions(encoder);
             out.insert(out.end(), quality.begin(), quality.end());
         }
         AddPair(out, "-c:v", named);
-        AddPair(out, "-r", request.frameRate);
-        AddPair(out, "-aspect", request.aspect);
+        AddPair(out, "-r", request.Value("-r"));
+        AddPair(out, "-aspect", request.Value("-aspect"));
         std::vector<std::string> filters;
-        if (request.deinterlace) {
+        if (request.Has("-deinterlace")) {
             filters.push_back("yadif");
         }
         std::string error;
@@ -461,30 +449,27 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
             }
         }
         std::string flags = request.extraFlags;
-        if (request.interlacedEncode) {
+        if (request.Has("-ilme")) {
             flags += "+ilme+ildct";
         }
         AddPair(out, "-flags", flags);
-        if (request.interlacedEncode) {
+        if (request.Has("-ilme")) {
             out.insert(out.end(), {"-top", "1"});
         }
-        AddPair(out, "-tag:v", request.videoTag);
-        if (!request.pass.empty()) {
-            if (request.pass != "1" && request.pass != "2") {
-                return Refuse(result, "bad value for -pass: " + request.pass + " (1 or 2)");
-            }
+        AddPair(out, "-tag:v", request.Value("-vtag"));
+        if (!request.Value("-pass").empty()) {
             passIndex = out.size() + 1;
-            out.insert(out.end(), {"-pass", request.pass, "-passlogfile", passLogPrefix});
+            out.insert(out.end(), {"-pass", request.Value("-pass"), "-passlogfile", passLogPrefix});
         }
         // Both are H.264 words: the mpeg4 encoder, for one, would write the level value raw
         // into its header.
         if (avc) {
-            AddPair(out, "-coder", request.coder);
-            AddPair(out, "-level", request.level);
+            AddPair(out, "-coder", request.Value("-coder"));
+            AddPair(out, "-level", request.Value("-level"));
         }
     }
     out.insert(out.end(), request.extras.begin(), request.extras.end());
-    if (request.pass == "2" && !request.noVideo) {
+    if (request.Value("-pass") == "2" && !request.Has("-vn")) {
         // The second pass needs the first one's log, and the log folder is new with each run.
         result.firstPass = out;
         result.firstPass[passIndex] = "1";
@@ -494,12 +479,11 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         result.firstPass.insert(result.firstPass.end(),
                                 {"-an", "-sn", "-f", "null", "file:/dev/null"});
     }
-    std::string format = request.format;
-    if (const int checked = CheckOutputFormat(result.outputPath, request.extras, format, out);
-        checked != 0) {
-        return Refuse(result, "the output " + result.outputPath +
-                                  " would be written as a playlist of further files; name a "
-                                  "container with -f");
+    std::string format = request.Value("-f");
+    if (const std::string problem =
+            CheckOutputFormat(result.outputPath, request.extras, format, out);
+        !problem.empty()) {
+        return Refuse(result, "the output " + result.outputPath + " is refused: " + problem);
     }
     AddPair(out, "-f", format);
     out.push_back("file:" + result.outputPath);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <functional>
 #include <string>
 #include <vector>
@@ -34,6 +35,11 @@ public:
     // result.error.
     static int Translate(const std::vector<std::string>& words, const std::string& passLogPrefix,
                          Result& result, const SourceReader& readSource = {});
+    // The words near the start of every pass's arguments that send ffmpeg's progress to the
+    // runner's pipe; a command for a person to run goes without them.
+    static constexpr std::array<const char*, 3> kProgressWords = {"-nostats", "-progress",
+                                                                  "pipe:1"};
+    static void RemoveProgressWords(std::vector<std::string>& arguments);
     // The word that asks for a two-pass log, so that a caller makes the folder only when needed.
     static bool UsesPassLog(const std::vector<std::string>& words);
 };

@@ -6,7 +6,8 @@
 #include <string_view>
 
 #include "FuzzSupport.h"
-#include "contract/EncoderContract.h"
+#include "contract/EncoderWordCheck.h"
+#include "contract/OutputFormats.h"
 #include "encoder/OptionTranslator.h"
 
 namespace {
@@ -82,12 +83,15 @@ void CheckArguments(const std::vector<std::string>& arguments, const std::string
     int inputs = 0;
     for (std::size_t i = 0; i + 1 < arguments.size(); ++i) {
         const std::string& word = arguments[i];
-        if (kFlags.count(word) != 0) {
+        // Our flags, and ffmpeg's options without a value that the extra words may hold.
+        if (kFlags.count(word) != 0 ||
+            (word.size() > 1 && word[0] == '-' && !EncoderWordCheck::TakesValue(word) &&
+             EncoderWordCheck::CheckExtraWords({word}).empty())) {
             continue;
         }
         const bool ours = kValued.count(word) != 0 || IsStreamWord(word);
         const std::string next = i + 2 < arguments.size() ? arguments[i + 1] : std::string();
-        const bool extra = EncoderContract::CheckExtraWords({word, next}).empty();
+        const bool extra = EncoderWordCheck::CheckExtraWords({word, next}).empty();
         if (!ours && !extra) {
             fuzz::Fail("ffmpeg is given the word " + word);
         }
@@ -106,11 +110,8 @@ void CheckArguments(const std::vector<std::string>& arguments, const std::string
             fuzz::Fail("progress goes to " + value);
         } else if ((word == "-vf" || word == "-af") && !IsFilterChain(value)) {
             fuzz::Fail("a filter chain holds " + value);
-        } else if (word == "-f" && !EncoderContract::IsOptionValue("-f", value) &&
-                   value != "null") {
+        } else if (word == "-f" && !OutputFormats::IsFileMuxer(value) && value != "null") {
             fuzz::Fail("the container is " + value);
-        } else if (word == "-pass" && value != "1" && value != "2") {
-            fuzz::Fail("the pass is " + value);
         }
     }
     if (inputs != 1) {

@@ -6,10 +6,11 @@
 #include "FuzzSupport.h"
 #include "contract/EncoderContract.h"
 #include "encoder/ProgressReport.h"
+#include "mvutil/CLineSplitter.h"
 
 namespace {
 
-using LineSplitter = EncoderContract::LineSplitter;
+using LineSplitter = CLineSplitter;
 
 // The lines as convert (ends "\r\n") or the engine (ends "\r", LF dropped) cut them.
 std::vector<std::string> Split(const std::string& text, std::size_t chunk, bool engine) {

@@ -1,12 +1,10 @@
 #pragma once
 
-#include <array>
 #include <charconv>
 #include <cstddef>
 #include <string>
 #include <string_view>
 #include <system_error>
-#include <vector>
 
 // What the engine and the encoder program `convert` agree on. `convert` includes this header and
 // nothing else of the engine, so both sides read the same names, lines and times.
@@ -30,47 +28,10 @@ struct EncoderContract {
     // The encoder's file name inside the program folder.
     static constexpr std::string_view PROGRAM_NAME = "convert";
 
-    // Every option word the command builder may write. The encoder accepts each of them, the
-    // profile's extra words, and takes its last argument as the output path.
-    static constexpr std::array<std::string_view, 31> OPTION_WORDS = {
-        "-i",        "-ab",          "-ac",      "-ar",         "-acodec",    "-vol",
-        "-an",       "-vtag",        "-pass",    "-sameq",      "-b",         "-vcodec",
-        "-r",        "-aspect",      "-s",       "-padtop",     "-padbottom", "-padleft",
-        "-padright", "-padcolor",    "-croptop", "-cropbottom", "-cropleft",  "-cropright",
-        "-ilme",     "-deinterlace", "-vn",      "-f",          "-coder",     "-level",
-        "-y",
-    };
-
     // As the first word instead of a run: print the ffmpeg command the other words would run,
-    // quoted for a POSIX shell, on one line of standard output; nothing is run.
+    // quoted for a POSIX shell, on one line of standard output; nothing is run. The encoder's
+    // option words are listed in EncoderWords.
     static constexpr std::string_view PRINT_FFMPEG_OPTION = "--print-ffmpeg";
-
-    static constexpr bool IsOptionWord(std::string_view word) {
-        for (std::string_view known : OPTION_WORDS) {
-            if (known == word) {
-                return true;
-            }
-        }
-        return false;
-    }
-
-    // True when the value has the shape its option word takes (EncoderContract.cpp lists them:
-    // numbers for rates, sizes and bands, names of letters, digits, "_" and "-" for codecs and
-    // containers, six hex digits or a colour name for -padcolor). A value of that shape is one
-    // word that no reader takes for an option, a file or a filter. "-i" takes any path.
-    static bool IsOptionValue(std::string_view word, std::string_view value);
-    // The shape IsOptionValue expects for the word, for messages ("a codec name"); empty for a
-    // word that takes no value.
-    static std::string_view DescribeOptionValue(std::string_view word);
-    // The profile's extra words: encoder-tuning options only (an allow-list), each with a value
-    // of its shape; filters, inputs, files and bare words are refused. Empty when every word
-    // passes, else one line naming the first refused word and why.
-    static std::string CheckExtraWords(const std::vector<std::string>& words);
-    // True for an extra option that takes no value.
-    static bool IsExtraFlag(std::string_view word);
-    // The text with control characters written as \xNN, so that a message quoting a value
-    // stays one line.
-    static std::string OneLine(std::string_view text);
 
     // A progress line starts with one of the two prefixes and carries the position reached, in
     // seconds, after TIME_KEY and before BITRATE_KEY:
@@ -125,60 +86,6 @@ struct EncoderContract {
         seconds = start < bitrate ? LeadingNumber(line.substr(start, bitrate - start)) : 0.0;
         return PARSE_TIME;
     }
-
-    // Cuts a byte stream into lines, carrying an incomplete line over to the next chunk. A
-    // byte of `ends` ends a line; a byte of `dropped` is left out. A line longer than MAX_LINE
-    // keeps its first MAX_LINE bytes, so a flood without line ends cannot exhaust memory.
-    class LineSplitter {
-    public:
-        static constexpr std::size_t MAX_LINE = 64 * 1024;
-
-        explicit LineSplitter(std::string_view ends, std::string_view dropped = {})
-            : m_ends(ends), m_dropped(dropped) {}
-
-        // Calls handler(const std::string&) for every line the chunk completes, empty lines
-        // included.
-        template <class Handler>
-        void Feed(std::string_view chunk, Handler&& handler) {
-            std::size_t start = 0;
-            while (start < chunk.size()) {
-                const std::size_t end = chunk.find_first_of(m_ends, start);
-                const std::size_t stop = end == std::string_view::npos ? chunk.size() : end;
-                Append(chunk.substr(start, stop - start));
-                if (end == std::string_view::npos) {
-                    return;
-                }
-                handler(static_cast<const std::string&>(m_line));
-                m_line.clear();
-                start = end + 1;
-            }
-        }
-        // Hands over the incomplete last line, if there is one, at the end of the stream.
-        template <class Handler>
-        void Finish(Handler&& handler) {
-            if (!m_line.empty()) {
-                handler(static_cast<const std::string&>(m_line));
-                m_line.clear();
-            }
-        }
-
-    private:
-        void Append(std::string_view piece) {
-            if (m_dropped.empty()) {
-                m_line.append(piece.substr(0, MAX_LINE - m_line.size()));
-                return;
-            }
-            for (const char c : piece) {
-                if (m_line.size() < MAX_LINE && m_dropped.find(c) == std::string_view::npos) {
-                    m_line.push_back(c);
-                }
-            }
-        }
-
-        std::string_view m_ends;
-        std::string_view m_dropped;
-        std::string m_line;
-    };
 
     // Exit statuses of the encoder. Only EXIT_COMPLETE means the output file is complete.
     // EXIT_STOPPED means a stop was asked for and ffmpeg finished the file itself: the output,

@@ -13,6 +13,7 @@
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CLineSplitter.h"
 #include "mvutil/CSimpleLogger.h"
 #include "mvutil/CStringUtil.h"
 
@@ -29,7 +30,7 @@ struct EncoderProcess::Run {
     std::string outputRule;
     std::shared_ptr<ConversionProgress> progress;
     // The encoder ends its lines with "\r"; a "\n" after it is left out.
-    EncoderContract::LineSplitter lines{"\r", "\n"};
+    CLineSplitter lines{"\r", "\n"};
     // The reason the encoder gave in its failure line, as it wrote it.
     std::string failureReason;
     StopTiming stopTiming;

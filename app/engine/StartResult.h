@@ -12,10 +12,12 @@ enum class StartResult : int {
     ThreadFailed = -1,             // the worker thread could not be started
     NoAudio = -11,                 // an audio profile, and no decodable first audio stream
     NoVideo = -12,                 // a video profile, and no decodable first video stream
-    BadProfile = -13,              // a profile value the encoder would refuse (ProfileValueCheck)
     OutputIsSource = -14,          // the output, links followed, is the source file itself
     OutputNotFile = -15,           // a folder, a device, a pipe or a socket has the output's name
     OutputFolderUnwritable = -16,  // no file can be made in the output's folder
+    // A profile value that reaches outside the conversion (ProfileValueCheck). Below the
+    // negated system error numbers (down to -4095), which the probe passes through.
+    BadProfile = -5013,
 };
 
 constexpr int ToCode(StartResult result) {

@@ -2,7 +2,8 @@
 
 #include <vector>
 
-#include "contract/EncoderContract.h"
+#include "contract/EncoderWordCheck.h"
+#include "contract/OutputFormats.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CStringUtil.h"
 
@@ -56,21 +57,26 @@ bool IsBuilderWord(const ValueRule& rule, const std::string& value) {
     return false;
 }
 
-std::string BadValue(const char* key, const std::string& value, const std::string& expected) {
-    return "key \"" + std::string(key) + "\" has the bad value \"" +
-           EncoderContract::OneLine(value) + "\" (expected " + expected + ")";
+std::string Refused(const char* key, const std::string& value, const std::string& why) {
+    return "key \"" + std::string(key) + "\" has the refused value \"" +
+           EncoderWordCheck::OneLine(value) + "\" (" + EncoderWordCheck::OneLine(why) + ")";
 }
 
-bool IsDigits(const std::string& text) {
-    return !text.empty() && text.size() <= 5 &&
-           text.find_first_not_of("0123456789") == std::string::npos;
-}
-
-// The builder parses the size into two numbers, so only "W*H" of plain digits stands for them.
-bool IsFrameSize(const std::string& value) {
-    const auto star = value.find('*');
-    return star != std::string::npos && IsDigits(value.substr(0, star)) &&
-           IsDigits(value.substr(star + 1));
+// The builder writes the frame size as the two numbers it parses ("W*H", each side read as a
+// number): the text itself never reaches the line, so only a size it would write is bounded. A
+// text it cannot parse gives no size at all.
+std::string CheckFrameSize(const std::string& size) {
+    const auto star = size.find('*');
+    if (size.empty() || CStringUtil::EqualsIgnoreCase(size, "original") ||
+        star == std::string::npos || star == 0) {
+        return {};
+    }
+    const long long width = CStringUtil::ToInt(size.substr(0, star), 0);
+    const long long height = CStringUtil::ToInt(size.substr(star + 1), 0);
+    if (width <= 0 || height <= 0) {
+        return {};
+    }
+    return EncoderWordCheck::CheckValue("-s", std::to_string(width) + "*" + std::to_string(height));
 }
 
 }  // namespace
@@ -78,35 +84,45 @@ bool IsFrameSize(const std::string& value) {
 std::string ProfileValueCheck::Check(const ProfileParameters& record) {
     for (const ValueRule& rule : Rules()) {
         const std::string& value = record.*(rule.field);
-        if (!value.empty() && !IsBuilderWord(rule, value) &&
-            !EncoderContract::IsOptionValue(rule.word, value)) {
-            return BadValue(rule.key, value,
-                            std::string(EncoderContract::DescribeOptionValue(rule.word)));
+        if (value.empty() || IsBuilderWord(rule, value)) {
+            continue;
+        }
+        const std::string problem = EncoderWordCheck::CheckValue(rule.word, value);
+        if (!problem.empty()) {
+            return Refused(rule.key, value, problem);
         }
     }
-    const std::string& size = record.frameSize;
-    if (!size.empty() && !CStringUtil::EqualsIgnoreCase(size, "original") && !IsFrameSize(size)) {
-        return BadValue("framesize", size, "a frame size such as 640*480, or original");
+    if (const std::string problem = CheckFrameSize(record.frameSize); !problem.empty()) {
+        return Refused("framesize", record.frameSize, problem);
     }
     const std::string& extension = record.extension;
-    const bool plainExtension =
-        extension.size() <= 16 &&
-        extension.find_first_not_of(
-            "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789") == std::string::npos;
-    if (!plainExtension) {
-        return BadValue("extension", extension, "letters and digits");
+    if (!EncoderWordCheck::IsOneWord(extension) ||
+        extension.find_first_of("/\\") != std::string::npos) {
+        return Refused("extension", extension, "a name's ending, one word without a path");
+    }
+    const std::string lowerExtension = CStringUtil::ToLower(extension);
+    if (const std::string problem = OutputFormats::Check(record.format, lowerExtension);
+        !problem.empty()) {
+        return Refused(record.format.empty() ? "extension" : "format",
+                       record.format.empty() ? extension : record.format, problem);
     }
     // The extra words reach the encoder split as the runner splits the whole line; a quote
     // would join them with the pieces after them.
     const std::string& additional = record.additionalArguments;
     if (additional.find('"') != std::string::npos) {
-        return BadValue("additional", additional, "options without quotes");
+        return Refused("additional", additional, "options without quotes");
     }
     std::vector<std::string> words;
     CCommandLineUtil::SplitArguments(additional, words);
-    const std::string problem = EncoderContract::CheckExtraWords(words);
+    std::string problem = EncoderWordCheck::CheckExtraWords(words);
+    const bool picture =
+        record.format == OutputFormats::kPictureMuxer ||
+        (record.format.empty() && OutputFormats::IsPictureExtension(lowerExtension));
+    if (problem.empty() && picture) {
+        problem = EncoderWordCheck::CheckPictureWords(words);
+    }
     if (!problem.empty()) {
-        return "key \"additional\" is refused: " + EncoderContract::OneLine(problem);
+        return "key \"additional\" is refused: " + EncoderWordCheck::OneLine(problem);
     }
     return {};
 }

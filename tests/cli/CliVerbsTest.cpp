@@ -302,6 +302,40 @@ TEST_F(CliVerbsTest, CommandFfmpegIsTheEncodersTranslationForTheShell) {
     }
 }
 
+// The printed command is the one a conversion runs: for a source with two sound tracks and
+// subtitles, the pasted line and the conversion itself write the same streams.
+TEST_F(CliVerbsTest, PastedFfmpegCommandWritesTheStreamsOfTheConversion) {
+    const std::string srt = s_dir->Write("lines.srt", "1\n00:00:00,100 --> 00:00:00,500\nHi\n");
+    const std::string source = Clip("two-tracks.mkv");
+    ASSERT_TRUE(fixtures::RunFfmpeg(
+        "-f lavfi -i testsrc=size=160x120:rate=25:duration=1 -f lavfi -i sine=duration=1 "
+        "-f lavfi -i sine=frequency=880:duration=1 -i '" +
+        srt +
+        "' -map 0 -map 1 -map 2 -map 3 -c:v libx264 -preset ultrafast -c:a aac -c:s srt "
+        "-metadata:s:a:0 language=fra -metadata:s:a:1 language=deu "
+        "-metadata:s:s:0 language=eng '" +
+        source + "'"));
+    TempDir work;
+    const std::string root = fs::canonical(work.Path()).string();
+    const std::string profile = "MKV H.264/AAC - Same size as source";
+    const std::string pastedOutput = root + "/pasted.mkv";
+    const CliRun printed = RunCli({"command", "--ffmpeg", "-p", profile, source, pastedOutput});
+    ASSERT_EQ(printed.status, 0) << printed.err;
+    EXPECT_EQ(printed.out.find("-progress"), std::string::npos) << printed.out;
+    const CliRun pasted = RunCli({"-c", printed.out}, root, "/bin/sh");
+    ASSERT_EQ(pasted.status, 0) << pasted.err;
+    const std::string convertedOutput = root + "/converted.mkv";
+    const CliRun converted = RunCli({"convert", "-p", profile, source, convertedOutput});
+    ASSERT_EQ(converted.status, 0) << converted.err;
+
+    const std::string entries = "stream=index,codec_type,codec_name:stream_tags=language";
+    const auto streams = fixtures::Ffprobe(pastedOutput, entries);
+    EXPECT_EQ(streams, fixtures::Ffprobe(convertedOutput, entries));
+    EXPECT_EQ(streams.at("streams.stream.1.tags.language"), "fra");
+    EXPECT_EQ(streams.at("streams.stream.2.tags.language"), "deu");
+    EXPECT_EQ(streams.at("streams.stream.3.codec_type"), "subtitle");
+}
+
 TEST_F(CliVerbsTest, CommandOutputDefaultsFollowTheWindow) {
     TempDir work;
     const std::string root = fs::canonical(work.Path()).string();
@@ -540,6 +574,14 @@ TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestinatio
     EXPECT_EQ(RunCli({"profiles"}, "", cli).out, "Bare\nOnly mine\n");
     EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
 
+    // The scrambled file never replaces its own source, under any spelling of the name.
+    for (const std::string& same : {xml, work.Str() + "/./" + fs::path(xml).filename().string()}) {
+        const CliRun itself = RunCli({"catalogue", "encode", xml, same}, "", cli);
+        EXPECT_EQ(itself.status, 2);
+        EXPECT_NE(itself.err.find("would replace its source"), std::string::npos) << itself.err;
+        EXPECT_EQ(ReadFile(xml).rfind("<", 0), 0u) << "the plain catalogue is kept";
+    }
+
     // A broken catalogue is refused and the written one stays.
     const std::string broken = work.Write("broken.xml", "<config><pfile>");
     const CliRun refused = RunCli({"catalogue", "encode", broken, own}, "", cli);
@@ -566,11 +608,19 @@ TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestinatio
     const CliRun bad = RunCli({"catalogue", "encode", attack, work.File("attack.cf")}, "", cli);
     EXPECT_NE(bad.status, 0);
     EXPECT_FALSE(fs::exists(work.File("attack.cf")));
-    EXPECT_NE(bad.err.find("profile \"Attack\": key \"videocompression\" has the bad value "
+    EXPECT_NE(bad.err.find("profile \"Attack\": key \"videocompression\" has the refused value "
                            "\"libx264 extra.mp4\""),
               std::string::npos)
         << bad.err;
     EXPECT_EQ(RunCli({"catalogue", "decode"}, "", cli).out, ReadFile(xml));
+    // A title with a line break or a terminal's escape prints as one line, escaped.
+    const std::string controls = work.Write("controls.xml", R"(<config><pfile>
+        <item title="Two&#10;lines&#27;[31m" name="two" type="audio">
+        <parameter name="extension" value="mp3"/></item></pfile></config>)");
+    ASSERT_EQ(RunCli({"catalogue", "encode", controls, own}, "", cli).status, 0);
+    EXPECT_EQ(RunCli({"profiles"}, "", cli).out, "Two\\x0Alines\\x1B[31m\n");
+    EXPECT_EQ(RunCli({"profiles", "--long"}, "", cli).out,
+              "Two\\x0Alines\\x1B[31m\n    id two, audio, .mp3\n");
     // Scrambled without the check, it is still refused before anything starts.
     ASSERT_EQ(CEncodeProxy().Encode(attack, folder.Path() + "/config/pfile.cf"),
               CEncodeProxy::Result::Ok);

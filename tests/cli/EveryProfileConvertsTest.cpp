@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <set>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -15,9 +17,13 @@
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
+#include "support/DangerCases.h"
 #include "support/Fixtures.h"
+#include "support/ProgramFolder.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
+
+#include <pugixml.hpp>
 
 // The proof that the shipped catalogue works: every profile converts a tiny clip with picture
 // and sound through morvane-cli convert, and the output is what the profile says.
@@ -198,3 +204,61 @@ TEST_P(EveryProfileConvertsTest, OutputIsWhatTheProfileSays) {
 
 INSTANTIATE_TEST_SUITE_P(Shipped, EveryProfileConvertsTest, testing::ValuesIn(ShippedTitles()),
                          TestName);
+
+// Every value the shared table lets through, as a profile of a catalogue of its own, converts
+// through morvane-cli; a value ffmpeg cannot use fails in ffmpeg's own words.
+TEST(PermittedValuesTest, AProfileWithEachPermittedValueConverts) {
+    ProgramFolder folder;
+    for (const char* program : {"morvane-cli", "convert"}) {
+        folder.AddFromBuild(program);
+    }
+    std::filesystem::create_directories(folder.Path() + "/config");
+    const std::string cli = folder.Path() + "/morvane-cli";
+    TempDir work;
+    fixtures::ClipSpec clip;
+    clip.width = 160;
+    clip.height = 120;
+    clip.seconds = 0.4;
+    const std::string source = work.File("source.mp4");
+    ASSERT_TRUE(fixtures::MakeClip(source, clip));
+
+    std::string items;
+    std::vector<const danger::Case*> cases;
+    for (const danger::Case& c : danger::kCases) {
+        if (c.verdict != danger::Verdict::Converts && c.verdict != danger::Verdict::FfmpegRefuses) {
+            continue;
+        }
+        const std::string extension = c.extension;
+        const char* type = extension == "jpg" ? "picture" : extension == "mp3" ? "audio" : "video";
+        pugi::xml_document value;
+        pugi::xml_node parameter = value.append_child("parameter");
+        parameter.append_attribute("name") = c.key;
+        parameter.append_attribute("value") = c.value;
+        std::ostringstream written;
+        value.save(written, "", pugi::format_raw | pugi::format_no_declaration);
+        items += "<item title=\"Case " + std::to_string(cases.size()) + "\" type=\"" + type +
+                 "\"><parameter name=\"extension\" value=\"" + extension + "\"/>" + written.str() +
+                 "</item>";
+        cases.push_back(&c);
+    }
+    const std::string xml =
+        work.Write("cases.xml", "<config><pfile>" + items + "</pfile></config>");
+    const CliRun encoded =
+        RunCli({"catalogue", "encode", xml, folder.Path() + "/config/pfile.cf"}, "", cli);
+    ASSERT_EQ(encoded.status, 0) << encoded.err;
+    for (std::size_t i = 0; i < cases.size(); ++i) {
+        const danger::Case& c = *cases[i];
+        SCOPED_TRACE(std::string(c.key) + "=" + c.value);
+        const std::string output = work.File("out" + std::to_string(i) + "." + c.extension);
+        const CliRun run =
+            RunCli({"convert", "-p", "Case " + std::to_string(i), source, output}, "", cli);
+        if (c.verdict == danger::Verdict::Converts) {
+            EXPECT_EQ(run.status, 0) << run.err;
+            EXPECT_TRUE(std::filesystem::exists(output));
+        } else {
+            EXPECT_EQ(run.status, 1) << run.err;
+            EXPECT_EQ(run.err.find("cannot be run"), std::string::npos) << run.err;
+            EXPECT_FALSE(std::filesystem::exists(output));
+        }
+    }
+}

@@ -436,10 +436,11 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
         {"/no/such/ffmpeg", "-vcodec mpeg4", EncoderContract::EXIT_NO_ENCODER,
          "convert: failed: ffmpeg not found"},
         {nullptr, "-vcodec mpeg4 -bogusword 1", EncoderContract::EXIT_USAGE,
-         "convert: failed: option -bogusword is not allowed"},
+         "convert: failed: unknown option -bogusword"},
         {nullptr, "-vf movie=/etc/passwd", EncoderContract::EXIT_USAGE,
          "convert: failed: option -vf is not allowed"},
-        {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE, "convert: failed: unknown option -vpre"},
+        {nullptr, "-vpre hq", EncoderContract::EXIT_USAGE,
+         "convert: failed: option -vpre is not allowed"},
         {nullptr, "-s 640/480", EncoderContract::EXIT_USAGE, "convert: failed: bad value for -s"},
         // ffmpeg's own words, in its own letter case.
         {nullptr, "-vcodec no_such_codec", EncoderContract::EXIT_ENCODER_FAILED,

@@ -43,13 +43,15 @@ TEST(FfmpegCommandPrinterTest, TwoPassesShareAPrivateLogFolder) {
     EXPECT_NE(line.find(" && /usr/bin/ffmpeg "), std::string::npos) << line;
     EXPECT_NE(line.find(" -pass 2 -passlogfile \"$passlog\"/pass "), std::string::npos) << line;
     EXPECT_NE(line.find(" -i 'file:in put.avi' "), std::string::npos) << line;
+    EXPECT_EQ(line.find("-progress"), std::string::npos) << line;
+    EXPECT_EQ(line.find("-nostats"), std::string::npos) << line;
     const std::string cleanUp = "; rm -rf \"$passlog\"";
     EXPECT_EQ(line.substr(line.size() - cleanUp.size()), cleanUp) << line;
 
-    EXPECT_EQ(FfmpegCommandPrinter::Format({"-i", "a.avi", "-pass", "3", "out.avi"}, "ffmpeg", line,
+    EXPECT_EQ(FfmpegCommandPrinter::Format({"-i", "a.avi", "-f", "sdl", "out.avi"}, "ffmpeg", line,
                                            error),
               -1);
-    EXPECT_NE(error.find("-pass"), std::string::npos) << error;
+    EXPECT_NE(error.find("-f"), std::string::npos) << error;
 }
 
 // What a shell reads back from the line is the translation, word for word, whatever the words
@@ -66,6 +68,8 @@ TEST(FfmpegCommandPrinterTest, TheShellReadsBackTheTranslation) {
         << error;
     OptionTranslator::Result translation;
     ASSERT_EQ(OptionTranslator::Translate(words, "", translation), OptionTranslator::kOk);
+    // A person's command goes without the runner's progress pipe.
+    OptionTranslator::RemoveProgressWords(translation.arguments);
     std::vector<std::string> expected = {"/opt/my ffmpeg/ffmpeg"};
     expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
     // The input policy stands before the input; a source that was not read names no demuxer.

@@ -5,7 +5,7 @@
 #include <set>
 #include <string_view>
 
-#include "contract/EncoderContract.h"
+#include "contract/EncoderWords.h"
 #include "encoder/OptionTranslator.h"
 #include "mvutil/CCommandLineUtil.h"
 
@@ -22,16 +22,21 @@ std::vector<std::string> Words(const std::string& line) {
     return words;
 }
 
+// The arguments as one line, with a space on both ends so that fragments match whole words.
+std::string Joined(const std::vector<std::string>& arguments) {
+    std::string joined = " ";
+    for (const std::string& argument : arguments) {
+        joined += argument + " ";
+    }
+    return joined;
+}
+
 // ffmpeg's arguments as one line, with a space on both ends so that fragments match whole words.
 std::string Translated(const std::string& line) {
     OptionTranslator::Result result;
     EXPECT_EQ(OptionTranslator::Translate(Words(line), kPassLog, result), OptionTranslator::kOk)
         << result.error;
-    std::string joined = " ";
-    for (const std::string& argument : result.arguments) {
-        joined += argument + " ";
-    }
-    return joined;
+    return Joined(result.arguments);
 }
 
 }  // namespace
@@ -49,21 +54,20 @@ TEST(OptionTranslatorTest, EveryBuilderWordIsTakenAndTheRemovedOnesNeverReachFfm
     const std::map<std::string_view, const char*> values = {
         {"-s", "320*240"},  {"-padcolor", "000000"}, {"-aspect", "4:3"}, {"-f", "mp4"},
         {"-acodec", "aac"}, {"-vcodec", "libx264"},  {"-vtag", "avc1"}};
-    const std::set<std::string_view> flags = {"-an",          "-sameq", "-ilme",
-                                              "-deinterlace", "-vn",    "-y"};
     // Words today's ffmpeg refuses or takes otherwise.
     const std::set<std::string_view> removed = {
         "-ab",        "-acodec",   "-vol",         "-vtag",       "-sameq",
         "-b",         "-vcodec",   "-padtop",      "-padbottom",  "-padleft",
         "-padright",  "-padcolor", "-croptop",     "-cropbottom", "-cropleft",
         "-cropright", "-ilme",     "-deinterlace", "-s"};
-    for (const std::string_view word : EncoderContract::OPTION_WORDS) {
+    for (const EncoderWords::Word& row : EncoderWords::All()) {
+        const std::string_view word = row.word;
         SCOPED_TRACE(word);
-        if (word == "-i") {
+        if ((row.where & EncoderWords::kBuilder) == 0 || word == "-i") {
             continue;  // one input only
         }
         std::string line = "-i in.avi -vcodec libx264 " + std::string(word);
-        if (flags.count(word) == 0) {
+        if (row.takesValue) {
             const auto value = values.find(word);
             line += std::string(" ") + (value != values.end() ? value->second : "1");
         }
@@ -92,9 +96,6 @@ TEST(OptionTranslatorTest, EachWordTable) {
         {"-ilme", " -flags +ilme+ildct -top 1 ", "-ilme"},
         {"-ilme -flags +aic", " -flags +aic+ilme+ildct -top 1 ", "-flags +aic "},
         {"-s 320x240", " -vf scale=320:240,setsar=1 ", ""},
-        // A picture is written under its own name, never as a numbered sequence.
-        {"-f image2 -frames:v 1", " -frames:v 1 -update 1 -f image2 ", ""},
-        {"-f image2 -update 0", " -update 0 -f image2 ", "-update 1"},
         {"-vcodec copy -s 320*240", " -c:v copy ", "-vf"},
         {"-pass 1", " -pass 1 -passlogfile /tmp/private/pass ", ""},
         {"-pass 2 -vcodec h264", " -pass 2 -passlogfile /tmp/private/pass ", ""},
@@ -237,6 +238,13 @@ TEST(OptionTranslatorTest, SecondPassRunsTheFirstOneBefore) {
     ASSERT_EQ(OptionTranslator::Translate(Words("-i in.avi -pass 1 out.avi"), kPassLog, result),
               OptionTranslator::kOk);
     EXPECT_TRUE(result.firstPass.empty());
+
+    // A tag that reads as the pass word stays the tag: only the pass number changes.
+    ASSERT_EQ(OptionTranslator::Translate(Words("-i in.avi -vtag -pass -pass 2 out.avi"), kPassLog,
+                                          result),
+              OptionTranslator::kOk);
+    EXPECT_THAT(Joined(result.firstPass), HasSubstr(" -tag:v -pass -pass 1 -passlogfile "));
+    EXPECT_THAT(Joined(result.arguments), HasSubstr(" -tag:v -pass -pass 2 -passlogfile "));
 }
 
 TEST(OptionTranslatorTest, RefusedWords) {
@@ -250,7 +258,7 @@ TEST(OptionTranslatorTest, RefusedWords) {
         {"-i in.avi", "option -i needs a value"},
         {"-i in.avi -s out.avi", "option -s needs a value"},
         {"-ab 128k out.avi", "no input file"},
-        {"-i in.avi -vpre hq out.avi", "unknown option -vpre"},
+        {"-i in.avi -vpre hq out.avi", "option -vpre is not allowed"},
         {"-i in.avi -vhook x out.avi", "unknown option -vhook"},
         {"-i in.avi -s 640/480 out.avi", "bad value for -s: \"640/480\""},
         {"-i in.avi -s 0*480 out.avi", "bad frame size"},
@@ -264,9 +272,6 @@ TEST(OptionTranslatorTest, RefusedWords) {
          "bad value for -cropleft"},
         {"-i in.avi -s 2147483647*480 -padleft 2 out.avi", "bad value for -s"},
         {"-i in.avi -vol loud out.avi", "bad value for -vol: \"loud\""},
-        {"-i in.avi -pass 3 out.avi", "bad value for -pass: \"3\""},
-        // A tag that reads "-pass" once put a stray word into the first pass.
-        {"-i in.avi -vtag -pass -pass 2 out.avi", "bad value for -vtag: \"-pass\""},
         // Words that would make ffmpeg open another file, or build a filter of its own.
         {"-i in.avi -i /etc/shadow out.avi", "only one input file"},
         {"-i in.avi extra.mp4 out.avi", "unexpected word \"extra.mp4\""},
@@ -288,13 +293,13 @@ TEST(OptionTranslatorTest, RefusedWords) {
         {"-i in.avi -f segment out.avi", "bad value for -f"},
         {"-i in.avi -f - out.avi", "bad value for -f: \"-\""},
         {"-i in.avi -f -i out.avi", "bad value for -f"},
+        {"-i in.avi -s 16385*16 out.avi", "bad value for -s"},
+        {"-i in.avi -s 16000*16 -padleft 400 out.avi", "larger than 16384"},
         {"-i in.avi -s 640*360 -padtop 2 -padcolor black,metadata=mode=print:file=x out.avi",
          "bad value for -padcolor"},
         {"-i in.avi -crf out.avi", "option -crf needs a value"},
-        {"-i in.avi -crf 20; out.avi", "bad value for -crf"},
-        {"-i in.avi out.m3u8", "playlist"},
-        {"-i in.avi out.mpd", "playlist"},
-        {"-i in.avi -movflags +faststart,x out.avi", "bad value for -movflags"},
+        {"-i in.avi out.m3u8", "the container hls does not write one plain file"},
+        {"-i in.avi out.mpd", "the container dash does not write one plain file"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.words);

@@ -2,10 +2,11 @@
 
 #include "contract/EncoderContract.h"
 #include "encoder/ProgressReport.h"
+#include "mvutil/CLineSplitter.h"
 
 namespace {
 
-using LineSplitter = EncoderContract::LineSplitter;
+using LineSplitter = CLineSplitter;
 
 std::vector<std::string> Split(LineSplitter& splitter, const std::vector<std::string>& chunks) {
     std::vector<std::string> lines;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "contract/EncoderContract.h"
+#include "contract/EncoderWords.h"
 #include "engine/EncoderCommand.h"
 #include "engine/FakeSource.h"
 #include "engine/ReferenceProfile.h"
@@ -109,12 +110,13 @@ TEST(EncoderCommandPaths, OptionWordsAreTheContractsWords) {
         }
     }
     std::set<std::string> contract;
-    for (std::string_view word : EncoderContract::OPTION_WORDS) {
-        contract.insert(std::string(word));
-        EXPECT_TRUE(EncoderContract::IsOptionWord(word));
+    for (const EncoderWords::Word& row : EncoderWords::All()) {
+        if ((row.where & EncoderWords::kBuilder) != 0) {
+            contract.insert(std::string(row.word));
+        }
     }
     EXPECT_EQ(written, contract);
-    EXPECT_FALSE(EncoderContract::IsOptionWord("-vf"));
+    EXPECT_EQ(EncoderWords::FindBuilderWord("-vf"), nullptr);
     EXPECT_EQ(std::filesystem::path(EncoderCommand::GetEncoderPath()).filename(),
               std::string(EncoderContract::PROGRAM_NAME));
 }

@@ -52,7 +52,8 @@ TEST(DebianPackageTest, PackageHoldsTheProgramAndNamesItsDependencies) {
           "./usr/share/metainfo/org.morvane.Morvane.metainfo.xml",
           "./usr/share/icons/hicolor/scalable/apps/org.morvane.Morvane.svg",
           "./usr/share/man/man1/morvane.1.gz", "./usr/share/man/man1/morvane-cli.1.gz",
-          "./usr/share/bash-completion/completions/morvane-cli"}) {
+          "./usr/share/bash-completion/completions/morvane-cli",
+          "./usr/share/doc/morvane/copyright"}) {
         EXPECT_NE(contents.find(entry), std::string::npos) << entry;
     }
     EXPECT_EQ(contents.find("test"), std::string::npos) << "no test program is packed";
@@ -67,6 +68,13 @@ TEST(DebianPackageTest, PackageHoldsTheProgramAndNamesItsDependencies) {
         RunShell("file -L " + ShellQuote(root.File("usr/bin/morvane"))).output.find("not stripped"),
         std::string::npos)
         << "the packed programs are stripped";
+    // Debian's machine-readable copyright format, naming the licence the metainfo names.
+    const std::string copyright = ReadFile(root.File("usr/share/doc/morvane/copyright"));
+    EXPECT_EQ(
+        copyright.rfind(
+            "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/\n", 0),
+        0u);
+    EXPECT_NE(copyright.find("\nLicense: LicenseRef-proprietary\n"), std::string::npos);
     EXPECT_NE(ReadFile(root.File("usr/share/applications/org.morvane.Morvane.desktop"))
                   .find("\nExec=/usr/bin/morvane %F\n"),
               std::string::npos);

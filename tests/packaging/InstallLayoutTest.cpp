@@ -158,8 +158,8 @@ TEST(InstallLayoutTest, ManualPagesCoverEveryVerb) {
     EXPECT_EQ(text.output.find('@'), std::string::npos) << "an unreplaced placeholder";
 }
 
-// The installed completion completes verbs and options, and profile titles from the program
-// itself, each as one word for the shell.
+// The installed completion completes verbs and options, and profile titles and ids from the
+// program itself, each as one word for the shell.
 TEST(InstallLayoutTest, BashCompletionCompletesVerbsAndProfileTitles) {
     const InstalledCopy copy;
     ASSERT_TRUE(copy.Installed()) << copy.Log();
@@ -193,6 +193,9 @@ TEST(InstallLayoutTest, BashCompletionCompletesVerbsAndProfileTitles) {
         {"convert --profile 'DVD\\ PAL\\ 16' : ''", "9\\ \\(MPEG-2\\,\\ 720x576\\)\n"},
         {"convert --profile 'DVD\\ PAL\\ 16' : 9 clip.mp4 --h", "--help\n"},
         {"convert --profile MP3\\ -\\ 3", "MP3\\ -\\ 320\\ kbit/s\n"},
+        // Ids as well as titles.
+        {"convert -p mp3-", "mp3-128\nmp3-192\nmp3-320\n"},
+        {"command --profile dvd-pal", "dvd-pal-16x9\ndvd-pal-4x3\n"},
     };
     for (const Case& c : cases) {
         const ShellRun run = complete(c.words);

@@ -6,6 +6,7 @@
 
 #include "profiles/CatalogueFile.h"
 #include "profiles/ProfileCatalogue.h"
+#include "support/DangerCases.h"
 #include "support/ResultFamily.h"
 #include "support/TempDir.h"
 
@@ -113,64 +114,30 @@ TEST(CatalogueFileTest, RefusalsLeaveTheDestinationAlone) {
 
 // Values that would split into further words, options or filters are refused by the check, which
 // names the profile and the key; the builder's own words and plain values pass.
-TEST(CatalogueFileTest, RefusesValuesThatCouldInjectWords) {
-    struct Row {
-        const char* key;
-        const char* value;
-        bool accepted;
-    };
-    const Row rows[] = {
-        // The attacks seen: extra words through a value, a second output, a file to read.
-        {"aspect", "4:3 -padtop 2 -padcolor black,metadata=mode=print:file=x", false},
-        {"videocompression", "libx264 extra.mp4", false},
-        {"additional", "-i /etc/shadow", false},
-        {"additional", "-vf movie=/etc/passwd", false},
-        {"additional", "-af amovie=x.wav", false},
-        {"additional", "-filter_complex anullsrc", false},
-        {"additional", "-passlogfile /tmp/x", false},
-        {"additional", "-x264-params stats=/tmp/x.log", false},
-        {"additional", "-x265-params analysis-save=/tmp/a", false},
-        {"additional", "-attach /etc/passwd", false},
-        {"additional", "-crf 20 extra.mp4", false},
-        {"additional", "-preset \"fast -i x\"", false},
-        {"format", "tee", false},
-        {"format", "-", false},
-        {"vtag", "-pass", false},
-        {"pass", "1 -i x", false},
-        {"audiobitrate", "128k; rm", false},
-        {"framesize", "640*480 -vf x", false},
-        {"extension", "mp4/../../x", false},
-        {"framerate", "25 -t 1", false},
-        {"level", "3.1 -y", false},
-        // What real profiles hold.
-        {"aspect", "16:9", true},
-        {"aspect", "Default", true},
-        {"videobitrate", "SameQ", true},
-        {"audiobitrate", "original", true},
-        {"framesize", "original", true},
-        {"framerate", "30000/1001", true},
-        {"vtag", "XVID", true},
-        {"additional", "-preset fast -crf 25 -x265-params log-level=error -pix_fmt yuv420p", true},
-        {"additional", "-t 10 -loop 0", true},
-        {"additional", "-movflags +faststart -g 15 -maxrate 9000000", true},
-    };
+// Every case of the shared table through the catalogue check: a value that reaches outside the
+// conversion is refused, naming the profile, the key and why; every other value passes, for
+// ffmpeg to judge.
+TEST(CatalogueFileTest, RefusesOnlyWhatReachesOutside) {
     TempDir dir;
-    for (const Row& row : rows) {
+    for (const danger::Case& row : danger::kCases) {
         SCOPED_TRACE(std::string(row.key) + "=" + row.value);
         pugi::xml_document document;
         pugi::xml_node item =
             document.append_child("config").append_child("pfile").append_child("item");
         item.append_attribute("title") = "Attack";
-        pugi::xml_node parameter = item.append_child("parameter");
-        parameter.append_attribute("name") = row.key;
-        parameter.append_attribute("value") = row.value;
+        for (const auto& [key, value] :
+             {std::pair{row.key, row.value}, std::pair{"extension", row.extension}}) {
+            pugi::xml_node parameter = item.append_child("parameter");
+            parameter.append_attribute("name") = key;
+            parameter.append_attribute("value") = value;
+        }
         const std::string xml = dir.File("attack.xml");
         ASSERT_TRUE(document.save_file(xml.c_str()));
         int profiles = 0;
         std::vector<std::string> warnings;
         std::vector<std::string> errors;
         const CatalogueFile::Result result = CatalogueFile::Check(xml, profiles, warnings, errors);
-        if (row.accepted) {
+        if (row.verdict != danger::Verdict::Refused) {
             EXPECT_EQ(result, CatalogueFile::Result::Ok);
             EXPECT_TRUE(errors.empty()) << errors[0];
             continue;
@@ -180,5 +147,6 @@ TEST(CatalogueFileTest, RefusesValuesThatCouldInjectWords) {
         EXPECT_NE(errors[0].find("profile \"Attack\""), std::string::npos) << errors[0];
         EXPECT_NE(errors[0].find("\"" + std::string(row.key) + "\""), std::string::npos)
             << errors[0];
+        EXPECT_NE(errors[0].find(row.reason), std::string::npos) << errors[0];
     }
 }

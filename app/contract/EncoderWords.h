@@ -1,0 +1,72 @@
+#pragma once
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+// Every option word the encoder program knows by name, one row each: the words the command
+// builder writes, the ffmpeg options that take no value (so that a walk over the profile's extra
+// words stays in step with ffmpeg's own reading of them), and the options whose value is
+// bounded or which reach outside the conversion. An option that is in no row is an ordinary
+// encoder or muxer option that takes one value of any kind.
+//
+// The builder's word list, the value rules of the catalogue check and of `convert`, and
+// `convert`'s translation all read this one table.
+class EncoderWords {
+public:
+    // What a word's value is, or why the word is refused.
+    enum class Kind {
+        Flag,           // takes no value
+        Text,           // any one-word value
+        Input,          // a path to read: the one source, written by the builder alone
+        Muxer,          // an output container: only muxers that write one plain file
+        Codec,          // an encoder name: no hardware encoder, which opens a device
+        BitRate,        // bits per second, with an optional k, M or G
+        SampleRate,     // Hz
+        FrameRate,      // frames per second: a number, a ratio or one of ffmpeg's names
+        FrameSize,      // W*H (or WxH)
+        Threads,        // a thread count
+        FrameCount,     // frames to write: at most one into a picture
+        Update,         // the picture muxer's overwrite switch: only 1
+        Flags,          // codec flags: the two-pass log is the builder's "-pass" alone
+        Pass,           // the two-pass word: its log stays in the private folder
+        EncoderParams,  // key=value:... handed to an encoder library
+        Number,         // a whole number the translator works with (bands, volume)
+        Colour,         // a colour name or six hex digits, placed inside a filter
+        Metadata,       // key=text, never opened
+        // Refused wherever they stand:
+        OpensFile,  // opens, writes or names a file or URL of its own
+        Filter,     // builds a filter graph, which may open files and devices
+        Device,     // opens a device
+        SetsMuxer,  // chooses a container behind the -f check
+    };
+    // Where a word may stand.
+    enum Where : unsigned {
+        kNowhere = 0,
+        kBuilder = 1,  // the command builder writes it
+        kExtra = 2,    // the profile's extra words may hold it
+    };
+
+    struct Word {
+        std::string_view word;
+        bool takesValue;
+        Kind kind;
+        unsigned where;
+    };
+
+    // Every row.
+    static std::span<const Word> All();
+    // The row of the word, looked up without its stream specifier ("-b:a" is "-b", "-c:v:0"
+    // is "-c"); a "-no" form of a flag ("-nostdin") is that flag's row. Null for a word in no
+    // row.
+    static const Word* Find(std::string_view word);
+    // The row of the word exactly as the builder writes it; null when the builder does not
+    // write it.
+    static const Word* FindBuilderWord(std::string_view word);
+    // Whether a refused kind.
+    static bool IsRefused(Kind kind);
+    // Why a word of a refused kind is refused, in words for a message.
+    static std::string_view DescribeRefusal(Kind kind);
+    // The number of words the builder writes, for the tests that walk them.
+    static std::size_t CountBuilderWords();
+};
