@@ -22,7 +22,7 @@ struct Request {
     std::vector<std::string> inputs;
     std::string audioBitrate, channels, sampleRate, audioCodec, volume;
     std::string videoBitrate, videoCodec, frameRate, aspect, size, videoTag, pass, format, coder,
-        level;
+        level, sizeLimit;
     std::string padTop, padBottom, padLeft, padRight, padColor;
     std::string cropTop, cropBottom, cropLeft, cropRight;
     bool noAudio = false, noVideo = false, sameQuality = false, interlacedEncode = false,
@@ -63,6 +63,7 @@ const std::map<std::string, TextField>& ValueWords() {
         {"-f", &Request::format},
         {"-coder", &Request::coder},
         {"-level", &Request::level},
+        {"-sizelimit", &Request::sizeLimit},
     };
     return words;
 }
@@ -398,6 +399,8 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     std::size_t passIndex = 0;
     out = {"-hide_banner", "-nostats", "-progress", "pipe:1", request.overwrite ? "-y" : "-n"};
     result.overwrite = request.overwrite;
+    // The limit is the runner's to keep: ffmpeg's own would cut the output short.
+    result.sizeLimit = request.sizeLimit.empty() ? 0 : std::stoll(request.sizeLimit);
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
     for (const std::string& input : request.inputs) {
         out.insert(out.end(), {"-i", "file:" + input});

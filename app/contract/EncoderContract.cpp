@@ -10,6 +10,7 @@ enum class Kind {
     None,         // no such word, or a word without a value
     Any,          // "-i": a path, always taken whole
     BitRate,      // 128000, 128k, 1.5M
+    Bytes,        // 10000000: a whole number of bytes
     Count,        // a small whole number: channels, volume, bands, frames
     Signed,       // a whole number that may be negative: -cpu-used -4
     Decimal,      // 23, 18.5
@@ -45,7 +46,7 @@ constexpr WordKind kOptionKinds[] = {
     {"-padleft", Kind::Count},   {"-padright", Kind::Count},   {"-padcolor", Kind::Color},
     {"-croptop", Kind::Count},   {"-cropbottom", Kind::Count}, {"-cropleft", Kind::Count},
     {"-cropright", Kind::Count}, {"-f", Kind::Format},         {"-coder", Kind::Name},
-    {"-level", Kind::Level},
+    {"-level", Kind::Level},     {"-sizelimit", Kind::Bytes},
 };
 
 // The encoder-tuning options a profile's extra words may use: what the shipped catalogue uses
@@ -339,6 +340,8 @@ bool Matches(Kind kind, std::string_view value) {
             return true;
         case Kind::BitRate:
             return IsBitRate(value);
+        case Kind::Bytes:
+            return IsDigits(value, 15);
         case Kind::Count:
             return IsDigits(value, 6);
         case Kind::Signed:
@@ -423,6 +426,8 @@ std::string_view Describe(Kind kind) {
             return "a path";
         case Kind::BitRate:
             return "a bit rate such as 128000 or 128k";
+        case Kind::Bytes:
+            return "a number of bytes";
         case Kind::Count:
             return "a whole number";
         case Kind::Signed:

@@ -32,14 +32,16 @@ struct EncoderContract {
 
     // Every option word the command builder may write. The encoder accepts each of them, the
     // profile's extra words, and takes its last argument as the output path.
-    static constexpr std::array<std::string_view, 31> OPTION_WORDS = {
+    // SIZE_LIMIT_OPTION is the builder's own: the output may hold at most that many bytes.
+    static constexpr std::array<std::string_view, 32> OPTION_WORDS = {
         "-i",        "-ab",          "-ac",      "-ar",         "-acodec",    "-vol",
         "-an",       "-vtag",        "-pass",    "-sameq",      "-b",         "-vcodec",
         "-r",        "-aspect",      "-s",       "-padtop",     "-padbottom", "-padleft",
         "-padright", "-padcolor",    "-croptop", "-cropbottom", "-cropleft",  "-cropright",
         "-ilme",     "-deinterlace", "-vn",      "-f",          "-coder",     "-level",
-        "-y",
+        "-y",        "-sizelimit",
     };
+    static constexpr std::string_view SIZE_LIMIT_OPTION = "-sizelimit";
 
     // As the first word instead of a run: print the ffmpeg command the other words would run,
     // quoted for a POSIX shell, on one line of standard output; nothing is run.

@@ -301,6 +301,10 @@ std::string EncoderCommand::BuildCommandLine(const SourceFacts& source, std::str
     AddIfSet(pieces, "-f", parameters.format);
     AddIfSet(pieces, "-coder", parameters.coder);
     AddIfSet(pieces, "-level", parameters.level);
+    if (parameters.sizeLimit > 0) {
+        pieces.AddOption(std::string(EncoderContract::SIZE_LIMIT_OPTION).c_str(),
+                         std::to_string(parameters.sizeLimit));
+    }
     // The file test knows a file only by its canonical spelling; "out//a.mp4", "out/../out/a.mp4"
     // or a linked folder name the same file, which "-y" would otherwise overwrite.
     if (!EqualsIgnoreCase(parameters.itemTypeName, "picture") && parameters.renameIfExists == 1 &&

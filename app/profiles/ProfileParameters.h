@@ -40,6 +40,9 @@ struct ProfileParameters {
     std::string scriptFrameRate;
     // Set by the conversion controller: 1 asks for a free output name when the file exists.
     int renameIfExists = 0;
+    // Set by the caller: the most bytes the output may hold, 0 for no limit. The engine's
+    // size plan fills the rates and the frame size in before the command line is built.
+    long long sizeLimit = 0;
 };
 
 // The value of the first parameter whose name equals the key ignoring case, or empty.
