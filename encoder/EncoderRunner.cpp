@@ -12,6 +12,7 @@
 #include "contract/EncoderContract.h"
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
+#include "encoder/SizeFit.h"
 #include "encoder/StopSource.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -179,7 +180,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     // ffmpeg writes a file of the final name's kind under a temporary name, which it may
     // overwrite, as the name is this run's own. A pattern for many files, and a device or a
     // pipe, are written in place.
-    const std::string& finalPath = translation.outputPath;
+    const std::string finalPath = translation.outputPath;
+    const long long sizeLimit = translation.sizeLimit;
     CPartialFile partial;
     if (finalPath.find('%') == std::string::npos && CPartialFile::CanStandFor(finalPath)) {
         std::error_code ignored;
@@ -192,12 +194,10 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                         "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
         }
-        translation.arguments.back() = "file:" + partial.GetPath();
-        const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
-                                    std::string("-n"));
-        if (keep != translation.arguments.end()) {
-            *keep = "-y";
-        }
+    } else if (sizeLimit > 0) {
+        // Only a file of its own can be measured before it counts.
+        return Fail(EncoderContract::EXIT_USAGE,
+                    "a size limit needs an output file of its own, not " + finalPath);
     }
     m_writtenPath = partial.GetPath().empty() ? finalPath : partial.GetPath();
     const std::string& writtenPath = m_writtenPath;
@@ -210,61 +210,101 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                     "cannot name the output " + finalPath + ": " + CPartialFile::Describe(result));
     };
+    // What the limit leaves of the output: true when it may keep its final name.
+    const auto withinLimit = [&](long long& bytes) {
+        std::error_code ignored;
+        bytes = static_cast<long long>(std::filesystem::file_size(writtenPath, ignored));
+        return sizeLimit <= 0 || bytes <= sizeLimit;
+    };
 
-    std::vector<std::vector<std::string>> runs;
-    if (!translation.firstPass.empty()) {
-        runs.push_back(translation.firstPass);
-    }
-    runs.push_back(translation.arguments);
-    // With two passes each covers half of the progress span.
-    const double scale = 1.0 / runs.size();
+    std::vector<std::string> attemptWords = words;
     Pass pass;
-    for (std::vector<std::string>& arguments : runs) {
-        arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
-        arguments.insert(arguments.begin(), ffmpeg);
-        if (RunFfmpeg(arguments, pass.shownSeconds, scale, pass) != 0) {
-            return Fail(EncoderContract::EXIT_NO_ENCODER, "cannot start ffmpeg (" + ffmpeg + ")");
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0 && OptionTranslator::Translate(attemptWords, passLogPrefix, translation,
+                                                       ReadSource) != OptionTranslator::kOk) {
+            return Fail(EncoderContract::EXIT_USAGE, translation.error);
         }
-        if (!pass.refusedOption.empty()) {
-            return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
-        }
-        const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
-        if (pass.abandoned || later == StopKind::Abandon) {
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
-        }
-        if (pass.stopAsked || later == StopKind::Finalise) {
-            if (pass.terminated) {
-                return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                            "ffmpeg did not finish the file within " +
-                                std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
-                                " s of the stop and had to be ended");
+        if (!partial.GetPath().empty()) {
+            translation.arguments.back() = "file:" + partial.GetPath();
+            const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
+                                        std::string("-n"));
+            if (keep != translation.arguments.end()) {
+                *keep = "-y";
             }
-            if (pass.exitCode != 0 || pass.termSignal != 0 || !pass.outputError.empty()) {
+        }
+        std::vector<std::vector<std::string>> runs;
+        if (!translation.firstPass.empty()) {
+            runs.push_back(translation.firstPass);
+        }
+        runs.push_back(translation.arguments);
+        // The passes share the attempt's part of the progress span; under a size limit the
+        // first attempt leaves room for the retries, so the position only ever grows.
+        const double share = sizeLimit > 0 ? SizeFit::SpanEnd(attempt) -
+                                                 (attempt > 0 ? SizeFit::SpanEnd(attempt - 1) : 0)
+                                           : 1.0;
+        const double scale = share / runs.size();
+        for (std::vector<std::string>& arguments : runs) {
+            arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
+            arguments.insert(arguments.begin(), ffmpeg);
+            if (RunFfmpeg(arguments, pass.shownSeconds, scale, pass) != 0) {
+                return Fail(EncoderContract::EXIT_NO_ENCODER,
+                            "cannot start ffmpeg (" + ffmpeg + ")");
+            }
+            if (!pass.refusedOption.empty()) {
+                return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
+            }
+            const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
+            if (pass.abandoned || later == StopKind::Abandon) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
+            }
+            if (pass.stopAsked || later == StopKind::Finalise) {
+                if (pass.terminated) {
+                    return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                                "ffmpeg did not finish the file within " +
+                                    std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
+                                    " s of the stop and had to be ended");
+                }
+                if (pass.exitCode != 0 || pass.termSignal != 0 || !pass.outputError.empty()) {
+                    break;
+                }
+                // Stopped in a first pass, nothing has been written yet; a part over the
+                // limit is not kept either.
+                long long bytes = 0;
+                if (&arguments == &runs.back() && finished(pass) && withinLimit(bytes)) {
+                    const int named = FinishOutput(partial, translation.overwrite);
+                    if (named != 0) {
+                        return failToName(named);
+                    }
+                }
+                PrintLine(std::string(EncoderContract::STOPPED_LINE));
+                return EncoderContract::EXIT_STOPPED;
+            }
+            if (pass.exitCode != 0 || pass.termSignal != 0) {
                 break;
             }
-            // Stopped in a first pass, nothing has been written yet.
-            if (&arguments == &runs.back() && finished(pass)) {
-                const int named = FinishOutput(partial, translation.overwrite);
-                if (named != 0) {
-                    return failToName(named);
-                }
-            }
-            PrintLine(std::string(EncoderContract::STOPPED_LINE));
-            return EncoderContract::EXIT_STOPPED;
         }
-        if (pass.exitCode != 0 || pass.termSignal != 0) {
+        if (!finished(pass)) {
             break;
         }
-    }
-    if (finished(pass)) {
-        const int named = FinishOutput(partial, translation.overwrite);
-        if (named != 0) {
-            return failToName(named);
+        long long bytes = 0;
+        if (withinLimit(bytes)) {
+            const int named = FinishOutput(partial, translation.overwrite);
+            if (named != 0) {
+                return failToName(named);
+            }
+            // The output stands for the source, so it sorts with it by date. A time that
+            // cannot be set loses nothing of the conversion.
+            CFileUtil::CopyFileModifyTime(translation.sourcePath, finalPath);
+            return EncoderContract::EXIT_COMPLETE;
         }
-        // The output stands for the source, so it sorts with it by date. A time that cannot be
-        // set loses nothing of the conversion.
-        CFileUtil::CopyFileModifyTime(translation.sourcePath, finalPath);
-        return EncoderContract::EXIT_COMPLETE;
+        const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
+                                 std::to_string(sizeLimit) + " bytes";
+        if (attempt == SizeFit::kMaxRetries ||
+            !SizeFit::ScaleRates(attemptWords, SizeFit::RetryFactor(sizeLimit, bytes))) {
+            partial.Discard();
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED, "the output came to " + over);
+        }
+        PrintLine("convert: the output came to " + over + "; converting again at lower rates");
     }
     std::string reason = FfmpegReason(pass.exitCode, pass.termSignal, pass.outputError,
                                       pass.lastError, pass.lastMessage);

@@ -1,6 +1,8 @@
 #include "engine/RunPreparation.h"
 
 #include "engine/EncoderCommand.h"
+#include "engine/ProgressEstimate.h"
+#include "engine/SizePlanner.h"
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -9,7 +11,7 @@
 
 int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
                             const ProfileParameters& parameters, std::string& commandLine,
-                            double& duration) {
+                            double& duration, SizePlan* plan) {
     // A value the encoder would refuse never reaches it, whatever the source.
     const std::string problem = ProfileValueCheck::Check(parameters);
     if (!problem.empty()) {
@@ -29,6 +31,23 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         return ToCode(StartResult::NoVideo);
     }
     duration = info.GetDuration();
-    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+    if (parameters.sizeLimit <= 0) {
+        commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+        return ToCode(StartResult::Ok);
+    }
+    // The probe's stand-in length is no length to plan a rate by.
+    const SizePlan planned = SizePlanner::Plan(SizePlanner::MakeRequest(
+        info, ProgressEstimate::IsDurationKnown(duration) ? duration : 0.0, parameters));
+    if (plan != nullptr) {
+        *plan = planned;
+    }
+    CSimpleLogger::GetInstance()->Logger("Size plan: " + SizePlanner::Describe(planned), LOG_INFO,
+                                         false, false);
+    if (planned.result != SizePlan::Result::Ok) {
+        return ToCode(StartResult::SizeUnreachable);
+    }
+    ProfileParameters fitted = parameters;
+    SizePlanner::Apply(planned, fitted);
+    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
     return ToCode(StartResult::Ok);
 }

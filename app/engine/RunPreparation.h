@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/SizePlan.h"
 #include "profiles/ProfileParameters.h"
 
 // Everything before a run is supervised: probes the source, refuses a profile the source
@@ -10,10 +11,11 @@
 class RunPreparation {
 public:
     // 0, StartResult::BadProfile (before anything else), the probe's code, StartResult::NoAudio
-    // or StartResult::NoVideo (as int). On success
+    // or StartResult::NoVideo, or StartResult::SizeUnreachable (as int). On success
     // the command line is built (the output path may become a free name) and the source's
-    // duration in seconds is set.
+    // duration in seconds is set. With a size limit in the parameters the line follows
+    // SizePlanner's plan, which is handed out when `plan` is given (also when it was refused).
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
-                       double& duration);
+                       double& duration, SizePlan* plan = nullptr);
 };

@@ -12,6 +12,8 @@ std::string DescribeStartResult(int code) {
             return "the profile needs a picture and the source has no decodable video stream";
         case ToCode(StartResult::BadProfile):
             return "the profile holds a value the encoder would refuse";
+        case ToCode(StartResult::SizeUnreachable):
+            return "the size limit cannot be reached with this source and profile";
         default:
             return "the source could not be probed (code " + std::to_string(code) + ")";
     }

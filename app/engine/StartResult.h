@@ -9,10 +9,11 @@
 // which is why a caller that must tell them apart asks the probe first (see RunPreparation).
 enum class StartResult : int {
     Ok = 0,
-    ThreadFailed = -1,  // the worker thread could not be started
-    NoAudio = -11,      // an audio profile, and no decodable first audio stream
-    NoVideo = -12,      // a video profile, and no decodable first video stream
-    BadProfile = -13,   // a profile value the encoder would refuse (ProfileValueCheck)
+    ThreadFailed = -1,      // the worker thread could not be started
+    NoAudio = -11,          // an audio profile, and no decodable first audio stream
+    NoVideo = -12,          // a video profile, and no decodable first video stream
+    BadProfile = -13,       // a profile value the encoder would refuse (ProfileValueCheck)
+    SizeUnreachable = -14,  // no plan fits the size limit (SizePlan::refusal says why)
 };
 
 constexpr int ToCode(StartResult result) {
