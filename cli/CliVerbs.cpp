@@ -9,6 +9,7 @@
 #include "cli/CliMessages.h"
 #include "cli/ProbeReport.h"
 #include "contract/EncoderContract.h"
+#include "engine/SizePlanner.h"
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -119,8 +120,10 @@ CliVerbs::ExitStatus CliVerbs::Command(const ProfileCatalogue& catalogue,
                                        const std::string& profileName,
                                        const std::string& sourcePath, const std::string& outputPath,
                                        ConversionRequest::OutputRule rule, bool ffmpeg,
-                                       std::ostream& out, CliMessages& messages) {
+                                       std::ostream& out, CliMessages& messages,
+                                       long long sizeLimit) {
     ConversionRequest request(catalogue);
+    request.SetSizeLimit(sizeLimit);
     const ExitStatus prepared =
         PrepareRequest(request, profileName, sourcePath, outputPath, rule, messages);
     if (prepared != ExitStatus::Ok) {
@@ -130,6 +133,9 @@ CliVerbs::ExitStatus CliVerbs::Command(const ProfileCatalogue& catalogue,
     const int result = request.BuildCommandLine(commandLine);
     if (result != 0) {
         return ReportStartFailure(result, request, messages);
+    }
+    if (sizeLimit > 0) {
+        out << "# size plan: " << SizePlanner::Describe(request.GetSizePlan()) << "\n";
     }
     if (!ffmpeg) {
         out << commandLine << "\n";
@@ -244,6 +250,10 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
         case ToCode(StartResult::NoVideo):
             return "the profile \"" + request.GetProfileTitle() + "\" needs a picture, and " +
                    request.GetSourcePath() + " has no video stream that can be decoded";
+        case ToCode(StartResult::SizeUnreachable):
+            return request.GetSourcePath() + ": " +
+                   (request.GetSizePlan().refusal.empty() ? DescribeStartResult(result)
+                                                          : request.GetSizePlan().refusal);
         default:
             return request.GetSourcePath() + ": " + MediaProbe::DescribeResult(result);
     }

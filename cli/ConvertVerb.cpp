@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -13,6 +14,8 @@
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
 #include "engine/ConversionProgress.h"
+#include "engine/SizeLimitText.h"
+#include "engine/SizePlanner.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
 #include "profiles/ProfileCatalogue.h"
@@ -123,6 +126,16 @@ ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) 
     return reading;
 }
 
+// "9.6 MB of 10 MB" for an output under a size limit, else empty.
+std::string SizeAgainstLimit(const std::string& output, long long limit) {
+    if (limit <= 0 || CFileUtil::GetIsFileExist(output) != 1) {
+        return {};
+    }
+    std::error_code ignored;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(output, ignored));
+    return SizeLimitText::Format(bytes) + " of " + SizeLimitText::Format(limit);
+}
+
 // Checks every source before anything runs; a collision of two outputs is refused too, since
 // the second run would replace or rename the first one's file.
 CliVerbs::ExitStatus PrepareJobs(const ProfileCatalogue& catalogue,
@@ -139,6 +152,7 @@ CliVerbs::ExitStatus PrepareJobs(const ProfileCatalogue& catalogue,
     for (const std::string& source : options.sources) {
         jobs.emplace_back(catalogue);
         Job& job = jobs.back();
+        job.request.SetSizeLimit(options.sizeLimit);
         const CliVerbs::ExitStatus prepared = CliVerbs::PrepareRequest(
             job.request, options.profile, source, options.output, options.rule, messages);
         if (prepared != CliVerbs::ExitStatus::Ok) {
@@ -185,6 +199,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     for (int i = 0; i < slots; ++i) {
         controllers.push_back(std::make_unique<ConversionController>());
         controllers.back()->SetRegistryPath(registryPath);
+        controllers.back()->SetSizeLimit(options.sizeLimit);
     }
 
     ProgressView view(messages.Stream(), !messages.IsQuiet());
@@ -226,7 +241,9 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                     view.EndLine();
                     const std::string name = job->request.GetSourcePath();
                     if (job->state == Job::DONE) {
-                        messages.Note(label() + "done: " + name + " -> " + job->output);
+                        const std::string size = SizeAgainstLimit(job->output, options.sizeLimit);
+                        messages.Note(label() + "done: " + name + " -> " + job->output +
+                                      (size.empty() ? "" : " (" + size + ")"));
                     } else if (job->state == Job::FAILED) {
                         messages.Error(label() + "failed: " + name +
                                        (job->reason.empty() ? "" : ": " + job->reason));
@@ -250,6 +267,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                     candidate.request.GetRenameIfExists());
                 if (candidate.startResult != 0) {
                     candidate.state = Job::FAILED;
+                    candidate.request.SetSizePlan(controllers[slot]->GetProgress()->GetSizePlan());
                     ++ended;
                     if (single) {
                         return CliVerbs::ReportStartFailure(candidate.startResult,
@@ -263,6 +281,10 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                 }
                 candidate.state = Job::RUNNING;
                 candidate.progress = controllers[slot]->GetProgress();
+                if (options.sizeLimit > 0) {
+                    messages.Detail("size plan: " +
+                                    SizePlanner::Describe(candidate.progress->GetSizePlan()));
+                }
                 job = &candidate;
             }
             busy = busy || job != nullptr;
@@ -300,6 +322,10 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
             out << job.output << "\n";
         }
         if (job.state == Job::DONE) {
+            const std::string size = SizeAgainstLimit(job.output, options.sizeLimit);
+            if (!size.empty()) {
+                messages.Note("fits: " + size);
+            }
             return CliVerbs::ExitStatus::Ok;
         }
         if (job.state == Job::STOPPED) {

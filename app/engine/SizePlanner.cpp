@@ -158,6 +158,23 @@ void FitFrame(int width, int height, double area, int& fitWidth, int& fitHeight)
     }
 }
 
+// The rate a sound encoder that knows only some rates is given: MP3's highest rate at or under
+// the plan's, as LAME would otherwise take the nearest, which may be above.
+long long SoundRateFor(const std::string& codec, long long rate) {
+    static constexpr long long kMp3Rates[] = {320000, 256000, 224000, 192000, 160000,
+                                              128000, 112000, 96000,  80000,  64000,
+                                              56000,  48000,  40000,  32000};
+    if (codec != "libmp3lame" && codec != "mp3") {
+        return rate;
+    }
+    for (const long long allowed : kMp3Rates) {
+        if (allowed <= rate) {
+            return allowed;
+        }
+    }
+    return rate;
+}
+
 std::string Kilobits(long long rate) {
     return std::to_string(rate / 1000) + " kbit/s";
 }
@@ -234,7 +251,8 @@ SizePlan SizePlanner::Plan(const Request& request) {
             }
             plan.audioRate = audio;
         } else {
-            const long long fitted = static_cast<long long>(perStream) / 1000 * 1000;
+            const long long fitted =
+                SoundRateFor(request.audioCodec, static_cast<long long>(perStream) / 1000 * 1000);
             plan.audioRate = request.audioRate > 0 ? std::min(request.audioRate, fitted) : fitted;
             if (plan.audioRate < kMinAudioRate) {
                 return tooSmall(kMinAudioRate);
@@ -296,7 +314,9 @@ SizePlan SizePlanner::Plan(const Request& request) {
         plan.belowFloor = video < floorRate(plan.width, plan.height);
     }
     plan.capped = capped;
-    plan.twoPass = !capped && CanMakeTwoPasses(request.videoCodec);
+    // VP8 and VP9 make their constrained quality in two passes too.
+    plan.twoPass =
+        (!capped || IsVpx(CodecName(request.videoCodec))) && CanMakeTwoPasses(request.videoCodec);
     const long long payload = static_cast<long long>(
         (static_cast<double>(plan.videoRate) / capShare + plan.audioRate * streams) * duration /
         8.0);
@@ -321,6 +341,7 @@ SizePlanner::Request SizePlanner::MakeRequest(const SourceFacts& source, double 
     request.container =
         CStringUtil::ToLower(parameters.format.empty() ? parameters.extension : parameters.format);
     const std::string audioCodec = CStringUtil::ToLower(parameters.audioFormat);
+    request.audioCodec = audioCodec;
     const long long sampleRate =
         ParseRate(TextOr(parameters.audioFrequency, source.GetSampleRateText(0)));
     const long long channels =
@@ -425,9 +446,8 @@ std::string SizePlanner::Describe(const SizePlan& plan) {
     std::string text;
     if (!plan.audioOnly) {
         text = "video " + Kilobits(plan.videoRate) +
-               (plan.capped    ? " at most, keeping the profile's quality"
-                : plan.twoPass ? " in two passes"
-                               : "");
+               (plan.capped ? " at most, keeping the profile's quality" : "") +
+               (plan.twoPass ? " in two passes" : "");
     }
     if (plan.audioStreams > 0) {
         text += std::string(text.empty() ? "" : ", ") + "sound " + Kilobits(plan.audioRate) +

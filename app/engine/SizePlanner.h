@@ -33,7 +33,8 @@ public:
         double frameRate = 0.0;       // 0 when unknown
         long long audioRate = 0;      // the profile's sound rate per stream; 0 when it names none
         bool audioRateFixed = false;  // PCM or lossless: audioRate is what it takes, at most
-        long long videoRate = 0;      // the profile's own video rate; 0 when it sets none
+        std::string audioCodec;
+        long long videoRate = 0;  // the profile's own video rate; 0 when it sets none
         std::string videoCodec;
         bool constantQuality = false;  // the profile's rate control is a quality setting
     };

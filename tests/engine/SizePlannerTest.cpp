@@ -108,6 +108,8 @@ TEST(SizePlanner, PlansTable) {
     noSound.audioStreams = 0;
     SizePlanner::Request picture = Video(10 * MB, 60.0);
     picture.picture = true;
+    SizePlanner::Request mp3 = Sound(1400000, 120.0, 192000);  // 89 kbit/s of room
+    mp3.audioCodec = "libmp3lame";
     SizePlanner::Request wavFits = Sound(30 * MB, 120.0, 1411200, "wav");
     wavFits.audioRateFixed = true;
     SizePlanner::Request wavTooBig = wavFits;
@@ -127,8 +129,8 @@ TEST(SizePlanner, PlansTable) {
          SizePlan::Result::Ok, 128000, false, true, false},
         {"an encoder without passes gets one", hevcRate, SizePlan::Result::Ok, 128000, false, false,
          false},
-        {"VP9's quality setting keeps a bit rate as cap", vp9, SizePlan::Result::Ok, 128000, false,
-         false, true},
+        {"VP9's quality setting keeps a bit rate as cap, in two passes", vp9, SizePlan::Result::Ok,
+         128000, false, true, true},
         {"MPEG-TS packets cost more", ts, SizePlan::Result::Ok, 128000, false, true, false},
         {"an unknown frame is never reduced", unknownFrame, SizePlan::Result::Ok, 128000, false,
          true, false},
@@ -144,6 +146,8 @@ TEST(SizePlanner, PlansTable) {
          192000, false, false, false},
         {"sound: two minutes in 1 MB", Sound(1 * MB, 120.0, 192000), SizePlan::Result::Ok, 64000,
          false, false, false},
+        {"sound: MP3 takes the rate of its table under the plan's", mp3, SizePlan::Result::Ok,
+         80000, false, false, false},
         {"sound: a profile without a rate gets the room", Sound(1 * MB, 120.0, 0, "ogg"),
          SizePlan::Result::Ok, 60000, false, false, false},
         {"sound: too little for 32 kbit/s", Sound(100000, 120.0, 192000),
@@ -168,10 +172,11 @@ TEST(SizePlanner, PlansTable) {
         EXPECT_EQ(plan.frameReduced, row.reduced);
         EXPECT_EQ(plan.twoPass, row.twoPass);
         EXPECT_EQ(plan.capped, row.capped);
-        // Every plan stays under the limit, and one that chose its rates fills it.
+        // Every plan stays under the limit, and one that chose its rates freely fills it.
         const long long planned = PlannedBytes(row.request, plan);
         EXPECT_LE(planned, row.request.limitBytes);
-        if ((!row.request.audioOnly && !plan.profileRateKept) || plan.audioLowered) {
+        if ((!row.request.audioOnly && !plan.profileRateKept) ||
+            (plan.audioLowered && row.request.audioCodec.empty())) {
             EXPECT_GE(planned, row.request.limitBytes * 0.95);
         }
         if (plan.frameReduced) {
@@ -286,7 +291,7 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     ASSERT_TRUE(plan.capped);
     EXPECT_EQ(vp9.additionalArguments, "-crf 32 -deadline good -row-mt 1");
     EXPECT_EQ(vp9.videoBitrate, std::to_string(plan.videoRate));
-    EXPECT_EQ(vp9.pass, "");
+    EXPECT_EQ(vp9.pass, "2");
 
     // A fixed quantiser knows no cap: it gives way to a bit rate in two passes.
     ProfileParameters mpeg4 =
