@@ -26,5 +26,7 @@ constexpr int kSearchButton = 1030;
 constexpr int kHomeLink = 1032;
 constexpr int kSeparator = 1033;
 constexpr int kOpenFolder = 1034;  // OpenFolderOffer
+constexpr int kSizeLimitBox = 1035;
+constexpr int kSizeLimitLabel = 1036;
 
 }  // namespace ControlId

@@ -19,12 +19,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/ConversionProgress.h"
 #include "engine/OutputPathProposal.h"
 #include "engine/ProgressEstimate.h"
+#include "engine/SizeLimitChoice.h"
+#include "engine/SizeLimitText.h"
 #include "engine/StartResult.h"
 #include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
@@ -115,7 +118,7 @@ void MainWindow::CreateControls() {
         m_controls[id] = control;
         return control;
     };
-    for (int id : {kSourceLabel, kOutputLabel, kProfileLabel, kSearchLabel}) {
+    for (int id : {kSourceLabel, kOutputLabel, kProfileLabel, kSizeLimitLabel, kSearchLabel}) {
         add(id, new QLabel(this));
     }
     // The source label is right-aligned by itself; the layout only ever adds alignment.
@@ -130,6 +133,9 @@ void MainWindow::CreateControls() {
     m_profileBox = static_cast<QComboBox*>(add(kProfileBox, new QComboBox(this)));
     m_profileBox->setEditable(true);
     m_profileBox->setInsertPolicy(QComboBox::NoInsert);
+    m_sizeLimitBox = static_cast<QComboBox*>(add(kSizeLimitBox, new QComboBox(this)));
+    m_sizeLimitBox->setEditable(true);
+    m_sizeLimitBox->setInsertPolicy(QComboBox::NoInsert);
     m_progress = static_cast<QProgressBar*>(add(kProgress, new QProgressBar(this)));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -159,6 +165,9 @@ void MainWindow::CreateControls() {
             &MainWindow::OnConvert);
     connect(m_profileBox, &QComboBox::activated, this, &MainWindow::OnProfileSelected);
     connect(m_profileBox, &QComboBox::editTextChanged, this, &MainWindow::OnProfileTyped);
+    connect(m_sizeLimitBox, &QComboBox::activated, this, &MainWindow::OnSizeLimitChanged);
+    connect(m_sizeLimitBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &MainWindow::OnSizeLimitChanged);
     connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::textChanged, this,
             &MainWindow::OnOutputChanged);
     // A typed or pasted path counts once the user confirms it with Enter or leaves the field.
@@ -225,15 +234,11 @@ void MainWindow::ApplyLayout() {
         }
     }
     const std::pair<int, int> captions[] = {
-        {kSourceLabel, kSourceLabelText},
-        {kOutputLabel, kOutputLabelText},
-        {kProfileLabel, kProfileLabelText},
-        {kSourceBrowse, kSourceBrowseText},
-        {kOutputBrowse, kOutputBrowseText},
-        {kConvert, kConvertText},
-        {kStatus, kReadyText},
-        {kSearchButton, kSearchButtonText},
-        {kSearchLabel, kSearchLabelText},
+        {kSourceLabel, kSourceLabelText},   {kOutputLabel, kOutputLabelText},
+        {kProfileLabel, kProfileLabelText}, {kSizeLimitLabel, kSizeLimitLabelText},
+        {kSourceBrowse, kSourceBrowseText}, {kOutputBrowse, kOutputBrowseText},
+        {kConvert, kConvertText},           {kStatus, kReadyText},
+        {kSearchButton, kSearchButtonText}, {kSearchLabel, kSearchLabelText},
     };
     for (const auto& [controlId, textId] : captions) {
         const QString text = QString::fromStdString(Text(textId));
@@ -262,6 +267,7 @@ void MainWindow::ApplyLayout() {
         }
     }
     FillProfileBox();
+    FillSizeLimitBox();
     SetUpKeyboardAndNames();
 }
 
@@ -269,6 +275,7 @@ void MainWindow::SetUpKeyboardAndNames() {
     const std::pair<int, int> buddies[] = {{kSourceLabel, kSourcePath},
                                            {kOutputLabel, kOutputPath},
                                            {kProfileLabel, kProfileBox},
+                                           {kSizeLimitLabel, kSizeLimitBox},
                                            {kSearchLabel, kSearchWords}};
     for (const auto& [labelId, controlId] : buddies) {
         auto* label = static_cast<QLabel*>(GetControl(labelId));
@@ -357,6 +364,44 @@ void MainWindow::FillProfileBox() {
     } else {
         m_profileBox->setEditText(text);
     }
+}
+
+void MainWindow::FillSizeLimitBox() {
+    const QSignalBlocker quiet(m_sizeLimitBox);
+    m_sizeLimitBox->clear();
+    const std::string none = Text(kNoSizeLimitText);
+    for (const long long bytes : SizeLimitChoice::Presets()) {
+        m_sizeLimitBox->addItem(QString::fromStdString(SizeLimitChoice::Show(bytes, none)));
+    }
+    const QString chosen =
+        QString::fromStdString(SizeLimitChoice::Show(m_settings.GetSizeLimit(), none));
+    const int index = m_sizeLimitBox->findText(chosen);
+    if (index >= 0) {
+        m_sizeLimitBox->setCurrentIndex(index);
+    } else {
+        m_sizeLimitBox->setEditText(chosen);
+    }
+}
+
+void MainWindow::OnSizeLimitChanged() {
+    long long bytes = 0;
+    if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
+                              bytes) != SizeLimitChoice::Reading::NotASize &&
+        bytes != m_settings.GetSizeLimit()) {
+        m_settings.SetSizeLimit(bytes);
+    }
+}
+
+std::string MainWindow::DescribePlan(const SizePlan& plan) const {
+    const QString limit = QString::fromStdString(SizeLimitText::Format(plan.limitBytes));
+    const QString sound = QString::number(plan.audioRate / 1000);
+    if (plan.audioOnly) {
+        return Format(kSoundPlanFormat, {limit, sound});
+    }
+    const QString frame = plan.width > 0 && plan.height > 0
+                              ? QString::number(plan.width) + "x" + QString::number(plan.height)
+                              : QString();
+    return Format(kVideoPlanFormat, {limit, QString::number(plan.videoRate / 1000), sound, frame});
 }
 
 void MainWindow::FillLinkList() {
@@ -660,6 +705,14 @@ void MainWindow::OnConvert() {
         SetStatus(Text(kFailedText));
         return;
     }
+    long long sizeLimit = 0;
+    if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
+                              sizeLimit) == SizeLimitChoice::Reading::NotASize) {
+        SetStatus(Format(kBadSizeLimitFormat, {m_sizeLimitBox->currentText()}));
+        return;
+    }
+    OnSizeLimitChanged();
+    m_controller.SetSizeLimit(sizeLimit);
     SetConverting(1);
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -675,6 +728,13 @@ void MainWindow::OnConvert() {
         SetTimer(PROGRESS_TIMER_ID);
         m_openFolder->Withdraw();
         m_announcer->RunStarted(output);
+        // The plan stands in the status until the first progress, and stays as the bar's tip.
+        const QString plan =
+            sizeLimit > 0 ? QString::fromStdString(DescribePlan(m_run->GetSizePlan())) : QString();
+        m_progress->setToolTip(plan);
+        if (!plan.isEmpty()) {
+            SetStatus(plan.toStdString());
+        }
         return;
     }
     SetConverting(0);
@@ -703,6 +763,10 @@ std::string MainWindow::StartFailureReason(int code) const {
             return Text(kNoPictureText);
         case ToCode(StartResult::ThreadFailed):
             return Text(kNoEncoderText);
+        case ToCode(StartResult::SizeUnreachable):
+            return Format(
+                kSizeUnreachableFormat,
+                {QString::fromStdString(SizeLimitText::Format(m_controller.GetSizeLimit()))});
         default:
             return Text(kUnreadableSourceText);
     }
@@ -712,7 +776,8 @@ void MainWindow::SetConverting(int flag) {
     m_converting = flag;
     static_cast<QPushButton*>(GetControl(kConvert))
         ->setText(QString::fromStdString(Text(flag ? kStopText : kConvertText)));
-    for (int id : {kOutputPath, kSourcePath, kOutputBrowse, kSourceBrowse, kProfileBox}) {
+    for (int id :
+         {kOutputPath, kSourcePath, kOutputBrowse, kSourceBrowse, kProfileBox, kSizeLimitBox}) {
         GetControl(id)->setEnabled(flag == 0);
     }
 }
@@ -777,7 +842,16 @@ void MainWindow::EndRun() {
     switch (run->GetOutcome()) {
         case ConversionOutcome::Succeeded:
             m_progress->setValue(100);
-            SetStatus(Text(kFinishedText));
+            if (const long long limit = run->GetSizePlan().limitBytes; limit > 0) {
+                std::error_code ignored;
+                const auto bytes = static_cast<long long>(
+                    std::filesystem::file_size(run->GetOutputPath(), ignored));
+                SetStatus(
+                    Format(kFitsFormat, {QString::fromStdString(SizeLimitText::Format(bytes)),
+                                         QString::fromStdString(SizeLimitText::Format(limit))}));
+            } else {
+                SetStatus(Text(kFinishedText));
+            }
             m_openFolder->Offer(run->GetOutputPath());
             break;
         case ConversionOutcome::Stopped: {

@@ -10,6 +10,7 @@
 
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
+#include "engine/SizePlan.h"
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
@@ -109,6 +110,7 @@ private:
     void OnInitDialog();
     void OfferUpdate();
     void FillProfileBox();
+    void FillSizeLimitBox();
     void FillLinkList();
 
     void SetUpKeyboardAndNames();
@@ -127,6 +129,10 @@ private:
     void OnProfileTyped(const QString& text);
     void OnProfileChanged(const std::string& title);
     void OnOutputChanged();
+    // Remembers a size limit that reads as one.
+    void OnSizeLimitChanged();
+    // The plan of the run under a size limit, as the status shows it.
+    std::string DescribePlan(const SizePlan& plan) const;
     void OnTopButton(int index);
     void OnHomeLink();
     void OnSearch();
@@ -165,6 +171,7 @@ private:
     QProgressBar* m_progress = nullptr;
     int m_converting = 0;
     QComboBox* m_profileBox = nullptr;
+    QComboBox* m_sizeLimitBox = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
     QLabel* m_homeLink = nullptr;

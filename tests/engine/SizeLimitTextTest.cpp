@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "engine/SizeLimitChoice.h"
 #include "engine/SizeLimitText.h"
 
 TEST(SizeLimitText, ParsesUnitsOfAThousandAndOfTwoToTheTenth) {
@@ -50,4 +51,19 @@ TEST(SizeLimitText, FormatsCutToOneDecimal) {
     EXPECT_EQ(SizeLimitText::Format(750500), "750.5 kB");
     EXPECT_EQ(SizeLimitText::Format(999), "999 bytes");
     EXPECT_EQ(SizeLimitText::Format(1), "1 byte");
+}
+
+// The window's box: the none text in any case, a size, or neither.
+TEST(SizeLimitChoice, ReadsTheBoxAndShowsItsChoices) {
+    long long bytes = -1;
+    EXPECT_EQ(SizeLimitChoice::Read("", "None", bytes), SizeLimitChoice::Reading::NoLimit);
+    EXPECT_EQ(bytes, 0);
+    EXPECT_EQ(SizeLimitChoice::Read(" keins ", "Keins", bytes), SizeLimitChoice::Reading::NoLimit);
+    EXPECT_EQ(SizeLimitChoice::Read("16 MB", "None", bytes), SizeLimitChoice::Reading::Limit);
+    EXPECT_EQ(bytes, 16000000);
+    EXPECT_EQ(SizeLimitChoice::Read("big", "None", bytes), SizeLimitChoice::Reading::NotASize);
+    EXPECT_EQ(SizeLimitChoice::Show(0, "None"), "None");
+    EXPECT_EQ(SizeLimitChoice::Show(25000000, "None"), "25 MB");
+    ASSERT_EQ(SizeLimitChoice::Presets().size(), 6u);
+    EXPECT_EQ(SizeLimitChoice::Presets().front(), 0);
 }
