@@ -3,17 +3,6 @@
 #include "engine/SizeLimitText.h"
 #include "mvutil/CStringUtil.h"
 
-namespace {
-
-std::string Trim(const std::string& text) {
-    const auto first = text.find_first_not_of(" \t");
-    return first == std::string::npos
-               ? std::string()
-               : text.substr(first, text.find_last_not_of(" \t") - first + 1);
-}
-
-}  // namespace
-
 const std::vector<long long>& SizeLimitChoice::Presets() {
     static const std::vector<long long> presets = {0,        8000000,  10000000,
                                                    16000000, 25000000, 50000000};
@@ -27,8 +16,8 @@ std::string SizeLimitChoice::Show(long long bytes, const std::string& noneText) 
 SizeLimitChoice::Reading SizeLimitChoice::Read(const std::string& text, const std::string& noneText,
                                                long long& bytes) {
     bytes = 0;
-    const std::string trimmed = Trim(text);
-    if (trimmed.empty() || CStringUtil::EqualsIgnoreCase(trimmed, Trim(noneText))) {
+    const std::string trimmed = CStringUtil::Trim(text);
+    if (trimmed.empty() || CStringUtil::EqualsIgnoreCase(trimmed, CStringUtil::Trim(noneText))) {
         return Reading::NoLimit;
     }
     return SizeLimitText::Parse(trimmed, bytes) ? Reading::Limit : Reading::NotASize;
