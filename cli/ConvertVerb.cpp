@@ -1,6 +1,7 @@
 #include "cli/ConvertVerb.h"
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <map>
@@ -14,8 +15,12 @@
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
 #include "engine/ConversionProgress.h"
+#include "engine/RunPreparation.h"
 #include "engine/SizeLimitText.h"
 #include "engine/SizePlanner.h"
+#include "engine/StartResult.h"
+#include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
 #include "profiles/ProfileCatalogue.h"
@@ -29,6 +34,8 @@ constexpr auto kPollInterval = std::chrono::milliseconds(10);
 constexpr auto kBarInterval = std::chrono::milliseconds(200);
 constexpr auto kLineInterval = std::chrono::seconds(1);
 constexpr int kDefaultColumns = 80;
+// Probes of a batch's sources at once: each mostly waits for the disk.
+constexpr unsigned kMaxProbes = 8;
 
 // Shows the progress on standard error: a bar redrawn in place, or plain lines; nothing when
 // quiet.
@@ -136,8 +143,48 @@ std::string SizeAgainstLimit(const std::string& output, long long limit) {
     return SizeLimitText::Format(bytes) + " of " + SizeLimitText::Format(limit);
 }
 
+// Probes every source of a batch, several at once, and names each one that cannot be
+// converted with the profile (not a media file, a kind the input policy refuses, no stream the
+// profile needs). ExitStatus::Ok when all can.
+CliVerbs::ExitStatus CheckSources(std::vector<Job>& jobs, CliMessages& messages) {
+    const ProfileParameters parameters = jobs.front().request.MakeParameters();
+    std::vector<int> results(jobs.size(), 0);
+    std::atomic<std::size_t> next{0};
+    const auto probeSome = [&] {
+        for (std::size_t i = next++; i < jobs.size(); i = next++) {
+            MediaInfo info;
+            results[i] = MediaProbe::Probe(jobs[i].request.GetSourcePath(), info);
+            if (results[i] == 0) {
+                results[i] = RunPreparation::CheckStreams(info, parameters);
+            }
+        }
+    };
+    const unsigned probes = std::min<std::size_t>(
+        std::clamp(std::thread::hardware_concurrency(), 1u, kMaxProbes), jobs.size());
+    std::vector<std::thread> threads;
+    for (unsigned i = 1; i < probes; ++i) {
+        threads.emplace_back(probeSome);
+    }
+    probeSome();
+    for (std::thread& thread : threads) {
+        thread.join();
+    }
+    CliVerbs::ExitStatus status = CliVerbs::ExitStatus::Ok;
+    for (std::size_t i = 0; i < jobs.size(); ++i) {
+        if (results[i] != ToCode(StartResult::Ok)) {
+            messages.Error(CliVerbs::DescribeStartFailure(results[i], jobs[i].request));
+            status = CliVerbs::ExitStatus::Usage;
+        }
+    }
+    if (status != CliVerbs::ExitStatus::Ok) {
+        messages.Error("nothing was converted");
+    }
+    return status;
+}
+
 // Checks every source before anything runs; a collision of two outputs is refused too, since
-// the second run would replace or rename the first one's file.
+// the second run would replace or rename the first one's file. A single source is probed by its
+// run's own start, which refuses it the same way before anything runs.
 CliVerbs::ExitStatus PrepareJobs(const ProfileCatalogue& catalogue,
                                  const ConvertVerb::Options& options, std::vector<Job>& jobs,
                                  CliMessages& messages) {
@@ -165,7 +212,15 @@ CliVerbs::ExitStatus PrepareJobs(const ProfileCatalogue& catalogue,
             return CliVerbs::ExitStatus::Usage;
         }
     }
-    return CliVerbs::ExitStatus::Ok;
+    return several ? CheckSources(jobs, messages) : CliVerbs::ExitStatus::Ok;
+}
+
+// A complete run's warning from the encoder (a source that seems damaged).
+void ReportWarning(const Job& job, CliMessages& messages) {
+    const std::string warning = job.progress ? job.progress->GetWarning() : std::string();
+    if (!warning.empty()) {
+        messages.Warning(job.request.GetSourcePath() + ": " + warning);
+    }
 }
 
 }  // namespace
@@ -244,6 +299,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                         const std::string size = SizeAgainstLimit(job->output, options.sizeLimit);
                         messages.Note(label() + "done: " + name + " -> " + job->output +
                                       (size.empty() ? "" : " (" + size + ")"));
+                        ReportWarning(*job, messages);
                     } else if (job->state == Job::FAILED) {
                         messages.Error(label() + "failed: " + name +
                                        (job->reason.empty() ? "" : ": " + job->reason));
@@ -326,6 +382,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
             if (!size.empty()) {
                 messages.Note("fits: " + size);
             }
+            ReportWarning(job, messages);
             return CliVerbs::ExitStatus::Ok;
         }
         if (job.state == Job::STOPPED) {

@@ -9,8 +9,10 @@
 #include "cli/CliVerbs.h"
 #include "cli/ConvertVerb.h"
 #include "cli/TitleMatcher.h"
+#include "engine/AppSettings.h"
 #include "engine/EngineObjects.h"
 #include "engine/SizeLimitText.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -254,7 +256,11 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
                "  morvane-cli convert -p mp3-192 --jobs 2 *.wav -o converted/\n"
                "  morvane-cli convert -p mp4-h264-720p --target-size 10M clip.mov\n"
                "  morvane-cli convert -q --no-clobber -p \"mp3 - 320\" in.wav out.mp3\n",
-               true));
+               true) +
+        "\nEvery source is checked before anything runs. A run whose encoder makes no\n"
+        "progress (neither time nor bytes written) for 60 s is ended and fails: StallLimit\n"
+        "in section [convert] of config.ini sets the seconds (0: never). ProbeTimeout\n"
+        "(10 s) bounds the reading of each source.\n");
 
     CLI::App* catalogue =
         app.add_subcommand("catalogue", "Read or write a scrambled profile catalogue");
@@ -324,6 +330,7 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
     }
     // Every process-wide object, created here and released in reverse order on the way out.
     const EngineObjects objects;
+    MediaProbe::SetDefaultDeadlineMs(AppSettings().GetProbeTimeoutMs());
     CliVerbs::ExitStatus status = CliVerbs::ExitStatus::Usage;
     if (*profiles) {
         status = CliVerbs::Profiles(*ProfileCatalogue::GetInstance(),

@@ -10,12 +10,14 @@
 #include <string_view>
 
 #include "contract/EncoderContract.h"
+#include "encoder/DamageCheck.h"
+#include "encoder/FfmpegLogLine.h"
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
 #include "encoder/SizeFit.h"
+#include "encoder/SourceCheck.h"
+#include "encoder/StallWatchdog.h"
 #include "encoder/StopSource.h"
-#include "media/MediaInfo.h"
-#include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CPartialFile.h"
@@ -31,14 +33,9 @@ constexpr std::string_view kFfmpegLineEnds = "\r\n";
 // ffmpeg tags every line with its level, so that the cause of a failure can be told from
 // chatter; the tag is taken off again before the line is passed on.
 constexpr std::array<std::string_view, 2> kLogLevel = {"-loglevel", "level+info"};
-constexpr std::array<std::string_view, 9> kLevels = {
-    "quiet", "panic", "fatal", "error", "warning", "info", "verbose", "debug", "trace"};
-// Levels that name a cause.
-constexpr std::array<std::string_view, 3> kErrorLevels = {"panic", "fatal", "error"};
-// ffmpeg's closing words after any failure, which name no cause.
-constexpr std::string_view kGenericFailure = "Conversion failed!";
-// How ffmpeg starts an error in writing a packet to the output.
-constexpr std::string_view kWriteFailure = "av_interleaved_write_frame()";
+// Options after which the output holds only part of the source by design.
+constexpr std::array<std::string_view, 8> kPartOptions = {
+    "-t", "-to", "-ss", "-fs", "-frames", "-frames:v", "-vframes", "-update"};
 
 void Print(const std::string& text) {
     std::fwrite(text.data(), 1, text.size(), stdout);
@@ -60,44 +57,6 @@ std::string RefusedOption(const std::string& line) {
     return "-" + line.substr(start, line.find('\'', start) - start);
 }
 
-// One line of ffmpeg's log: "[error] text", or "[name @ 0x...] [error] text" for a line of
-// one of its parts.
-struct FfmpegLine {
-    std::string_view level;  // empty for a line without a tag
-    std::string shown;       // the line without its level tag, as it is passed on
-    std::string message;     // without the part's name either
-};
-
-FfmpegLine ParseFfmpegLine(const std::string& line) {
-    std::size_t at = 0;
-    if (line.rfind('[', 0) == 0) {
-        const std::size_t close = line.find("] ");
-        if (close != std::string::npos && line.find(" @ ") < close) {
-            at = close + 2;
-        }
-    }
-    FfmpegLine parsed{{}, line, line.substr(at)};
-    const std::size_t close = line.compare(at, 1, "[") == 0 ? line.find("] ", at) : line.npos;
-    if (close == std::string::npos) {
-        return parsed;
-    }
-    const auto known = std::find(kLevels.begin(), kLevels.end(),
-                                 std::string_view(line).substr(at + 1, close - at - 1));
-    if (known != kLevels.end()) {
-        parsed.level = *known;
-        parsed.shown = line.substr(0, at) + line.substr(close + 2);
-        parsed.message = line.substr(close + 2);
-    }
-    return parsed;
-}
-
-// The cause in an error line: ffmpeg ends a failed step's line with ": " and the system's or its
-// own words for what went wrong ("Error writing trailer of x.mp4: No space left on device").
-std::string Cause(const std::string& line) {
-    const std::size_t colon = line.rfind(": ");
-    return colon == std::string::npos || colon + 2 == line.size() ? line : line.substr(colon + 2);
-}
-
 void ReplaceAll(std::string& text, const std::string& from, const std::string& to) {
     if (from.empty()) {
         return;
@@ -108,23 +67,11 @@ void ReplaceAll(std::string& text, const std::string& from, const std::string& t
     }
 }
 
-// Why ffmpeg failed, in its own words where it gave any.
-std::string FfmpegReason(int exitCode, int termSignal, const std::string& outputError,
-                         const std::string& lastError, const std::string& lastMessage) {
-    if (termSignal != 0) {
-        return "ffmpeg was killed by signal " + std::to_string(termSignal);
-    }
-    if (!outputError.empty()) {
-        return Cause(outputError);
-    }
-    if (!lastError.empty()) {
-        return Cause(lastError);
-    }
-    if (!lastMessage.empty()) {
-        return lastMessage;
-    }
-    return exitCode == 0 ? std::string("ffmpeg wrote no output")
-                         : "ffmpeg ended with exit status " + std::to_string(exitCode);
+// Whether the output is meant to hold the whole of the source.
+bool IsWholeLength(const std::vector<std::string>& arguments) {
+    return std::none_of(arguments.begin(), arguments.end(), [](const std::string& word) {
+        return std::find(kPartOptions.begin(), kPartOptions.end(), word) != kPartOptions.end();
+    });
 }
 
 // Whether the output holds anything. An image-sequence pattern names no single file.
@@ -138,17 +85,15 @@ bool HasOutput(const std::string& path) {
             std::filesystem::file_size(path, ignored) > 0);
 }
 
-// Only a regular file is read twice: from a pipe or a device the probe would take what ffmpeg
-// must read.
-int ReadSource(const std::string& path, MediaInfo& info) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored) ? MediaProbe::Probe(path, info) : -1;
-}
-
 }  // namespace
 
 EncoderRunner::EncoderRunner(StopSource* stopSource)
-    : m_stopSource(stopSource), m_outside(std::string(EncoderContract::STOP_LINE)) {}
+    : EncoderRunner(stopSource, EncoderSettings()) {}
+
+EncoderRunner::EncoderRunner(StopSource* stopSource, const EncoderSettings& settings)
+    : m_stopSource(stopSource),
+      m_settings(settings),
+      m_outside(std::string(EncoderContract::STOP_LINE)) {}
 
 int EncoderRunner::Run(const std::vector<std::string>& words) {
     std::unique_ptr<CTempDirectory> passFolder;
@@ -162,13 +107,20 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
-    if (OptionTranslator::Translate(words, passLogPrefix, translation, ReadSource) !=
+    SourceCheck source(m_settings.GetProbeDeadlineMs());
+    if (OptionTranslator::Translate(words, passLogPrefix, translation, source.Reader()) !=
         OptionTranslator::kOk) {
         // The translator's explanation names the program already.
         const std::string named = "convert: ";
         std::string& reason = translation.error;
         return Fail(EncoderContract::EXIT_USAGE,
                     reason.rfind(named, 0) == 0 ? reason.substr(named.size()) : reason);
+    }
+    // Read here when the mapping did not need it: the policy and the length check do.
+    source.Read(translation.sourcePath);
+    const std::string refusal = source.GetRefusal();
+    if (!refusal.empty()) {
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED, refusal);
     }
     const std::string ffmpeg = FindFfmpeg();
     if (ffmpeg.empty()) {
@@ -203,7 +155,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     const std::string& writtenPath = m_writtenPath;
     // ffmpeg finished the file only when it said nothing against writing it.
     const auto finished = [&writtenPath](const Pass& done) {
-        return done.exitCode == 0 && done.termSignal == 0 && done.outputError.empty() &&
+        return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
                HasOutput(writtenPath);
     };
     const auto failToName = [&](int result) {
@@ -218,10 +170,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     };
 
     std::vector<std::string> attemptWords = words;
+    const DamageCheck fresh(source.GetKnownDuration(), IsWholeLength(translation.arguments));
+    DamageCheck damage = fresh;
     Pass pass;
     for (int attempt = 0;; ++attempt) {
         if (attempt > 0 && OptionTranslator::Translate(attemptWords, passLogPrefix, translation,
-                                                       ReadSource) != OptionTranslator::kOk) {
+                                                       source.Reader()) != OptionTranslator::kOk) {
             return Fail(EncoderContract::EXIT_USAGE, translation.error);
         }
         if (!partial.GetPath().empty()) {
@@ -244,9 +198,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                                            : 1.0;
         const double scale = share / runs.size();
         for (std::vector<std::string>& arguments : runs) {
+            source.AddInputOptions(arguments);
             arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
             arguments.insert(arguments.begin(), ffmpeg);
-            if (RunFfmpeg(arguments, pass.shownSeconds, scale, pass) != 0) {
+            // Both passes read the whole source; the last one's errors are the ones to tell.
+            damage = fresh;
+            if (RunFfmpeg(arguments, pass.shownSeconds, scale, damage, pass) != 0) {
                 return Fail(EncoderContract::EXIT_NO_ENCODER,
                             "cannot start ffmpeg (" + ffmpeg + ")");
             }
@@ -257,6 +214,10 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             if (pass.abandoned || later == StopKind::Abandon) {
                 return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
             }
+            if (pass.stalled) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                            StallWatchdog(m_settings.GetStallLimitMs()).Describe());
+            }
             if (pass.stopAsked || later == StopKind::Finalise) {
                 if (pass.terminated) {
                     return Fail(EncoderContract::EXIT_ENCODER_FAILED,
@@ -264,7 +225,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                                     std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
                                     " s of the stop and had to be ended");
                 }
-                if (pass.exitCode != 0 || pass.termSignal != 0 || !pass.outputError.empty()) {
+                if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
                     break;
                 }
                 // Stopped in a first pass, nothing has been written yet; a part over the
@@ -295,6 +256,10 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             // The output stands for the source, so it sorts with it by date. A time that
             // cannot be set loses nothing of the conversion.
             CFileUtil::CopyFileModifyTime(translation.sourcePath, finalPath);
+            const std::string warning = damage.Warning(pass.writtenSeconds);
+            if (!warning.empty()) {
+                PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
+            }
             return EncoderContract::EXIT_COMPLETE;
         }
         const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
@@ -306,8 +271,13 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
         PrintLine("convert: the output came to " + over + "; converting again at lower rates");
     }
-    std::string reason = FfmpegReason(pass.exitCode, pass.termSignal, pass.outputError,
-                                      pass.lastError, pass.lastMessage);
+    std::string reason = pass.failure.Describe(pass.exitCode, pass.termSignal);
+    std::error_code ignored;
+    const std::filesystem::path folder = std::filesystem::path(finalPath).parent_path();
+    if (pass.exitCode == 0 && !folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
+        // ffmpeg goes on writing into a folder removed under it, and says nothing.
+        reason = "the output folder " + folder.string() + " was removed during the conversion";
+    }
     ReplaceAll(reason, partial.GetPath(), finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
@@ -360,9 +330,11 @@ void EncoderRunner::ActOnStops(CChildProcess& ffmpeg, Pass& pass) {
 }
 
 int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double offsetSeconds,
-                             double scale, Pass& pass) {
+                             double scale, DamageCheck& damage, Pass& pass) {
     pass = Pass();
+    pass.failure = FailureReason(m_writtenPath);
     pass.shownSeconds = offsetSeconds;
+    StallWatchdog watchdog(m_settings.GetStallLimitMs());
     // A process group of its own: a Ctrl-C on the terminal reaches this program only, which
     // then stops ffmpeg its own way.
     CChildProcess child;
@@ -378,10 +350,12 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         if (!report.empty()) {
             Print(report);
             pass.shownSeconds = progress.GetShownSeconds();
+            pass.writtenSeconds = progress.GetMicroseconds() / 1e6;
+            watchdog.Observe(progress.GetMicroseconds(), progress.GetBytes());
         }
     };
     const auto onMessage = [&](const std::string& line) {
-        const FfmpegLine parsed = ParseFfmpegLine(line);
+        const FfmpegLogLine parsed = FfmpegLogLine::Parse(line);
         // ffmpeg's own closing statistics line would read as progress with a clock time that
         // is not in seconds; the progress stream has already said the same.
         if (parsed.shown.empty() ||
@@ -389,15 +363,10 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             return;
         }
         PrintLine(parsed.shown);
-        pass.lastMessage = parsed.message;
-        if (std::find(kErrorLevels.begin(), kErrorLevels.end(), parsed.level) !=
-                kErrorLevels.end() &&
-            parsed.message != kGenericFailure) {
-            pass.lastError = parsed.message;
-            if (parsed.message.find(m_writtenPath) != std::string::npos ||
-                parsed.message.rfind(kWriteFailure, 0) == 0) {
-                pass.outputError = parsed.message;
-            }
+        pass.failure.TakeLine(parsed);
+        // Errors of its parts, the decoders and the demuxer, are about the source.
+        if (parsed.fromPart && parsed.IsError()) {
+            damage.TakeError(parsed.message);
         }
         if (pass.refusedOption.empty()) {
             pass.refusedOption = RefusedOption(parsed.message);
@@ -408,7 +377,19 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             progressLines.Feed(output, onProgress);
             messageLines.Feed(error, onMessage);
         },
-        EncoderContract::STOP_POLL_INTERVAL_MS, [&] { ActOnStops(child, pass); });
+        EncoderContract::STOP_POLL_INTERVAL_MS,
+        [&] {
+            ActOnStops(child, pass);
+            if (!pass.stalled && !pass.stopAsked && !pass.abandoned && watchdog.IsStalled()) {
+                // The usual stop, so that an ffmpeg that only waited for its input still
+                // finishes its part; the run fails all the same.
+                pass.stalled = true;
+                pass.stopAsked = true;
+                child.WriteInput(std::string(EncoderContract::OPTCODE_STOP));
+                child.ScheduleTermination(EncoderContract::QUIT_GRACE_MS,
+                                          EncoderContract::TERMINATE_GRACE_MS);
+            }
+        });
     progressLines.Finish(onProgress);
     messageLines.Finish(onMessage);
     pass.exitCode = child.GetExitCode();

@@ -3,10 +3,13 @@
 #include <string>
 #include <vector>
 
+#include "encoder/EncoderSettings.h"
+#include "encoder/FailureReason.h"
 #include "mvutil/CStopRequests.h"
 
 class CChildProcess;
 class CPartialFile;
+class DamageCheck;
 class StopSource;
 
 // The run of `convert`: translates its words, runs ffmpeg on them and prints what the engine
@@ -18,7 +21,12 @@ class StopSource;
 // Stops: the stop source, the stop line on standard input and SIGINT ask for a finalised stop
 // ("q" on ffmpeg's input; SIGTERM and SIGKILL only after bounded waits, and then the run has
 // failed). The starter's disappearance, SIGTERM and SIGHUP abandon the run: ffmpeg is killed
-// and the partial output removed.
+// and the partial output removed. An ffmpeg that makes no progress for the stall limit is
+// stopped the same way as asked, and the run fails.
+//
+// The source is probed once, bounded, and must be of a kind the input policy allows; ffmpeg
+// gets the same policy as input options. A complete run whose source seems damaged ends with a
+// warning line.
 class EncoderRunner {
 public:
     // The environment variable that names the ffmpeg to run instead of the one on PATH.
@@ -26,6 +34,7 @@ public:
 
     // stopSource may be null.
     explicit EncoderRunner(StopSource* stopSource);
+    EncoderRunner(StopSource* stopSource, const EncoderSettings& settings);
     // Returns an exit status of the encoder contract.
     int Run(const std::vector<std::string>& words);
     // The ffmpeg a run starts: the one MORVANE_FFMPEG names, else the one on PATH; empty when
@@ -41,18 +50,17 @@ private:
         bool stopAsked = false;     // "q" was written to it
         bool terminated = false;    // it did not end after "q" and was sent signals
         bool abandoned = false;     // it was killed, as the run was abandoned
+        bool stalled = false;       // it made no progress for the stall limit and was stopped
         std::string refusedOption;  // an option word ffmpeg did not know
-        std::string lastMessage;    // its last line
-        std::string lastError;      // its last line of error level or worse, without the level
-        // Its last error about writing the output: ffmpeg may still exit 0 after one (a full
-        // disk while it writes the trailer), but the file is broken.
-        std::string outputError;
-        double shownSeconds = 0;  // the last position printed
+        FailureReason failure;      // its lines, read for the cause of a failure
+        double shownSeconds = 0;    // the last position printed
+        double writtenSeconds = 0;  // ffmpeg's own figure for the time written
     };
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
-    // offsetSeconds + scale * position. Returns 0, or -1 when ffmpeg cannot be started.
+    // offsetSeconds + scale * position. Errors of ffmpeg's parts go to damage. Returns 0, or -1
+    // when ffmpeg cannot be started.
     int RunFfmpeg(const std::vector<std::string>& arguments, double offsetSeconds, double scale,
-                  Pass& pass);
+                  DamageCheck& damage, Pass& pass);
     // Looks at every stop request; the first abandonment's reason is kept.
     StopKind PollStops();
     void ActOnStops(CChildProcess& ffmpeg, Pass& pass);
@@ -63,6 +71,7 @@ private:
     int Fail(int status, const std::string& reason);
 
     StopSource* m_stopSource;
+    EncoderSettings m_settings;
     CStopRequests m_outside;
     std::string m_writtenPath;  // the file ffmpeg writes
     std::string m_abandonReason;

@@ -1,6 +1,8 @@
 #include "encoder/FfmpegCommandPrinter.h"
 
+#include "encoder/EncoderSettings.h"
 #include "encoder/OptionTranslator.h"
+#include "encoder/SourceCheck.h"
 
 namespace {
 
@@ -27,10 +29,21 @@ int FfmpegCommandPrinter::Format(const std::vector<std::string>& words, const st
                                  std::string& line, std::string& error) {
     OptionTranslator::Result translation;
     const std::string prefix = OptionTranslator::UsesPassLog(words) ? kPassFolder + "/pass" : "";
-    if (OptionTranslator::Translate(words, prefix, translation) != OptionTranslator::kOk) {
+    // The source is read as a run reads it, so that the line shows the same mapping and input
+    // options.
+    SourceCheck source(EncoderSettings().GetProbeDeadlineMs());
+    if (OptionTranslator::Translate(words, prefix, translation, source.Reader()) !=
+        OptionTranslator::kOk) {
         error = translation.error;
         return -1;
     }
+    source.Read(translation.sourcePath);
+    error = source.GetRefusal();
+    if (!error.empty()) {
+        return -1;
+    }
+    source.AddInputOptions(translation.arguments);
+    source.AddInputOptions(translation.firstPass);
     if (translation.firstPass.empty()) {
         line = Join(ffmpeg, translation.arguments);
         return 0;

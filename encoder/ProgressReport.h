@@ -16,6 +16,9 @@ public:
     std::string TakeLine(const std::string& line);
     // The last position shown, in seconds.
     double GetShownSeconds() const { return m_offsetSeconds + m_scale * m_microseconds / 1e6; }
+    // ffmpeg's own figures of the last block: the time and the bytes written so far.
+    long long GetMicroseconds() const { return m_microseconds; }
+    long long GetBytes() const { return m_bytes; }
 
 private:
     double m_offsetSeconds = 0;

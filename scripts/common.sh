@@ -9,7 +9,7 @@ MORVANE_PACKAGES=(
     fonts-liberation nlohmann-json3-dev libcli11-dev
     gettext qt6-translations-l10n qt6-qpa-plugins
     desktop-file-utils appstream shared-mime-info man-db bsdextrautils
-    dpkg-dev fakeroot file dbus
+    dpkg-dev fakeroot file dbus strace
     # the tests build a decimal-comma locale from its definition with localedef
     locales
     # the sanitizer build and the fuzz targets (clang, its runtimes, llvm-symbolizer)

@@ -200,6 +200,9 @@ struct EncoderContract {
     static constexpr std::string_view FAILURE_PREFIX = "convert: failed: ";
     // The last line of a run stopped as asked.
     static constexpr std::string_view STOPPED_LINE = "convert: stopped";
+    // A complete run whose output may still not be what the user expects (a damaged source):
+    // the rest of the line says why, in a sentence the engine shows as it stands.
+    static constexpr std::string_view WARNING_PREFIX = "convert: warning: ";
 
     // The starter's stop request on the encoder's standard input, line end included.
     static constexpr std::string_view STOP_LINE = "q\n";
@@ -216,6 +219,13 @@ struct EncoderContract {
     // The registry path when the config file names none, so that no value lands directly below
     // the root of the store.
     static constexpr std::string_view DEFAULT_REGPATH = "Software\\Morvane";
+    // Seconds without progress (neither time nor bytes written) after which the encoder ends
+    // ffmpeg and fails the run; 0 turns the watchdog off.
+    static constexpr std::string_view STALL_LIMIT_KEY = "StallLimit";
+    static constexpr int DEFAULT_STALL_LIMIT_S = 60;
+    // Seconds a probe of the source may take, on both sides.
+    static constexpr std::string_view PROBE_TIMEOUT_KEY = "ProbeTimeout";
+    static constexpr int DEFAULT_PROBE_TIMEOUT_S = 10;
 
     // The timing of a stop. The encoder looks for stop requests every STOP_POLL_INTERVAL_MS.
     // Asked to stop, it gives ffmpeg QUIT_GRACE_MS to finish the file after "q", then sends

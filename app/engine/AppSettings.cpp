@@ -1,9 +1,13 @@
 #include "engine/AppSettings.h"
 
+#include <cmath>
 #include <vector>
+
+#include "contract/EncoderContract.h"
 
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CStringUtil.h"
 
 namespace {
 
@@ -72,6 +76,16 @@ std::string AppSettings::GetLastProfileItem() const {
 
 std::string AppSettings::GetRegPath() const {
     return m_config.GetPropertyValue(kSection, "RegPath");
+}
+
+int AppSettings::GetProbeTimeoutMs() const {
+    const double seconds = CStringUtil::ToDouble(
+        m_config.GetPropertyValue(kSection, std::string(EncoderContract::PROBE_TIMEOUT_KEY)), -1.0);
+    // A day is beyond any probe; above it the figure is taken as a slip.
+    if (!std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600) {
+        return EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000;
+    }
+    return static_cast<int>(seconds * 1000);
 }
 
 int AppSettings::SetLastSourceDirectory(const std::string& value) {

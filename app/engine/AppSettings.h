@@ -17,6 +17,9 @@ public:
     std::string GetLastDestDirectory() const;
     std::string GetLastProfileItem() const;
     std::string GetRegPath() const;
+    // How long a probe of a source may take (ProbeTimeout, in seconds; 10 when it is unset or
+    // malformed), in milliseconds.
+    int GetProbeTimeoutMs() const;
     int SetLastSourceDirectory(const std::string& value);
     int SetLastDestDirectory(const std::string& value);
     int SetLastProfileItem(const std::string& value);

@@ -69,6 +69,16 @@ void ConversionProgress::SetLastErrorLine(const std::string& line) {
     m_lastErrorLine = line;
 }
 
+std::string ConversionProgress::GetWarning() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_warning;
+}
+
+void ConversionProgress::SetWarning(const std::string& warning) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_warning = warning;
+}
+
 std::string ConversionProgress::GetFailureReason() const {
     std::lock_guard<std::mutex> lock(m_mutex);
     return m_failureReason;

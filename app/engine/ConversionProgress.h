@@ -40,6 +40,10 @@ public:
     // encoder's own for its faults): "No space left on device". Empty unless the outcome is
     // Failed.
     std::string GetFailureReason() const;
+    // What the encoder warned of in a run that still completed (a source that seems damaged),
+    // as a sentence: "the source seems damaged: the output holds 00:00:04 of 00:00:10". Empty
+    // when it warned of nothing.
+    std::string GetWarning() const;
 
     // Called by the worker: a line that is not a progress line, and the end of the run. The
     // reason is kept only for a failed run.
@@ -47,6 +51,7 @@ public:
     // The plan of a run under a size limit (its limit is 0 without one), set before it starts.
     SizePlan GetSizePlan() const;
     void SetSizePlan(const SizePlan& plan);
+    void SetWarning(const std::string& warning);
     void Finish(ConversionOutcome outcome, int exitStatus,
                 const std::string& failureReason = std::string());
 
@@ -56,6 +61,7 @@ private:
     std::string m_lastErrorLine;
     std::string m_failureReason;
     SizePlan m_sizePlan;
+    std::string m_warning;
     ConversionOutcome m_outcome = ConversionOutcome::Running;
     int m_exitStatus = -1;
     std::atomic<double> m_duration{0.0};

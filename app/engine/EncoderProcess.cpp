@@ -150,6 +150,8 @@ void EncoderProcess::Run::EndLine(const std::string& line, std::string& latestPr
     std::string lower = CStringUtil::ToLower(line);
     if (EncoderContract::IsProgressLine(lower)) {
         latestProgress = std::move(lower);
+    } else if (line.rfind(EncoderContract::WARNING_PREFIX, 0) == 0) {
+        progress->SetWarning(line.substr(EncoderContract::WARNING_PREFIX.size()));
     } else if (!line.empty()) {
         progress->SetLastErrorLine(line);
         if (line.rfind(EncoderContract::FAILURE_PREFIX, 0) == 0) {

@@ -24,11 +24,9 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (probed != 0) {
         return probed;
     }
-    if (parameters.itemType == PROFILE_ITEM_AUDIO && !info.HasAudioDecoder(0)) {
-        return ToCode(StartResult::NoAudio);
-    }
-    if (parameters.itemType == PROFILE_ITEM_VIDEO && !info.HasVideoDecoder(0)) {
-        return ToCode(StartResult::NoVideo);
+    const int streams = CheckStreams(info, parameters);
+    if (streams != ToCode(StartResult::Ok)) {
+        return streams;
     }
     duration = info.GetDuration();
     if (parameters.sizeLimit <= 0) {
@@ -49,5 +47,16 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     ProfileParameters fitted = parameters;
     SizePlanner::Apply(planned, fitted);
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
+    return ToCode(StartResult::Ok);
+}
+
+int RunPreparation::CheckStreams(const MediaInfo& source, const ProfileParameters& parameters) {
+    if (parameters.itemType == PROFILE_ITEM_AUDIO && !source.HasAudioDecoder(0)) {
+        return ToCode(StartResult::NoAudio);
+    }
+    // Every kind but sound makes pictures, and ffmpeg cannot make them from a sound track.
+    if (parameters.itemType != PROFILE_ITEM_AUDIO && !source.HasVideoDecoder(0)) {
+        return ToCode(StartResult::NoVideo);
+    }
     return ToCode(StartResult::Ok);
 }

@@ -5,6 +5,8 @@
 #include "engine/SizePlan.h"
 #include "profiles/ProfileParameters.h"
 
+class MediaInfo;
+
 // Everything before a run is supervised: probes the source, refuses a profile the source
 // cannot serve, and builds the encoder's command line. Shared by EncoderProcess::Start and the
 // command line's preview, so both refuse the same sources the same way.
@@ -18,4 +20,8 @@ public:
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
                        double& duration, SizePlan* plan = nullptr);
+    // Whether the source's streams can serve the profile: 0, StartResult::NoAudio for an
+    // audio profile without a decodable sound track, or StartResult::NoVideo for a video,
+    // video-only or picture profile without a decodable picture (as int).
+    static int CheckStreams(const MediaInfo& source, const ProfileParameters& parameters);
 };

@@ -1,10 +1,13 @@
 #include "media/MediaProbe.h"
 
 #include <cerrno>
+#include <chrono>
 #include <exception>
+#include <filesystem>
 #include <memory>
 #include <mutex>
 #include <string>
+#include <system_error>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -14,6 +17,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "media/InputPolicy.h"
 #include "media/MediaInfo.h"
 #include "mvutil/ProcessSingleton.h"
 
@@ -26,6 +30,7 @@ ProcessSingleton<MediaProbe>& Instance() {
 
 // Process-wide; it outlives the support object, so a second start-up prepares nothing.
 std::once_flag g_libraryPrepared;
+std::atomic<int> g_defaultDeadlineMs{MediaProbe::kDefaultDeadlineMs};
 
 // Formats and codecs register themselves in this generation of the libraries; what is left to
 // prepare is their log. Every outcome a caller acts on is in the probe's result code, and the
@@ -54,16 +59,128 @@ private:
     AVDictionary* m_dictionary = nullptr;
 };
 
-// The path is always a local file: a name with a colon is no protocol, and neither the
-// file nor a playlist inside it can lead the library to the network or another protocol.
-int OpenLocalFile(const std::string& path, FormatContext& context) {
+// What ends a probe early. The libraries ask it between reads and analysis steps.
+class Interrupt {
+public:
+    Interrupt(int deadlineMs, const std::atomic<bool>* cancel)
+        : m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs)),
+          m_cancel(cancel) {}
+
+    AVIOInterruptCB Callback() { return AVIOInterruptCB{&Interrupt::Check, this}; }
+    // The probe's result when the interrupt ended it, else 0.
+    int GetResult() const { return m_result; }
+
+private:
+    static int Check(void* opaque) {
+        auto* self = static_cast<Interrupt*>(opaque);
+        if (self->m_result == 0 && self->m_cancel != nullptr && self->m_cancel->load()) {
+            self->m_result = MediaProbe::kCancelled;
+        } else if (self->m_result == 0 && std::chrono::steady_clock::now() >= self->m_deadline) {
+            self->m_result = MediaProbe::kTimedOut;
+        }
+        return self->m_result != 0 ? 1 : 0;
+    }
+
+    std::chrono::steady_clock::time_point m_deadline;
+    const std::atomic<bool>* m_cancel;
+    int m_result = 0;
+};
+
+struct IoCloser {
+    void operator()(AVIOContext* io) const { avio_closep(&io); }
+};
+using IoContext = std::unique_ptr<AVIOContext, IoCloser>;
+
+// The path is always a local file: a name with a colon is no protocol, and nothing inside the
+// file can lead the library to another protocol, another file or a sequence of files.
+void SetInputPolicy(OpenOptions& options) {
+    av_dict_set(options.Get(), "protocol_whitelist", InputPolicy::ProtocolWhitelist().c_str(), 0);
+    av_dict_set(options.Get(), "format_whitelist", InputPolicy::FormatWhitelist().c_str(), 0);
+    av_dict_set(options.Get(), InputPolicy::kPatternOption, InputPolicy::kPatternNone, 0);
+    av_dict_set_int(options.Get(), "probesize", MediaProbe::kProbeBytes, 0);
+    av_dict_set_int(options.Get(), "analyzeduration",
+                    static_cast<int64_t>(MediaProbe::kAnalyseSeconds) * AV_TIME_BASE, 0);
+    av_dict_set_int(options.Get(), "max_streams", MediaProbe::kMaxStreams, 0);
+}
+
+int RefusalCode(InputPolicy::Refusal refusal) {
+    switch (refusal) {
+        case InputPolicy::Refusal::None:
+            return 0;
+        case InputPolicy::Refusal::Playlist:
+            return MediaProbe::kRefusedPlaylist;
+        case InputPolicy::Refusal::Device:
+            return MediaProbe::kRefusedDevice;
+        case InputPolicy::Refusal::Network:
+            return MediaProbe::kRefusedNetwork;
+        case InputPolicy::Refusal::Unknown:
+            return MediaProbe::kRefusedKind;
+    }
+    return MediaProbe::kRefusedKind;
+}
+
+// Finds which demuxer the file's content asks for, before any demuxer runs, so that one the
+// policy refuses never gets to open what the file names. 0 with the demuxer, or a negative
+// code.
+int DetectDemuxer(const std::string& url, Interrupt& interrupt, const AVInputFormat*& demuxer) {
     OpenOptions options;
-    av_dict_set(options.Get(), "protocol_whitelist", "file", 0);
+    av_dict_set(options.Get(), "protocol_whitelist", InputPolicy::ProtocolWhitelist().c_str(), 0);
+    AVIOInterruptCB callback = interrupt.Callback();
+    AVIOContext* opened = nullptr;
+    const int result = avio_open2(&opened, url.c_str(), AVIO_FLAG_READ, &callback, options.Get());
+    IoContext io(opened);
+    if (result < 0) {
+        return result;
+    }
+    return av_probe_input_buffer2(io.get(), &demuxer, url.c_str(), nullptr, 0, 0);
+}
+
+int OpenLocalFile(const std::string& path, Interrupt& interrupt, MediaInfo& info,
+                  FormatContext& context) {
     const std::string url = "file:" + path;
-    AVFormatContext* opened = nullptr;
-    const int result = avformat_open_input(&opened, url.c_str(), nullptr, options.Get());
-    context.reset(opened);  // the library leaves it null when the open fails
+    const AVInputFormat* demuxer = nullptr;
+    const int detected = DetectDemuxer(url, interrupt, demuxer);
+    if (detected < 0 || demuxer == nullptr) {
+        return detected < 0 ? detected : AVERROR_INVALIDDATA;
+    }
+    const std::string names = demuxer->name != nullptr ? demuxer->name : "";
+    const int refused = RefusalCode(InputPolicy::Classify(names));
+    if (refused != 0) {
+        info.SetFormatNames(names, demuxer->long_name != nullptr ? demuxer->long_name : "");
+        return refused;
+    }
+    AVFormatContext* opened = avformat_alloc_context();
+    if (opened == nullptr) {
+        return AVERROR(ENOMEM);
+    }
+    opened->interrupt_callback = interrupt.Callback();
+    OpenOptions options;
+    SetInputPolicy(options);
+    // The library frees the context and leaves it null when the open fails.
+    const int result = avformat_open_input(&opened, url.c_str(), demuxer, options.Get());
+    context.reset(opened);
     return result;
+}
+
+// Only a regular file is probed: a pipe would hold the open until a writer came, and what the
+// probe read from it would be lost to the conversion. 0 for a regular file.
+int CheckFileKind(const std::string& path) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    const fs::file_status status = fs::status(path, error);
+    switch (status.type()) {
+        case fs::file_type::regular:
+            return 0;
+        case fs::file_type::not_found:
+            return AVERROR(ENOENT);
+        case fs::file_type::directory:
+            return AVERROR(EISDIR);
+        case fs::file_type::none:
+        case fs::file_type::unknown:
+            return error ? AVERROR(error.value()) : MediaProbe::kNotAFile;
+        default:
+            return MediaProbe::kNotAFile;
+    }
 }
 
 int DecoderPresent(const AVCodecParameters& codec) {
@@ -143,17 +260,44 @@ void MediaProbe::Initialise() {
     PrepareLibrary();
 }
 
+void MediaProbe::SetDefaultDeadlineMs(int deadlineMs) {
+    g_defaultDeadlineMs = deadlineMs >= 0 ? deadlineMs : kDefaultDeadlineMs;
+}
+
+int MediaProbe::GetDefaultDeadlineMs() {
+    return g_defaultDeadlineMs;
+}
+
 int MediaProbe::Probe(const std::string& path, MediaInfo& info) {
+    return Probe(path, info, Limits());
+}
+
+int MediaProbe::Probe(const std::string& path, MediaInfo& info, const Limits& limits) {
     try {
         PrepareLibrary();
         info.Reset(path);
-        FormatContext context;
-        const int opened = OpenLocalFile(path, context);
-        if (opened < 0) {
-            return opened;
+        const int kind = CheckFileKind(path);
+        if (kind != 0) {
+            return kind;
         }
-        if (avformat_find_stream_info(context.get(), nullptr) < 0) {
-            return kNoStreamInfo;
+        Interrupt interrupt(limits.deadlineMs >= 0 ? limits.deadlineMs : GetDefaultDeadlineMs(),
+                            limits.cancel);
+        FormatContext context;
+        const int opened = OpenLocalFile(path, interrupt, info, context);
+        if (opened < 0) {
+            return interrupt.GetResult() != 0  ? interrupt.GetResult()
+                   : opened == AVERROR(ENOMEM) ? kTooLarge
+                                               : opened;
+        }
+        const int analysed = avformat_find_stream_info(context.get(), nullptr);
+        if (analysed < 0) {
+            return interrupt.GetResult() != 0    ? interrupt.GetResult()
+                   : analysed == AVERROR(ENOMEM) ? kTooLarge
+                                                 : kNoStreamInfo;
+        }
+        if (interrupt.GetResult() != 0) {
+            info.SetFallbackDuration();
+            return interrupt.GetResult();
         }
         if (ReadFacts(*context, info) != 0) {
             info.SetFallbackDuration();
@@ -183,6 +327,24 @@ std::string MediaProbe::DescribeResult(int result) {
             return "a folder, not a file";
         case AVERROR_EOF:
             return "empty, or cut short";
+        case kTimedOut:
+            return "could not be read within the probe's time limit (a stalled disk or a source "
+                   "that gives nothing)";
+        case kCancelled:
+            return "not read: the probe was cancelled";
+        case kNotAFile:
+            return "not a regular file (a pipe, a device or a socket)";
+        case kTooLarge:
+            return "too large to read: more than " + std::to_string(kMaxStreams) +
+                   " streams, or out of memory";
+        case kRefusedPlaylist:
+            return InputPolicy::Describe(InputPolicy::Refusal::Playlist);
+        case kRefusedDevice:
+            return InputPolicy::Describe(InputPolicy::Refusal::Device);
+        case kRefusedNetwork:
+            return InputPolicy::Describe(InputPolicy::Refusal::Network);
+        case kRefusedKind:
+            return InputPolicy::Describe(InputPolicy::Refusal::Unknown);
         default: {
             char text[AV_ERROR_MAX_STRING_SIZE] = {};
             av_strerror(result, text, sizeof text);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 
 class MediaInfo;
@@ -13,6 +14,28 @@ public:
     // cannot be opened.
     static constexpr int kReadFault = -1;
     static constexpr int kNoStreamInfo = -2;
+    // Results of the bounds and the input policy, far from every -errno value.
+    static constexpr int kTimedOut = -1001;   // the deadline passed
+    static constexpr int kCancelled = -1002;  // the caller's cancel flag was set
+    static constexpr int kNotAFile = -1003;   // a pipe, a device or a socket
+    static constexpr int kTooLarge = -1004;   // more than kMaxStreams streams, or no memory
+    static constexpr int kRefusedPlaylist = -1010;
+    static constexpr int kRefusedDevice = -1011;
+    static constexpr int kRefusedNetwork = -1012;
+    static constexpr int kRefusedKind = -1013;
+
+    // What bounds one probe. No source holds a probe longer than the deadline, and none makes it
+    // read or keep more than these amounts.
+    static constexpr int kDefaultDeadlineMs = 10000;
+    static constexpr int kProbeBytes = 5000000;
+    static constexpr int kAnalyseSeconds = 10;
+    static constexpr int kMaxStreams = 100;
+    struct Limits {
+        int deadlineMs = -1;  // < 0: the process-wide default (SetDefaultDeadlineMs)
+        // Checked while the probe reads; when it is set the probe ends with kCancelled. It
+        // must outlive the probe.
+        const std::atomic<bool>* cancel = nullptr;
+    };
 
     // Created on first use; it carries no data.
     static MediaProbe* GetInstance();
@@ -28,6 +51,13 @@ public:
     // well. After any failure the record's duration is the fallback and it has no streams
     // beyond those read before the fault.
     static int Probe(const std::string& path, MediaInfo& info);
+    // The same, bounded by limits: safe to run on a worker thread that a later choice cancels.
+    // A file whose kind the input policy refuses gives one of the kRefused codes, and the
+    // record then holds the kind's name (GetFormatName).
+    static int Probe(const std::string& path, MediaInfo& info, const Limits& limits);
+    // The deadline of a probe without one of its own; start-up sets it from the settings.
+    static void SetDefaultDeadlineMs(int deadlineMs);
+    static int GetDefaultDeadlineMs();
     // What a result of Probe means for the file, in a few words: "not a media file, ...".
     static std::string DescribeResult(int result);
 

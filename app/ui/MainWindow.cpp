@@ -840,20 +840,22 @@ void MainWindow::EndRun() {
     m_progress->setRange(0, 100);
     m_announcer->RunEnded(run->GetOutcome(), run->GetOutputPath(), isActiveWindow());
     switch (run->GetOutcome()) {
-        case ConversionOutcome::Succeeded:
+        case ConversionOutcome::Succeeded: {
             m_progress->setValue(100);
+            std::string finished = Text(kFinishedText);
             if (const long long limit = run->GetSizePlan().limitBytes; limit > 0) {
                 std::error_code ignored;
                 const auto bytes = static_cast<long long>(
                     std::filesystem::file_size(run->GetOutputPath(), ignored));
-                SetStatus(
+                finished =
                     Format(kFitsFormat, {QString::fromStdString(SizeLimitText::Format(bytes)),
-                                         QString::fromStdString(SizeLimitText::Format(limit))}));
-            } else {
-                SetStatus(Text(kFinishedText));
+                                         QString::fromStdString(SizeLimitText::Format(limit))});
             }
+            // The encoder's warning is a sentence of its own after the finished text.
+            SetStatus(run->GetWarning().empty() ? finished : finished + " " + run->GetWarning());
             m_openFolder->Offer(run->GetOutputPath());
             break;
+        }
         case ConversionOutcome::Stopped: {
             m_progress->setValue(position);
             const std::string output = run->GetOutputPath();

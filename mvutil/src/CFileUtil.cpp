@@ -21,21 +21,20 @@ int CFileUtil::GetIsFileCanRead(const std::string& path) {
 }
 
 int CFileUtil::GetIsFileExist(const std::string& path) {
-    // A listing, not a stat: only the exact canonical spelling of an existing file matches.
-    const std::string directory = fs::RealPath(mvutil::path::Parent(path));
-    if (directory.empty()) {
+    // Only the exact canonical spelling matches: the folder part must be its own real path and
+    // the name a plain one. One look-up, never a listing, so that checking many files of one
+    // folder stays linear.
+    const std::string parent = mvutil::path::Parent(path);
+    const std::string directory = fs::RealPath(parent);
+    if (directory.empty() || directory != parent) {
         return 0;
     }
-    std::vector<std::string> names;
-    if (!fs::ListRegularFiles(directory, names)) {
+    const std::string name = mvutil::path::Name(path);
+    if (name.empty() || name == "." || name == ".." ||
+        mvutil::path::Join(directory, name) != path) {
         return 0;
     }
-    for (const std::string& name : names) {
-        if (mvutil::path::Join(directory, name) == path) {
-            return 1;
-        }
-    }
-    return 0;
+    return fs::IsRegularFile(path) ? 1 : 0;
 }
 
 std::string CFileUtil::GetFileDirectory(const std::string& path) {

@@ -20,6 +20,7 @@
 #include "mvutil/CEncodeProxy.h"
 #include "profiles/ProfileCatalogue.h"
 #include "support/Fixtures.h"
+#include "support/HostileMedia.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 
@@ -576,4 +577,42 @@ TEST(CliCatalogueTest, DecodeDefaultsToTheProgramFolderAndEncodeNeedsADestinatio
         EXPECT_EQ(refused.out, "");
         EXPECT_NE(refused.err.find("\"libx264 extra.mp4\""), std::string::npos) << refused.err;
     }
+}
+
+// Lists disguised as videos, through every verb that reads a source: each ends at once with a
+// sentence, and nothing under the private folder they name is opened by morvane-cli, convert
+// or ffmpeg.
+TEST_F(CliVerbsTest, HostileSourcesAreRefusedAndNothingElseIsOpened) {
+    TempDir work;
+    hostile::Sources sources;
+    ASSERT_TRUE(hostile::Make(work, sources));
+    const std::string sentence =
+        ": a playlist that names other files; Morvane converts only the file itself";
+    for (const auto& [what, path] : hostile::Lists(sources)) {
+        const std::vector<std::vector<std::string>> verbs = {
+            {"probe", path},
+            {"command", "-p", kVideoProfile, path},
+            {"command", "--ffmpeg", "-p", kVideoProfile, path},
+            {"convert", "-p", kVideoProfile, path, work.File("out.mp4")},
+            {"convert", "-p", kVideoProfile, Clip("both.mp4"), path, "-o", work.Str()},
+        };
+        for (const std::vector<std::string>& verb : verbs) {
+            SCOPED_TRACE(what + " with " + verb[0] + " " + verb[1]);
+            std::string command = ShellQuote(BuiltCli());
+            for (const std::string& word : verb) {
+                command += " " + ShellQuote(word);
+            }
+            CliRun run;
+            const std::vector<std::string> opened = hostile::OpenedPaths(command, run);
+            ASSERT_FALSE(opened.empty()) << "strace logged nothing: " << run.err;
+            EXPECT_EQ(run.status, 2);
+            EXPECT_NE(run.err.find("morvane-cli: error: " + path + sentence), std::string::npos)
+                << run.err;
+            for (const std::string& file : opened) {
+                EXPECT_EQ(file.find(sources.privateFolder), std::string::npos) << file;
+            }
+        }
+    }
+    EXPECT_FALSE(fs::exists(work.File("out.mp4")));
+    EXPECT_FALSE(fs::exists(work.File("both.mp4")));
 }

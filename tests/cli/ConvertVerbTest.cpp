@@ -16,6 +16,7 @@
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
 #include "support/Fixtures.h"
+#include "support/HostileMedia.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -298,11 +299,13 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
     fixtures::ClipSpec clip;
     clip.video = false;
     clip.seconds = 2;
-    for (const char* name : {"a.wav", "b.wav", "c.wav"}) {
+    for (const char* name : {"a.wav", "b.wav", "c.wav", "broken.wav"}) {
         ASSERT_TRUE(fixtures::MakeClip(Path(name), clip));
     }
-    const std::string broken = m_dir.Write("broken.wav", "not a sound");
-    fs::create_directories(m_root + "/out");
+    // Every source passes the check before the runs; this one's run fails, as a folder stands
+    // where its output must go.
+    const std::string broken = Path("broken.wav");
+    fs::create_directories(m_root + "/out/broken.mp3");
     const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"), broken,
                                Path("b.wav"), Path("c.wav"), "-o", Path("out")});
     EXPECT_EQ(run.status, 1) << run.err;
@@ -316,8 +319,7 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
         EXPECT_NEAR(info.GetDuration(), 2.0, 0.1);
         EXPECT_NE(run.err.find(" done: "), std::string::npos) << run.err;
     }
-    EXPECT_NE(run.err.find("failed: " + broken + ": not a media file"), std::string::npos)
-        << run.err;
+    EXPECT_NE(run.err.find("failed: " + broken + ": "), std::string::npos) << run.err;
     EXPECT_NE(run.err.find("morvane-cli: error: 3 of 4 converted, 1 failed:\n  " + broken + "\n"),
               std::string::npos)
         << run.err;
@@ -355,6 +357,9 @@ TEST_F(ConvertVerbTest, ABadSourceOrOutputStopsTheWholeBatchBeforeItStarts) {
              Path("out/a.mp3")},
         {{"--no-clobber", Path("a.wav"), Path("taken.wav"), "-o", Path("out")},
          Path("out/taken.mp3") + " exists already"},
+        // Every source is probed before the first run: a non-media file last in the list.
+        {{Path("a.wav"), Path("clip.mp4"), m_dir.Write("notes.mp4", "plain text")},
+         Path("notes.mp4") + ": not a media file, or a kind the media libraries do not know"},
     };
     for (const auto& c : cases) {
         std::vector<std::string> arguments = {"convert", "-p", kAudioProfile};
@@ -364,9 +369,39 @@ TEST_F(ConvertVerbTest, ABadSourceOrOutputStopsTheWholeBatchBeforeItStarts) {
         EXPECT_EQ(run.out, "");
         EXPECT_NE(run.err.find("morvane-cli: error: " + c.message), std::string::npos) << run.err;
     }
+    // A sound track alone cannot serve a video profile.
+    const CliRun audioOnly =
+        RunCli({"convert", "-p", kProfile, Path("clip.mp4"), Path("a.wav"), "-o", Path("out")});
+    EXPECT_EQ(audioOnly.status, 2);
+    EXPECT_NE(audioOnly.err.find("morvane-cli: error: the profile \"" + kProfile +
+                                 "\" needs a picture, and " + Path("a.wav") +
+                                 " has no video stream that can be decoded"),
+              std::string::npos)
+        << audioOnly.err;
     EXPECT_FALSE(fs::exists(Path("a.mp3")));
+    EXPECT_FALSE(fs::exists(Path("clip.mp3")));
+    EXPECT_FALSE(fs::exists(Path("out/clip.mp4")));
     EXPECT_FALSE(fs::exists(Path("out/a.mp3")));
     EXPECT_EQ(ReadFile(Path("out/taken.mp3")), "x");
+}
+
+// The first half of a file converts; the run is done, with a warning naming both lengths.
+TEST_F(ConvertVerbTest, ADamagedSourceIsConvertedWithAWarning) {
+    const std::string whole = Path("whole.mp4");
+    ASSERT_TRUE(
+        fixtures::RunFfmpeg("-f lavfi -i testsrc=s=160x120:d=10 -f lavfi -i sine=d=10 "
+                            "-c:v libx264 -preset ultrafast -movflags +faststart " +
+                            whole));
+    const std::string content = ReadFile(whole);
+    const std::string half = m_dir.Write("half.mp4", content.substr(0, content.size() / 2));
+    const CliRun run = RunCli({"convert", "-p", kProfile, half, Path("half-out.mp4")});
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, Path("half-out.mp4") + "\n");
+    EXPECT_NE(run.err.find("morvane-cli: warning: " + half +
+                           ": the source seems damaged: the output holds 00:00:0"),
+              std::string::npos)
+        << run.err;
+    EXPECT_NE(run.err.find(" of 00:00:10"), std::string::npos) << run.err;
 }
 
 // Ctrl-C reaches every run the program started; each output is finalised, and a source that

@@ -18,6 +18,7 @@
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CRegUtil.h"
 #include "support/Fixtures.h"
+#include "support/HostileMedia.h"
 #include "support/ProgramFolder.h"
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
@@ -705,4 +706,125 @@ TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
         std::filesystem::remove(output, error);
     }
     EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+}
+
+// Lists disguised as videos are refused by convert's own probe, before ffmpeg runs, and nothing
+// but the list itself is opened; a picture named like a sequence is converted as that one file.
+TEST_F(ConvertProgramTest, HostileSourcesOpenNothingButThemselves) {
+    const TempDir dir;
+    hostile::Sources sources;
+    ASSERT_TRUE(hostile::Make(dir, sources));
+    for (const auto& [what, path] : hostile::Lists(sources)) {
+        SCOPED_TRACE(what);
+        ShellRunApart run;
+        const std::vector<std::string> opened =
+            hostile::OpenedPaths(ShellQuote(BuiltConvert()) + " -i " + ShellQuote(path) + " -y " +
+                                     ShellQuote(dir.File("out.mkv")) + " </dev/null",
+                                 run);
+        ASSERT_FALSE(opened.empty()) << "strace logged nothing: " << run.err;
+        EXPECT_EQ(run.status, EncoderContract::EXIT_ENCODER_FAILED);
+        EXPECT_EQ(LastLine(run.out), "convert: failed: " + path +
+                                         ": a playlist that names other files; Morvane "
+                                         "converts only the file itself");
+        for (const std::string& file : opened) {
+            EXPECT_EQ(file.find(sources.privateFolder), std::string::npos) << file;
+        }
+        EXPECT_FALSE(std::filesystem::exists(dir.File("out.mkv")));
+    }
+
+    ShellRunApart run;
+    const std::vector<std::string> opened =
+        hostile::OpenedPaths(ShellQuote(BuiltConvert()) + " -i " + ShellQuote(sources.pattern) +
+                                 " -y " + ShellQuote(dir.File("still.png")) + " </dev/null",
+                             run);
+    EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.out;
+    for (const std::string& file : opened) {
+        EXPECT_EQ(file.find("frame1.png"), std::string::npos) << file;
+    }
+    const Probe still = ProbeVideo(dir.File("still.png"));
+    EXPECT_EQ(still.width, 32);
+    EXPECT_EQ(still.height, 24);
+}
+
+// An ffmpeg frozen by SIGSTOP, and one whose source stops delivering data, are ended through
+// the stop ladder once they have made no progress for the stall limit, and the run fails with
+// nothing under the final name.
+TEST_F(ConvertProgramTest, AnEncoderWithoutProgressIsEndedAfterTheStallLimit) {
+    ProgramFolder folder;
+    folder.AddFromBuild("convert");
+    folder.Write("config/config.ini", "[convert]\r\nStallLimit=3\r\n");
+    const std::string program = folder.Path() + "/convert";
+    const std::chrono::seconds ladder(
+        (EncoderContract::QUIT_GRACE_MS + EncoderContract::TERMINATE_GRACE_MS) / 1000);
+
+    // Frozen: SIGSTOP once it has written a second.
+    const std::string pidFile = Out("frozen.pid");
+    const std::string wrapper = s_dir->Write(
+        "ffmpeg-frozen", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    {
+        const ScopedEnv ffmpeg("MORVANE_FFMPEG", wrapper);
+        CChildProcess convert;
+        std::string output;
+        StartPacedRun(convert, "frozen.mp4", output, program);
+        int ffmpegPid = 0;
+        std::ifstream(pidFile) >> ffmpegPid;
+        ASSERT_GT(ffmpegPid, 0);
+        ASSERT_EQ(RunShell("kill -STOP " + std::to_string(ffmpegPid)).status, 0);
+        const Clock::time_point frozen = Clock::now();
+        FinishRun(convert, output);
+        EXPECT_LT(Clock::now() - frozen,
+                  std::chrono::seconds(3) + ladder + std::chrono::seconds(3));
+        EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED);
+        EXPECT_EQ(LastLine(output), "convert: failed: the encoder made no progress for 3 s");
+        EXPECT_FALSE(std::filesystem::exists(Out("frozen.mp4")));
+        EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+    }
+
+    // Silent: a FIFO source whose writer sends a second of a stream and then nothing.
+    const std::string fifo = s_dir->Fifo("silent.ts");
+    const std::string head = Out("head.ts");
+    ASSERT_TRUE(fixtures::RunFfmpeg("-i " + ShellQuote(Source()) + " -t 1 -c copy -f mpegts " +
+                                    ShellQuote(head)));
+    CChildProcess writer;
+    ASSERT_EQ(writer.Start(
+                  {"/bin/sh", "-c",
+                   "exec 3>" + ShellQuote(fifo) + "; cat " + ShellQuote(head) + " >&3; sleep 120"}),
+              CChildProcess::Result::Ok);
+    CChildProcess convert;
+    ASSERT_EQ(convert.Start(ConvertCommand(
+                  "-i \"" + fifo + "\" -vcodec mpeg4 -y \"" + Out("silent.avi") + "\"", program)),
+              CChildProcess::Result::Ok);
+    const Clock::time_point started = Clock::now();
+    std::string output;
+    FinishRun(convert, output);
+    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5) + ladder + std::chrono::seconds(3));
+    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED) << output;
+    EXPECT_EQ(LastLine(output), "convert: failed: the encoder made no progress for 3 s");
+    EXPECT_FALSE(std::filesystem::exists(Out("silent.avi")));
+    writer.SendSignal(SIGKILL);
+}
+
+// The first half of a file converts, and the run says what the output holds.
+TEST_F(ConvertProgramTest, ADamagedSourceCompletesWithAWarning) {
+    const std::string whole = Out("whole.mp4");
+    ASSERT_TRUE(fixtures::RunFfmpeg(
+        "-f lavfi -i testsrc=s=160x120:d=10 -f lavfi -i sine=d=10 -c:v libx264 -preset "
+        "ultrafast -movflags +faststart " +
+        ShellQuote(whole)));
+    const std::string content = ReadFile(whole);
+    const std::string half = s_dir->Write("half.mp4", content.substr(0, content.size() / 2));
+    const ConvertRun run =
+        RunConvert("-i \"" + half + "\" -vcodec mpeg4 -acodec mp3 -y \"" + Out("half.avi") + "\"");
+    EXPECT_EQ(run.status, EncoderContract::EXIT_COMPLETE) << run.output;
+    EXPECT_THAT(LastLine(run.output),
+                testing::StartsWith("convert: warning: the source seems damaged: the output "
+                                    "holds 00:00:0"));
+    EXPECT_THAT(LastLine(run.output), HasSubstr(" of 00:00:10"));
+    EXPECT_TRUE(std::filesystem::exists(Out("half.avi")));
+
+    const ConvertRun clean =
+        RunConvert("-i \"" + whole + "\" -vcodec mpeg4 -y \"" + Out("whole.avi") + "\"");
+    EXPECT_EQ(clean.status, EncoderContract::EXIT_COMPLETE);
+    EXPECT_EQ(clean.output.find("convert: warning"), std::string::npos) << clean.output;
 }

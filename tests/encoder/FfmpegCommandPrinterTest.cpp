@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <string>
 #include <vector>
 
 #include "encoder/FfmpegCommandPrinter.h"
 #include "encoder/OptionTranslator.h"
+#include "media/InputPolicy.h"
 #include "support/Shell.h"
 
 TEST(FfmpegCommandPrinterTest, QuotesOnlyWhatTheShellWouldRead) {
@@ -65,6 +68,10 @@ TEST(FfmpegCommandPrinterTest, TheShellReadsBackTheTranslation) {
     ASSERT_EQ(OptionTranslator::Translate(words, "", translation), OptionTranslator::kOk);
     std::vector<std::string> expected = {"/opt/my ffmpeg/ffmpeg"};
     expected.insert(expected.end(), translation.arguments.begin(), translation.arguments.end());
+    // The input policy stands before the input; a source that was not read names no demuxer.
+    const std::vector<std::string> policy = InputPolicy::FfmpegInputOptions("");
+    expected.insert(std::find(expected.begin(), expected.end(), "-i"), policy.begin(),
+                    policy.end());
 
     const std::string out = RunShellApart("printf '%s\\0' " + line).out;
     std::vector<std::string> parsed;

@@ -23,6 +23,8 @@ constexpr const char* kCatalogue = R"(<config>
   <pfile>
     <item title="Sound" type="audio"><parameter name="extension" value="wav"/></item>
     <item title="Picture and sound" type="video"><parameter name="extension" value="mkv"/></item>
+    <item title="Picture" type="videoonly"><parameter name="extension" value="mkv"/></item>
+    <item title="Still" type="picture"><parameter name="extension" value="png"/></item>
   </pfile>
 </config>)";
 
@@ -132,4 +134,10 @@ TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {
     EXPECT_EQ(controller.Convert(catalogue.Get(), soundOnly, output, "No such profile", 1),
               ToCode(StartResult::NoVideo))
         << "an unknown title converts as the fresh set, a video profile";
+    // Every kind but sound makes pictures.
+    EXPECT_EQ(controller.Convert(catalogue.Get(), soundOnly, output, "Picture", 1),
+              ToCode(StartResult::NoVideo));
+    output = dir.File("out.png");
+    EXPECT_EQ(controller.Convert(catalogue.Get(), soundOnly, output, "Still", 1),
+              ToCode(StartResult::NoVideo));
 }

@@ -88,6 +88,16 @@ TEST_F(EncoderOutputTest, LinesEndAtCarriageReturnsAndTheLatestProgressLineCount
     }
 }
 
+TEST_F(EncoderOutputTest, TheEncodersWarningIsKeptAsASentenceAndLogged) {
+    Feed({"frame=1 time=4.9 bitrate=1\r",
+          "convert: warning: the source seems damaged: the output holds 00:00:04 of "
+          "00:00:10\r\n"});
+    EXPECT_EQ(m_progress->GetWarning(),
+              "the source seems damaged: the output holds 00:00:04 of 00:00:10");
+    EXPECT_EQ(m_progress->GetLastErrorLine(), "") << "a warning is not an error line";
+    EXPECT_NE(Logged().find("convert: warning: the source seems damaged"), std::string::npos);
+}
+
 TEST_F(EncoderOutputTest, EveryLineIsLoggedOnceAsTheEncoderWroteIt) {
     // Lower case is for reading the position only.
     Feed({"Stream #0:0: Video\r\n", "frame=1 TIME=1 bitrate=1\r", "\r\nPartial", " Line\r"});

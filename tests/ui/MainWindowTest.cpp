@@ -594,6 +594,27 @@ bool IsEstimateText(const std::string& status, int percent) {
 
 }  // namespace
 
+// The first half of a file converts; the finished message adds the encoder's warning, which
+// names what the output holds.
+TEST(MainWindowTest, ADamagedSourceFinishesWithAWarningNamingBothLengths) {
+    const WindowFolder program;
+    ConvertingWindow window(WindowFolder::kQuickProfile, SmallClip(1));
+    const std::string whole = window.Dir().File("whole.mp4");
+    ASSERT_TRUE(
+        fixtures::RunFfmpeg("-f lavfi -i testsrc=s=160x120:d=10 -f lavfi -i sine=d=10 "
+                            "-c:v libx264 -preset ultrafast -movflags +faststart " +
+                            whole));
+    const std::string content = ReadFile(whole);
+    window.BrowseSource(window.Dir().Write("half.mp4", content.substr(0, content.size() / 2)));
+    window.Button(kConvert)->click();
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    const std::string finished =
+        Text(10026) + " the source seems damaged: the output holds 00:00:0";
+    EXPECT_EQ(window.Status().rfind(finished, 0), 0u) << window.Status();
+    EXPECT_NE(window.Status().find(" of 00:00:10"), std::string::npos) << window.Status();
+    EXPECT_EQ(window.Progress()->value(), 100);
+}
+
 TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
     const WindowFolder program;
     ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(2));

@@ -1,0 +1,67 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+
+#include "encoder/DamageCheck.h"
+#include "encoder/StallWatchdog.h"
+
+using std::chrono::milliseconds;
+
+TEST(StallWatchdogTest, StalledOnlyWhenNeitherFigureMovedForTheLimit) {
+    StallWatchdog::TimePoint now{};
+    StallWatchdog watchdog(3000, [&now] { return now; });
+    now += milliseconds(2999);
+    EXPECT_FALSE(watchdog.IsStalled());
+    watchdog.Observe(0, 48);  // bytes moved (a header), time did not
+    now += milliseconds(2999);
+    EXPECT_FALSE(watchdog.IsStalled());
+    watchdog.Observe(40000, 48);  // time moved
+    now += milliseconds(2999);
+    watchdog.Observe(40000, 48);  // a block that says the same again
+    EXPECT_FALSE(watchdog.IsStalled());
+    now += milliseconds(1);
+    EXPECT_TRUE(watchdog.IsStalled());
+    EXPECT_EQ(watchdog.Describe(), "the encoder made no progress for 3 s");
+}
+
+TEST(StallWatchdogTest, ALimitOfZeroNeverFiresAndTheSettingIsInSeconds) {
+    StallWatchdog::TimePoint now{};
+    StallWatchdog off(0, [&now] { return now; });
+    now += std::chrono::hours(10);
+    EXPECT_FALSE(off.IsStalled());
+    EXPECT_EQ(StallWatchdog::ParseLimitMs("60", 1), 60000);
+    EXPECT_EQ(StallWatchdog::ParseLimitMs("2.5", 1), 2500);
+    EXPECT_EQ(StallWatchdog::ParseLimitMs("0", 1), 0);
+    for (const char* bad : {"", "soon", "-1", "1e30", "nan"}) {
+        EXPECT_EQ(StallWatchdog::ParseLimitMs(bad, 60000), 60000) << bad;
+    }
+}
+
+TEST(DamageCheckTest, AClearlyShorterOutputOrDecodingErrorsAreSaid) {
+    struct Row {
+        double source;
+        bool whole;
+        double output;
+        int errors;
+        const char* warning;
+    };
+    const Row rows[] = {
+        {10.0, true, 4.97, 0, "the source seems damaged: the output holds 00:00:04 of 00:00:10"},
+        {10.0, true, 9.5, 0, ""},    // 5 % but under a second
+        {100.0, true, 98.5, 0, ""},  // over a second but under 2 %
+        {100.0, true, 97.5, 0, "the source seems damaged: the output holds 00:01:37 of 00:01:40"},
+        {10.0, false, 0.04, 0, ""},  // one picture of a video
+        {0.0, true, 3.0, 0, ""},     // the source's length is unknown
+        {10.0, true, 10.0, 1,
+         "the source seems damaged: ffmpeg reported 1 error reading it (\"Invalid NAL unit "
+         "size\")"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.output);
+        DamageCheck check(row.source, row.whole);
+        for (int i = 0; i < row.errors; ++i) {
+            check.TakeError("Invalid NAL unit size");
+        }
+        EXPECT_EQ(check.Warning(row.output), row.warning);
+    }
+}
