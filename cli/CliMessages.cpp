@@ -39,6 +39,10 @@ void CliMessages::Note(const std::string& text) {
     }
 }
 
+void CliMessages::Outcome(const std::string& text) {
+    Write(kYellow, "", text);
+}
+
 void CliMessages::Detail(const std::string& text) {
     if (m_level >= VERBOSE) {
         Write(nullptr, "", text);

@@ -18,6 +18,8 @@ public:
     void Error(const std::string& text);
     void Warning(const std::string& text);
     void Note(const std::string& text);
+    // A result that is no finished file (a stopped run's part): shown at every level.
+    void Outcome(const std::string& text);
     void Detail(const std::string& text);
 
     Level GetLevel() const { return m_level; }

@@ -207,6 +207,10 @@ CliVerbs::ExitStatus CliVerbs::PrepareRequest(
         case ConversionRequest::Result::NoOutputFolder:
             messages.Error("no such folder: " + outputPath);
             return ExitStatus::Usage;
+        case ConversionRequest::Result::OutputFolderUnwritable:
+            messages.Error("cannot write in the folder " + outputPath + ": " +
+                           request.GetFolderProblem());
+            return ExitStatus::Usage;
         case ConversionRequest::Result::AmbiguousProfile:
             messages.Error("\"" + profileName + "\" could be any of these profiles:");
             for (const std::string& title : request.GetProfileMatches()) {
@@ -254,6 +258,18 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
             return request.GetSourcePath() + ": " +
                    (request.GetSizePlan().refusal.empty() ? DescribeStartResult(result)
                                                           : request.GetSizePlan().refusal);
+        case ToCode(StartResult::OutputIsSource):
+            return "the output " + request.GetOutputPath() +
+                   " is the source itself; choose another name";
+        case ToCode(StartResult::OutputNotFile):
+            return "the output " + request.GetOutputPath() + " is " +
+                   CFileUtil::DescribeNameKind(CFileUtil::GetNameKind(request.GetOutputPath())) +
+                   "; only a file can be written";
+        case ToCode(StartResult::OutputFolderUnwritable): {
+            const std::string folder = CFileUtil::GetParentFolder(request.GetOutputPath());
+            return "cannot write in the folder " + folder + ": " +
+                   CFileUtil::GetFolderWriteError(folder);
+        }
         default:
             return request.GetSourcePath() + ": " + MediaProbe::DescribeResult(result);
     }

@@ -28,6 +28,8 @@ const char* ConversionRequest::Describe(Result result) {
             return "the output is the source itself";
         case Result::NoOutputFolder:
             return "the output folder does not exist";
+        case Result::OutputFolderUnwritable:
+            return "no file can be made in the output folder";
     }
     return "unknown result";
 }
@@ -55,6 +57,11 @@ ConversionRequest::Result ConversionRequest::Prepare(const std::string& profileN
     if (!folderOnly && !outputPath.empty() && outputPath.back() == '/') {
         return Result::NoOutputFolder;
     }
+    // A folder the user named is used or refused, never swapped for another one.
+    m_folderProblem = folderOnly ? CFileUtil::GetFolderWriteError(m_outputPath) : std::string();
+    if (!m_folderProblem.empty()) {
+        return Result::OutputFolderUnwritable;
+    }
     if (m_outputPath.empty() || folderOnly) {
         // The proposal takes the folder of the output text, so a folder is given with a slash.
         const std::string extension = m_catalogue.GetItemParameter(m_profileTitle, "extension");
@@ -72,13 +79,20 @@ ConversionRequest::Result ConversionRequest::Prepare(const std::string& profileN
                                : plain + "." + extension;
         }
     }
-    if (m_outputPath == m_sourcePath && rule != PROFILE_RULE) {
+    // Files, not spellings: a link or a hard link to the source is the source.
+    if (rule != PROFILE_RULE && (m_outputPath == m_sourcePath ||
+                                 CFileUtil::GetIsSameFile(m_outputPath, m_sourcePath) == 1)) {
         return Result::OutputIsSource;
     }
-    if (rule == NO_CLOBBER && CFileUtil::GetIsFileExist(m_outputPath) == 1) {
+    // A device, a pipe or a folder is no output at all, which the run's checks say.
+    const CFileUtil::NameKind kind = CFileUtil::GetNameKind(m_outputPath);
+    if (rule == NO_CLOBBER &&
+        (kind == CFileUtil::NameKind::File || kind == CFileUtil::NameKind::Link)) {
         return Result::OutputExists;
     }
-    m_renameIfExists = rule == OVERWRITE ? 0 : 1;
+    m_renameIfExists = rule == OVERWRITE    ? 0
+                       : rule == NO_CLOBBER ? ProfileParameters::kKeepExisting
+                                            : 1;
     return Result::Ok;
 }
 

@@ -19,9 +19,10 @@ public:
         UnknownProfile = -2,    // no profile has that title, id or beginning
         AmbiguousProfile = -3,  // several profiles begin so; GetProfileMatches lists them
         SourceIsFolder = -4,
-        OutputExists = -5,    // with NO_CLOBBER, the output is taken
-        OutputIsSource = -6,  // the output would replace the source
-        NoOutputFolder = -7,  // the output ends in "/" but names no existing folder
+        OutputExists = -5,            // with NO_CLOBBER, the output is taken
+        OutputIsSource = -6,          // the output would replace the source
+        NoOutputFolder = -7,          // the output ends in "/" but names no existing folder
+        OutputFolderUnwritable = -8,  // the output folder given cannot take a new file
     };
     // The result in a few words; the command line's messages add the paths and titles.
     static const char* Describe(Result result);
@@ -49,8 +50,12 @@ public:
     const std::string& GetOutputPath() const { return m_outputPath; }
     // The titles an ambiguous name could mean.
     const std::vector<std::string>& GetProfileMatches() const { return m_matches; }
-    // 1 when an existing output is to get a free name, 0 when it is replaced.
+    // 1 when an existing output is to get a free name, 0 when it is replaced,
+    // ProfileParameters::kKeepExisting when nothing may be replaced.
     int GetRenameIfExists() const { return m_renameIfExists; }
+    // Why the output folder given cannot take a new file, in the system's words (with
+    // Result::OutputFolderUnwritable).
+    const std::string& GetFolderProblem() const { return m_folderProblem; }
     // The profile's extension when the output's differs from it (letter case ignored), else
     // empty.
     std::string GetForeignExtension() const;
@@ -65,8 +70,8 @@ public:
     void SetSizePlan(const SizePlan& plan) { m_sizePlan = plan; }
     // The encoder command line a conversion of this request would run, with the output path
     // replaced by the free name it would use. 0, or the code the encoder runner's start would
-    // give instead of running: -13 (a bad profile value), the probe's code, -11, -12 or -14
-    // (no plan fits the size limit; GetSizePlan says why).
+    // give instead of running: a StartResult (-17: no plan fits the size limit; GetSizePlan
+    // says why) or the probe's code.
     int BuildCommandLine(std::string& commandLine);
 
     // The catalogue's titles nearest to the requested one.
@@ -84,4 +89,5 @@ private:
     int m_renameIfExists = 1;
     long long m_sizeLimit = 0;
     SizePlan m_sizePlan;
+    std::string m_folderProblem;
 };

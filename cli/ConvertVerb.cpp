@@ -143,6 +143,14 @@ std::string SizeAgainstLimit(const std::string& output, long long limit) {
     return SizeLimitText::Format(bytes) + " of " + SizeLimitText::Format(limit);
 }
 
+// What became of a stopped run: only a part, never to be taken for a finished file (standard
+// output names finished files only).
+std::string StoppedLine(const Job& job) {
+    return CFileUtil::GetIsFileExist(job.output) == 1
+               ? "stopped: the part converted so far is " + job.output
+               : "stopped: " + job.request.GetSourcePath() + ", before any output was written";
+}
+
 // Probes every source of a batch, several at once, and names each one that cannot be
 // converted with the profile (not a media file, a kind the input policy refuses, no stream the
 // profile needs). ExitStatus::Ok when all can.
@@ -292,6 +300,14 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                     job->reason = job->progress->GetFailureReason();
                 }
                 ++ended;
+                // The encoder gives another free name when the one it was to take is taken by
+                // the time the output is complete (a picture's name is not made free before).
+                const std::string placed = job->progress->GetOutputPath();
+                if (!placed.empty() && placed != job->output) {
+                    view.EndLine();
+                    messages.Warning(job->output + " is taken; the output is " + placed);
+                    job->output = placed;
+                }
                 if (!single) {
                     view.EndLine();
                     const std::string name = job->request.GetSourcePath();
@@ -300,18 +316,15 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                         messages.Note(label() + "done: " + name + " -> " + job->output +
                                       (size.empty() ? "" : " (" + size + ")"));
                         ReportWarning(*job, messages);
+                        out << job->output << "\n" << std::flush;
                     } else if (job->state == Job::FAILED) {
                         messages.Error(label() + "failed: " + name +
                                        (job->reason.empty() ? "" : ": " + job->reason));
                     } else {
-                        messages.Note(label() + "stopped: " + name);
+                        messages.Outcome(label() + StoppedLine(*job));
                     }
                 }
                 // A single run's result follows its finished bar, after the loop.
-                if (!single && job->state != Job::FAILED &&
-                    CFileUtil::GetIsFileExist(job->output) == 1) {
-                    out << job->output << "\n" << std::flush;
-                }
                 job = nullptr;
             }
             while (job == nullptr && !stopping && next < jobs.size()) {
@@ -373,21 +386,17 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     }
     if (single) {
         const Job& job = jobs.front();
-        const bool written = CFileUtil::GetIsFileExist(job.output) == 1;
-        if (job.state != Job::FAILED && written) {
-            out << job.output << "\n";
-        }
         if (job.state == Job::DONE) {
             const std::string size = SizeAgainstLimit(job.output, options.sizeLimit);
             if (!size.empty()) {
                 messages.Note("fits: " + size);
             }
             ReportWarning(job, messages);
+            out << job.output << "\n";
             return CliVerbs::ExitStatus::Ok;
         }
         if (job.state == Job::STOPPED) {
-            messages.Note(written ? "stopped; the part converted so far is in " + job.output
-                                  : "stopped before any output was written");
+            messages.Outcome(StoppedLine(job));
             return CliVerbs::ExitStatus::Stopped;
         }
         messages.Error("the conversion failed" + (job.reason.empty() ? "" : ": " + job.reason));
@@ -398,9 +407,11 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     if (!failed.empty()) {
         summary += ", " + std::to_string(failed.size()) + " failed";
     }
+    if (stopping || stopped > 0) {
+        summary += ", " + std::to_string(stopped) + " stopped (parts only)";
+    }
     if (stopping) {
-        summary += ", " + std::to_string(stopped) + " stopped, " +
-                   std::to_string(jobs.size() - ended) + " not started";
+        summary += ", " + std::to_string(jobs.size() - ended) + " not started";
     }
     if (failed.empty()) {
         messages.Note(summary);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -74,15 +75,11 @@ bool IsWholeLength(const std::vector<std::string>& arguments) {
     });
 }
 
-// Whether the output holds anything. An image-sequence pattern names no single file.
+// Whether the output holds anything.
 bool HasOutput(const std::string& path) {
     std::error_code ignored;
-    if (path.find('%') != std::string::npos) {
-        return true;
-    }
-    return std::filesystem::exists(path, ignored) &&
-           (!std::filesystem::is_regular_file(path, ignored) ||
-            std::filesystem::file_size(path, ignored) > 0);
+    return std::filesystem::is_regular_file(path, ignored) &&
+           std::filesystem::file_size(path, ignored) > 0;
 }
 
 }  // namespace
@@ -129,39 +126,50 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                         kFfmpegVariable + ")");
     }
 
-    // ffmpeg writes a file of the final name's kind under a temporary name, which it may
-    // overwrite, as the name is this run's own. A pattern for many files, and a device or a
-    // pipe, are written in place.
-    const std::string finalPath = translation.outputPath;
-    const long long sizeLimit = translation.sizeLimit;
-    CPartialFile partial;
-    if (finalPath.find('%') == std::string::npos && CPartialFile::CanStandFor(finalPath)) {
-        std::error_code ignored;
-        if (!translation.overwrite && std::filesystem::exists(finalPath, ignored)) {
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                        "File '" + finalPath + "' already exists");
-        }
-        const int created = partial.Create(finalPath);
-        if (created != CPartialFile::kOk) {
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                        "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
-        }
-    } else if (sizeLimit > 0) {
-        // Only a file of its own can be measured before it counts.
-        return Fail(EncoderContract::EXIT_USAGE,
-                    "a size limit needs an output file of its own, not " + finalPath);
+    // ffmpeg writes a file of the final name's kind under a hidden temporary name, which it may
+    // overwrite, as the name is this run's own; the final name is given only at the end, by
+    // the output rule. Only a file is written: what the name stands for now is looked at after
+    // following links, so no spelling and no link leads back to the source.
+    const std::string& finalPath = translation.outputPath;
+    const OutputRule rule = ReadOutputRule(translation.overwrite);
+    const CFileUtil::NameKind kind = CFileUtil::GetNameKind(finalPath);
+    if (kind != CFileUtil::NameKind::Missing && kind != CFileUtil::NameKind::File &&
+        kind != CFileUtil::NameKind::Link) {
+        return Fail(EncoderContract::EXIT_USAGE, "the output " + finalPath + " is " +
+                                                     CFileUtil::DescribeNameKind(kind) +
+                                                     "; only a file can be written");
     }
-    m_writtenPath = partial.GetPath().empty() ? finalPath : partial.GetPath();
+    if (CFileUtil::GetIsSameFile(finalPath, translation.sourcePath) == 1) {
+        return Fail(EncoderContract::EXIT_USAGE,
+                    "the output " + finalPath + " is the source itself");
+    }
+    if (rule.kind == OutputRule::Keep && kind != CFileUtil::NameKind::Missing) {
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                    "File '" + finalPath + "' already exists");
+    }
+    CPartialFile partial;
+    const int created = partial.Create(finalPath);
+    if (created != CPartialFile::kOk) {
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                    "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
+    }
+    m_writtenPath = partial.GetPath();
     const std::string& writtenPath = m_writtenPath;
     // ffmpeg finished the file only when it said nothing against writing it.
     const auto finished = [&writtenPath](const Pass& done) {
         return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
                HasOutput(writtenPath);
     };
-    const auto failToName = [&](int result) {
-        return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                    "cannot name the output " + finalPath + ": " + CPartialFile::Describe(result));
+    std::string placedPath;
+    const auto place = [&]() {
+        const std::string problem = FinishOutput(partial, rule, translation.sourcePath, placedPath);
+        if (problem.empty() && placedPath != finalPath) {
+            PrintLine(std::string(EncoderContract::OUTPUT_LINE_PREFIX) + placedPath);
+        }
+        return problem;
     };
+
+    const long long sizeLimit = translation.sizeLimit;
     // What the limit leaves of the output: true when it may keep its final name.
     const auto withinLimit = [&](long long& bytes) {
         std::error_code ignored;
@@ -178,13 +186,11 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                                                        source.Reader()) != OptionTranslator::kOk) {
             return Fail(EncoderContract::EXIT_USAGE, translation.error);
         }
-        if (!partial.GetPath().empty()) {
-            translation.arguments.back() = "file:" + partial.GetPath();
-            const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
-                                        std::string("-n"));
-            if (keep != translation.arguments.end()) {
-                *keep = "-y";
-            }
+        translation.arguments.back() = "file:" + partial.GetPath();
+        const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
+                                    std::string("-n"));
+        if (keep != translation.arguments.end()) {
+            *keep = "-y";
         }
         std::vector<std::vector<std::string>> runs;
         if (!translation.firstPass.empty()) {
@@ -232,9 +238,9 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                 // limit is not kept either.
                 long long bytes = 0;
                 if (&arguments == &runs.back() && finished(pass) && withinLimit(bytes)) {
-                    const int named = FinishOutput(partial, translation.overwrite);
-                    if (named != 0) {
-                        return failToName(named);
+                    const std::string problem = place();
+                    if (!problem.empty()) {
+                        return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
                     }
                 }
                 PrintLine(std::string(EncoderContract::STOPPED_LINE));
@@ -249,13 +255,13 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
         long long bytes = 0;
         if (withinLimit(bytes)) {
-            const int named = FinishOutput(partial, translation.overwrite);
-            if (named != 0) {
-                return failToName(named);
+            const std::string problem = place();
+            if (!problem.empty()) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
             }
             // The output stands for the source, so it sorts with it by date. A time that
             // cannot be set loses nothing of the conversion.
-            CFileUtil::CopyFileModifyTime(translation.sourcePath, finalPath);
+            CFileUtil::CopyFileModifyTime(translation.sourcePath, placedPath);
             const std::string warning = damage.Warning(pass.writtenSeconds);
             if (!warning.empty()) {
                 PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
@@ -282,11 +288,56 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
 
-int EncoderRunner::FinishOutput(CPartialFile& partial, bool overwrite) {
-    if (partial.GetPath().empty()) {
-        return 0;
+EncoderRunner::OutputRule EncoderRunner::ReadOutputRule(bool overwriteWord) {
+    OutputRule rule;
+    rule.kind = overwriteWord ? OutputRule::Replace : OutputRule::Keep;
+    const char* given = std::getenv(EncoderContract::OUTPUT_RULE_VARIABLE.data());
+    if (given == nullptr) {
+        return rule;
     }
-    return partial.Commit(overwrite);
+    const std::string_view text = given;
+    if (text == EncoderContract::OUTPUT_RULE_REPLACE) {
+        rule.kind = OutputRule::Replace;
+    } else if (text.rfind(EncoderContract::OUTPUT_RULE_FREE, 0) == 0) {
+        rule.kind = OutputRule::Free;
+        rule.postfix = text.substr(EncoderContract::OUTPUT_RULE_FREE.size());
+    } else {
+        // Anything else, "keep" included, replaces nothing.
+        rule.kind = OutputRule::Keep;
+    }
+    return rule;
+}
+
+std::string EncoderRunner::FinishOutput(CPartialFile& partial, const OutputRule& rule,
+                                        const std::string& sourcePath, std::string& placedPath) {
+    const std::string finalPath = partial.GetFinalPath();
+    placedPath = finalPath;
+    int result = CPartialFile::kOk;
+    switch (rule.kind) {
+        case OutputRule::Replace:
+            // The source may have got the output's name during the run.
+            if (CFileUtil::GetIsSameFile(finalPath, sourcePath) == 1) {
+                return "the output " + finalPath +
+                       " is the source itself; the conversion was not kept";
+            }
+            result = partial.Commit(true);
+            break;
+        case OutputRule::Keep:
+            result = partial.Commit(false);
+            if (result == -EEXIST) {
+                return "File '" + finalPath +
+                       "' appeared during the run and was left as it was; the conversion "
+                       "was not kept";
+            }
+            break;
+        case OutputRule::Free:
+            result = partial.CommitToFreeName(rule.postfix, placedPath);
+            break;
+    }
+    if (result != CPartialFile::kOk) {
+        return "cannot name the output " + finalPath + ": " + CPartialFile::Describe(result);
+    }
+    return {};
 }
 
 int EncoderRunner::Fail(int status, const std::string& reason) {

@@ -64,9 +64,16 @@ private:
     // Looks at every stop request; the first abandonment's reason is kept.
     StopKind PollStops();
     void ActOnStops(CChildProcess& ffmpeg, Pass& pass);
+    // How the finished output takes its final name (EncoderContract's output rules).
+    struct OutputRule {
+        enum Kind { Replace, Keep, Free } kind = Keep;
+        std::string postfix;  // for Free
+    };
+    static OutputRule ReadOutputRule(bool overwriteWord);
     // The one place where an output worth keeping gets its final name; whatever must follow
-    // the move belongs here. 0, or a negative system error number.
-    int FinishOutput(CPartialFile& partial, bool overwrite);
+    // the move belongs here. Returns 0 with the name it got, or the failure line's reason.
+    std::string FinishOutput(CPartialFile& partial, const OutputRule& rule,
+                             const std::string& sourcePath, std::string& placedPath);
     // Prints the failure line and returns the status.
     int Fail(int status, const std::string& reason);
 

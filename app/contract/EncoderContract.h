@@ -204,6 +204,25 @@ struct EncoderContract {
     // the rest of the line says why, in a sentence the engine shows as it stands.
     static constexpr std::string_view WARNING_PREFIX = "convert: warning: ";
 
+    // How the finished output gets its final name, set by the engine in the encoder's
+    // environment (the command line keeps its "-y" as it is). Without the variable, "-y"
+    // means OUTPUT_RULE_REPLACE and its absence OUTPUT_RULE_KEEP. Whatever the rule, ffmpeg
+    // writes only the hidden temporary name, the source is never replaced, and a device, a
+    // pipe, a socket or a folder at the output's name is refused (EXIT_USAGE).
+    static constexpr std::string_view OUTPUT_RULE_VARIABLE = "MORVANE_OUTPUT_RULE";
+    // Whatever has the name is replaced (the name itself: a link, never its target).
+    static constexpr std::string_view OUTPUT_RULE_REPLACE = "replace";
+    // Nothing is replaced: an output whose name is taken, before or during the run, fails the
+    // run, and the converted file is removed.
+    static constexpr std::string_view OUTPUT_RULE_KEEP = "keep";
+    // Followed by the rename postfix: a name taken, before or during the run, gives way to the
+    // first free one of title<postfix>.ext, title<postfix>(1).ext, ..., and the encoder says
+    // which in OUTPUT_LINE.
+    static constexpr std::string_view OUTPUT_RULE_FREE = "free:";
+    // Printed before the run ends when the output got another name than the one asked for;
+    // the rest of the line is that name.
+    static constexpr std::string_view OUTPUT_LINE_PREFIX = "convert: output: ";
+
     // The starter's stop request on the encoder's standard input, line end included.
     static constexpr std::string_view STOP_LINE = "q\n";
 

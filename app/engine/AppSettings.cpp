@@ -1,10 +1,8 @@
 #include "engine/AppSettings.h"
 
 #include <cmath>
-#include <vector>
 
 #include "contract/EncoderContract.h"
-
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
@@ -45,14 +43,11 @@ std::string AppSettings::GetUserSettingsFile(const std::string& shippedFile) {
     if (CFileUtil::GetIsFileCanRead(userFile) || !CFileUtil::CreateDirectorys(folder)) {
         return userFile;
     }
-    std::vector<std::string> lines;
-    if (CFileUtil::GetFileContent(shippedFile, lines) > 0) {
-        std::string text;
-        for (std::size_t i = 0; i < lines.size(); ++i) {
-            text += (i == 0 ? "" : "\n") + lines[i];
-        }
-        CFileUtil::CreateTextFile(userFile, text);
-    }
+    // Two programs starting at once both find no file; the seed is made under the settings
+    // lock and only where no file is yet, so neither replaces what the other has saved.
+    CProConfigUtil settings;
+    settings.SetConfigFile(userFile);
+    settings.SeedFrom(shippedFile);
     return userFile;
 }
 

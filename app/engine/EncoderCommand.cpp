@@ -305,10 +305,9 @@ std::string EncoderCommand::BuildCommandLine(const SourceFacts& source, std::str
         pieces.AddOption(std::string(EncoderContract::SIZE_LIMIT_OPTION).c_str(),
                          std::to_string(parameters.sizeLimit));
     }
-    // The file test knows a file only by its canonical spelling; "out//a.mp4", "out/../out/a.mp4"
-    // or a linked folder name the same file, which "-y" would otherwise overwrite.
+    // A name is taken by whatever has it: a file, a link, even a dangling one.
     if (!EqualsIgnoreCase(parameters.itemTypeName, "picture") && parameters.renameIfExists == 1 &&
-        CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(outputPath)) == 1) {
+        CFileUtil::GetIsNameTaken(CFileUtil::GetFullPath(outputPath)) == 1) {
         outputPath = MakeUniqueOutputPath(outputPath, parameters.renamePostfix);
     }
     pieces.Add("-y");
@@ -405,11 +404,11 @@ std::string EncoderCommand::MakeUniqueOutputPath(const std::string& outputPath,
     };
 
     std::string path = candidate("");
-    if (CFileUtil::GetIsFileExist(path) == 0) {
+    if (CFileUtil::GetIsNameTaken(path) == 0) {
         return path;
     }
     path = candidate(postfix);
-    for (Int64 counter = 1; CFileUtil::GetIsFileExist(path) == 1; ++counter) {
+    for (Int64 counter = 1; CFileUtil::GetIsNameTaken(path) == 1; ++counter) {
         path = candidate(postfix + "(" + std::to_string(counter) + ")");
     }
     return path;

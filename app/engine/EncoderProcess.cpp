@@ -26,6 +26,7 @@ constexpr int kTickMs = 100;
 
 struct EncoderProcess::Run {
     std::string commandLine;
+    std::string outputRule;
     std::shared_ptr<ConversionProgress> progress;
     // The encoder ends its lines with "\r"; a "\n" after it is left out.
     EncoderContract::LineSplitter lines{"\r", "\n"};
@@ -74,7 +75,12 @@ EncoderProcess::WorkerResult EncoderProcess::Run::Execute() {
         std::lock_guard<std::mutex> lock(mutex);
         // Standard error shares the output pipe; standard input carries only a stop request,
         // and its end of file tells the encoder that this program is gone.
-        result = child.Start(arguments, 0);
+        std::vector<std::string> environment;
+        if (!outputRule.empty()) {
+            environment.push_back(std::string(EncoderContract::OUTPUT_RULE_VARIABLE) + "=" +
+                                  outputRule);
+        }
+        result = child.Start(arguments, 0, environment);
         started = result == CChildProcess::Result::Ok;
         if (started && stopRequested) {
             WriteStopLocked();
@@ -150,6 +156,9 @@ void EncoderProcess::Run::EndLine(const std::string& line, std::string& latestPr
     std::string lower = CStringUtil::ToLower(line);
     if (EncoderContract::IsProgressLine(lower)) {
         latestProgress = std::move(lower);
+    } else if (line.rfind(EncoderContract::OUTPUT_LINE_PREFIX, 0) == 0) {
+        // The name was taken during the run and the output has another.
+        progress->SetOutputPath(line.substr(EncoderContract::OUTPUT_LINE_PREFIX.size()));
     } else if (line.rfind(EncoderContract::WARNING_PREFIX, 0) == 0) {
         progress->SetWarning(line.substr(EncoderContract::WARNING_PREFIX.size()));
     } else if (!line.empty()) {
@@ -280,12 +289,24 @@ int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath
     progress->SetDuration(duration);
     progress->SetTime(0.0);
     progress->SetOutputPath(outputPath);
-    PrepareRun(commandLine, std::move(progress));
+    PrepareRun(commandLine, std::move(progress), OutputRule(parameters));
     return StartWorker();
 }
 
+std::string EncoderProcess::OutputRule(const ProfileParameters& parameters) {
+    switch (parameters.renameIfExists) {
+        case 1:
+            return std::string(EncoderContract::OUTPUT_RULE_FREE) + parameters.renamePostfix;
+        case ProfileParameters::kKeepExisting:
+            return std::string(EncoderContract::OUTPUT_RULE_KEEP);
+        default:
+            return std::string(EncoderContract::OUTPUT_RULE_REPLACE);
+    }
+}
+
 void EncoderProcess::PrepareRun(const std::string& commandLine,
-                                std::shared_ptr<ConversionProgress> progress) {
+                                std::shared_ptr<ConversionProgress> progress,
+                                const std::string& outputRule) {
     JoinEndedRuns();
     if (m_current.thread.joinable()) {
         if (m_current.run->IsOver()) {
@@ -299,6 +320,7 @@ void EncoderProcess::PrepareRun(const std::string& commandLine,
     }
     m_current = Worker{std::make_shared<Run>(), std::thread()};
     m_current.run->commandLine = commandLine;
+    m_current.run->outputRule = outputRule;
     m_current.run->progress = std::move(progress);
     m_current.run->onEnded = m_onRunEnded;
     m_commandLine = commandLine;

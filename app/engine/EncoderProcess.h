@@ -34,8 +34,12 @@ public:
     // Start's last two steps, public for tests and tools: make a ready command line the current
     // run (an earlier run still going is asked to stop and left to end), then run it on a
     // worker. StartWorker gives StartResult::Ok, or StartResult::ThreadFailed with the record
-    // finished as failed.
-    void PrepareRun(const std::string& commandLine, std::shared_ptr<ConversionProgress> progress);
+    // finished as failed. outputRule is the encoder's output rule (EncoderContract), empty to
+    // leave it to the line's "-y".
+    void PrepareRun(const std::string& commandLine, std::shared_ptr<ConversionProgress> progress,
+                    const std::string& outputRule = {});
+    // The encoder's output rule for the parameters' rename-if-exists and postfix.
+    static std::string OutputRule(const ProfileParameters& parameters);
     int StartWorker();
 
     // Called on the worker's thread once for each run started from now on, when its record is

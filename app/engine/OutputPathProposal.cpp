@@ -6,14 +6,6 @@
 
 namespace {
 
-// Absolute, not the root, and writable: a relative folder ("." of a bare file name) would mean
-// whatever the working folder happens to be, and the root is no place for a user's files even
-// where it can be written.
-bool IsUsableFolder(const std::string& folder) {
-    return !folder.empty() && folder.front() == '/' && folder != "/" &&
-           CFileUtil::GetIsDirectoryCanWrite(folder) == 1;
-}
-
 std::string Join(std::string folder, const std::string& name) {
     while (folder.size() > 1 && folder.back() == '/') {
         folder.pop_back();
@@ -40,19 +32,18 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
     return EncoderCommand::MakeUniqueOutputPath(first, postfix);
 }
 
+// A relative folder ("." of a bare file name) would mean whatever the working folder happens to
+// be, and the root is no place for a user's files even where it can be written.
+bool OutputPathProposal::IsUsableFolder(const std::string& folder) {
+    return !folder.empty() && folder.front() == '/' && folder != "/" &&
+           CFileUtil::GetIsDirectoryCanWrite(folder) == 1;
+}
+
 std::string OutputPathProposal::UsableDefaultFolder(const std::string& defaultOutputFolder) {
     return IsUsableFolder(defaultOutputFolder) ? defaultOutputFolder
                                                : CAppUtil::GetMyDocumentFolder();
 }
 
 std::string OutputPathProposal::FitName(const std::string& title, const std::string& tail) {
-    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
-        return title + tail;
-    }
-    std::size_t length = kMaxNameBytes - tail.size();
-    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
-    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
-        --length;
-    }
-    return title.substr(0, length) + tail;
+    return CFileUtil::FitFileName(title, tail);
 }

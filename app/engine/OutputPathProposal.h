@@ -3,6 +3,8 @@
 #include <cstddef>
 #include <string>
 
+#include "mvutil/CFileUtil.h"
+
 // The output file the window (and the command line) proposes for a source: the source's title
 // with the profile's extension, in a writable folder, under the first name no file has yet.
 // Stateless.
@@ -19,11 +21,14 @@ public:
                                       const std::string& extension, const std::string& postfix,
                                       const std::string& defaultOutputFolder);
 
+    // Whether a proposal may go to the folder: absolute, not the root, and a file can be made
+    // in it.
+    static bool IsUsableFolder(const std::string& folder);
     // The default output folder when it is absolute and writable, else the documents folder.
     static std::string UsableDefaultFolder(const std::string& defaultOutputFolder);
 
     // The longest name a folder entry may have, in bytes.
-    static constexpr std::size_t kMaxNameBytes = 255;
+    static constexpr std::size_t kMaxNameBytes = CFileUtil::kMaxNameBytes;
     // title + tail, the title shortened on a UTF-8 character boundary so that the name fits in
     // kMaxNameBytes; the tail (postfix, counter and extension) is always kept whole.
     static std::string FitName(const std::string& title, const std::string& tail);

@@ -6,6 +6,7 @@
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "profiles/ProfileValueCheck.h"
 
@@ -19,6 +20,10 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
                                              false);
         return ToCode(StartResult::BadProfile);
     }
+    const int place = CheckOutputPlace(outputPath);
+    if (place != ToCode(StartResult::Ok)) {
+        return place;
+    }
     MediaInfo info;
     const int probed = MediaProbe::Probe(sourcePath, info);
     if (probed != 0) {
@@ -29,24 +34,42 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         return streams;
     }
     duration = info.GetDuration();
-    if (parameters.sizeLimit <= 0) {
-        commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
-        return ToCode(StartResult::Ok);
-    }
-    // The probe's stand-in length is no length to plan a rate by.
-    const SizePlan planned = SizePlanner::Plan(SizePlanner::MakeRequest(
-        info, ProgressEstimate::IsDurationKnown(duration) ? duration : 0.0, parameters));
-    if (plan != nullptr) {
-        *plan = planned;
-    }
-    CSimpleLogger::GetInstance()->Logger("Size plan: " + SizePlanner::Describe(planned), LOG_INFO,
-                                         false, false);
-    if (planned.result != SizePlan::Result::Ok) {
-        return ToCode(StartResult::SizeUnreachable);
-    }
     ProfileParameters fitted = parameters;
-    SizePlanner::Apply(planned, fitted);
+    if (parameters.sizeLimit > 0) {
+        // The probe's stand-in length is no length to plan a rate by.
+        const SizePlan planned = SizePlanner::Plan(SizePlanner::MakeRequest(
+            info, ProgressEstimate::IsDurationKnown(duration) ? duration : 0.0, parameters));
+        if (plan != nullptr) {
+            *plan = planned;
+        }
+        CSimpleLogger::GetInstance()->Logger("Size plan: " + SizePlanner::Describe(planned),
+                                             LOG_INFO, false, false);
+        if (planned.result != SizePlan::Result::Ok) {
+            return ToCode(StartResult::SizeUnreachable);
+        }
+        SizePlanner::Apply(planned, fitted);
+    }
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
+    // Files, not spellings: a link, a hard link or another spelling of the source is the source.
+    if (CFileUtil::GetIsSameFile(outputPath, sourcePath) == 1) {
+        commandLine.clear();
+        return ToCode(StartResult::OutputIsSource);
+    }
+    return ToCode(StartResult::Ok);
+}
+
+int RunPreparation::CheckOutputPlace(const std::string& outputPath) {
+    switch (CFileUtil::GetNameKind(outputPath)) {
+        case CFileUtil::NameKind::Missing:
+        case CFileUtil::NameKind::File:
+        case CFileUtil::NameKind::Link:
+            break;
+        default:
+            return ToCode(StartResult::OutputNotFile);
+    }
+    if (!CFileUtil::GetFolderWriteError(CFileUtil::GetParentFolder(outputPath)).empty()) {
+        return ToCode(StartResult::OutputFolderUnwritable);
+    }
     return ToCode(StartResult::Ok);
 }
 

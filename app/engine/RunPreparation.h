@@ -12,14 +12,19 @@ class MediaInfo;
 // command line's preview, so both refuse the same sources the same way.
 class RunPreparation {
 public:
-    // 0, StartResult::BadProfile (before anything else), the probe's code, StartResult::NoAudio
-    // or StartResult::NoVideo, or StartResult::SizeUnreachable (as int). On success
+    // 0, StartResult::BadProfile (before anything else), StartResult::OutputNotFile or
+    // OutputFolderUnwritable, the probe's code, StartResult::NoAudio or StartResult::NoVideo,
+    // StartResult::SizeUnreachable, or StartResult::OutputIsSource once the output's name is
+    // known (as int). On success
     // the command line is built (the output path may become a free name) and the source's
     // duration in seconds is set. With a size limit in the parameters the line follows
     // SizePlanner's plan, which is handed out when `plan` is given (also when it was refused).
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
                        double& duration, SizePlan* plan = nullptr);
+    // What stands against writing the output before anything runs: StartResult::Ok,
+    // OutputNotFile or OutputFolderUnwritable.
+    static int CheckOutputPlace(const std::string& outputPath);
     // Whether the source's streams can serve the profile: 0, StartResult::NoAudio for an
     // audio profile without a decodable sound track, or StartResult::NoVideo for a video,
     // video-only or picture profile without a decodable picture (as int).

@@ -12,6 +12,12 @@ std::string DescribeStartResult(int code) {
             return "the profile needs a picture and the source has no decodable video stream";
         case ToCode(StartResult::BadProfile):
             return "the profile holds a value the encoder would refuse";
+        case ToCode(StartResult::OutputIsSource):
+            return "the output is the source file itself";
+        case ToCode(StartResult::OutputNotFile):
+            return "the output's name belongs to a folder, a device, a pipe or a socket";
+        case ToCode(StartResult::OutputFolderUnwritable):
+            return "no file can be made in the output's folder";
         case ToCode(StartResult::SizeUnreachable):
             return "the size limit cannot be reached with this source and profile";
         default:

@@ -9,11 +9,14 @@
 // which is why a caller that must tell them apart asks the probe first (see RunPreparation).
 enum class StartResult : int {
     Ok = 0,
-    ThreadFailed = -1,      // the worker thread could not be started
-    NoAudio = -11,          // an audio profile, and no decodable first audio stream
-    NoVideo = -12,          // a video profile, and no decodable first video stream
-    BadProfile = -13,       // a profile value the encoder would refuse (ProfileValueCheck)
-    SizeUnreachable = -14,  // no plan fits the size limit (SizePlan::refusal says why)
+    ThreadFailed = -1,             // the worker thread could not be started
+    NoAudio = -11,                 // an audio profile, and no decodable first audio stream
+    NoVideo = -12,                 // a video profile, and no decodable first video stream
+    BadProfile = -13,              // a profile value the encoder would refuse (ProfileValueCheck)
+    OutputIsSource = -14,          // the output, links followed, is the source file itself
+    OutputNotFile = -15,           // a folder, a device, a pipe or a socket has the output's name
+    OutputFolderUnwritable = -16,  // no file can be made in the output's folder
+    SizeUnreachable = -17,         // no plan fits the size limit (SizePlan::refusal says why)
 };
 
 constexpr int ToCode(StartResult result) {

@@ -48,7 +48,12 @@ CatalogueFile::Result CatalogueFile::Check(const std::string& xmlPath, int& prof
         return FromReadResult(document.GetReadResult());
     }
     ProfileCatalogue catalogue;
-    if (catalogue.Load(document) != ProfileCatalogue::LoadResult::Ok) {
+    const ProfileCatalogue::LoadResult loaded = catalogue.Load(document);
+    if (loaded == ProfileCatalogue::LoadResult::BadRenamePostfix) {
+        errors.push_back(ProfileCatalogue::Describe(loaded));
+        return Result::BadValue;
+    }
+    if (loaded != ProfileCatalogue::LoadResult::Ok) {
         return Result::WrongRoot;
     }
     // The program keeps the first profile of a title and drops the others with only a log line.

@@ -1,5 +1,7 @@
 #include "profiles/ProfileCatalogue.h"
 
+#include <algorithm>
+
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "mvutil/CStringUtil.h"
@@ -78,6 +80,9 @@ const char* ProfileCatalogue::Describe(LoadResult result) {
             return "the catalogue has no root element";
         case LoadResult::WrongRoot:
             return "the catalogue's root element is not \"config\"";
+        case LoadResult::BadRenamePostfix:
+            return "the catalogue's rename postfix holds \"/\", \"..\", \"%\" or a control "
+                   "character";
     }
     return "unknown result";
 }
@@ -117,7 +122,19 @@ ProfileCatalogue::LoadResult ProfileCatalogue::Load(const XmlDocument& document)
                      m_accessories.push_back({serial, document.GetAttribute(element, "archor"),
                                               document.GetAttribute(element, "url")});
                  });
+    if (!IsNameFragment(GetRenamePostfix())) {
+        Clear();
+        return LoadResult::BadRenamePostfix;
+    }
     return LoadResult::Ok;
+}
+
+bool ProfileCatalogue::IsNameFragment(const std::string& text) {
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) {
+        return static_cast<unsigned char>(c) < 0x20 || c == 0x7f;
+    });
+    return !control && text.find('/') == std::string::npos &&
+           text.find("..") == std::string::npos && text.find('%') == std::string::npos;
 }
 
 void ProfileCatalogue::ReadItem(const XmlDocument& document, XmlNode element) {

@@ -24,9 +24,14 @@ public:
         NoDocument = -2,  // missing, unreadable or not well-formed
         NoRoot = -3,
         WrongRoot = -4,  // the root element is not "config"
+        // The rename postfix is no name fragment: it holds "/", "..", "%" or a control
+        // character, and would lead an output out of its folder or make it a pattern.
+        BadRenamePostfix = -5,
     };
     // The result in a few words, for a message.
     static const char* Describe(LoadResult result);
+    // Whether the text may end an output's title: no "/", no "..", no "%", no control character.
+    static bool IsNameFragment(const std::string& text);
 
     // The process-wide catalogue, created and loaded from GetDefaultPath on the first call.
     static ProfileCatalogue* GetInstance();

@@ -38,8 +38,10 @@ struct ProfileParameters {
     SourceFilterType sourceFilter = SOURCE_FILTER_OTHER;
     int frameRateConversion = 0;
     std::string scriptFrameRate;
-    // Set by the conversion controller: 1 asks for a free output name when the file exists.
+    // Set by the conversion controller: 1 asks for a free output name when the name is taken, 0
+    // replaces what has it, kKeepExisting replaces nothing and fails the run instead.
     int renameIfExists = 0;
+    static constexpr int kKeepExisting = 2;
     // Set by the caller: the most bytes the output may hold, 0 for no limit. The engine's
     // size plan fills the rates and the frame size in before the command line is built.
     long long sizeLimit = 0;

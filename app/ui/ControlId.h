@@ -26,7 +26,8 @@ constexpr int kSearchButton = 1030;
 constexpr int kHomeLink = 1032;
 constexpr int kSeparator = 1033;
 constexpr int kOpenFolder = 1034;  // OpenFolderOffer
-constexpr int kSizeLimitBox = 1035;
-constexpr int kSizeLimitLabel = 1036;
+constexpr int kDeletePart = 1035;  // DeletePartOffer, in the place of kOpenFolder
+constexpr int kSizeLimitBox = 1037;
+constexpr int kSizeLimitLabel = 1038;
 
 }  // namespace ControlId

@@ -37,6 +37,7 @@
 #include "profiles/ProfileCatalogue.h"
 #include "ui/AboutDialog.h"
 #include "ui/ControlId.h"
+#include "ui/DeletePartOffer.h"
 #include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
 #include "ui/FontFactory.h"
@@ -147,6 +148,8 @@ void MainWindow::CreateControls() {
     separator->setFrameShadow(QFrame::Sunken);
     m_openFolder = static_cast<OpenFolderOffer*>(
         add(OpenFolderOffer::kControlId, new OpenFolderOffer(std::string(), this)));
+    m_deletePart = static_cast<DeletePartOffer*>(
+        add(DeletePartOffer::kControlId, new DeletePartOffer(std::string(), this)));
     m_announcer = new DesktopRunAnnouncer(this);
 
     m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
@@ -251,6 +254,8 @@ void MainWindow::ApplyLayout() {
     }
     m_openFolder->setText(QString::fromStdString(Text(kOpenFolderText)));
     m_openFolder->Place(*m_layout);
+    m_deletePart->setText(QString::fromStdString(Text(kDeletePartText)));
+    m_deletePart->Place(*m_layout);
     m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
     SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
@@ -492,7 +497,9 @@ void MainWindow::OnSourceChosen(const std::string& path) {
         return;
     }
     // A new source always gets a new proposal, in the folder the output was going to.
-    const std::string output = MakeOutputPath(path, FieldText(kOutputPath));
+    const std::string current = FieldText(kOutputPath);
+    const std::string wantedFolder = CFileUtil::GetParentFolder(current.empty() ? path : current);
+    const std::string output = MakeOutputPath(path, current);
     m_source = path;
     m_proposal = output;
     SetFieldText(kSourcePath, path);
@@ -500,7 +507,11 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     m_settings.SetLastSourceDirectory(CFileUtil::GetFileDirectory(path));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    SetStatus(Text(kReadyText));
+    // The proposal goes elsewhere when its folder cannot take a file; the user is told where.
+    SetStatus(OutputPathProposal::IsUsableFolder(wantedFolder)
+                  ? Text(kReadyText)
+                  : Format(kProposalMovedFormat,
+                           {QString::fromStdString(CFileUtil::GetParentFolder(output))}));
 }
 
 void MainWindow::OnSourceTyped() {
@@ -618,11 +629,13 @@ std::string MainWindow::FollowProfile(const std::string& output) const {
     if (output.empty() || extension.empty()) {
         return output;
     }
+    // A folder the user named is kept even when no file can be made in it: the run then says
+    // so, naming the folder, rather than write somewhere else.
     if (output.front() == '/' &&
-        !CFileUtil::GetIsDirectoryExist(CFileUtil::GetFileDirectory(output))) {
+        !CFileUtil::GetFolderWriteError(CFileUtil::GetFileDirectory(output)).empty()) {
         return output;
     }
-    // The output names its own title and folder; an unusable folder gives way as a proposal's.
+    // The output names its own title and folder.
     return OutputPathProposal::MakeOutputPath(output, output, extension,
                                               m_catalogue->GetRenamePostfix(),
                                               m_catalogue->GetDefaultOutputFolder());
@@ -727,6 +740,7 @@ void MainWindow::OnConvert() {
         m_run = m_controller.GetProgress();
         SetTimer(PROGRESS_TIMER_ID);
         m_openFolder->Withdraw();
+        m_deletePart->Withdraw();
         m_announcer->RunStarted(output);
         // The plan stands in the status until the first progress, and stays as the bar's tip.
         const QString plan =
@@ -763,6 +777,17 @@ std::string MainWindow::StartFailureReason(int code) const {
             return Text(kNoPictureText);
         case ToCode(StartResult::ThreadFailed):
             return Text(kNoEncoderText);
+        case ToCode(StartResult::OutputIsSource):
+            return Text(kOutputIsSourceText);
+        case ToCode(StartResult::OutputNotFile):
+            return Text(kOutputNotFileText);
+        case ToCode(StartResult::OutputFolderUnwritable): {
+            const std::string folder =
+                CFileUtil::GetParentFolder(CFileUtil::GetFullPath(FieldText(kOutputPath)));
+            return Format(kOutputFolderFormat,
+                          {QString::fromStdString(folder),
+                           QString::fromStdString(CFileUtil::GetFolderWriteError(folder))});
+        }
         case ToCode(StartResult::SizeUnreachable):
             return Format(
                 kSizeUnreachableFormat,
@@ -839,6 +864,11 @@ void MainWindow::EndRun() {
     const int position = m_progress->maximum() == 0 ? 0 : m_progress->value();
     m_progress->setRange(0, 100);
     m_announcer->RunEnded(run->GetOutcome(), run->GetOutputPath(), isActiveWindow());
+    // The encoder gives a free name when the one it was to take was taken by the end.
+    if (run->GetOutcome() != ConversionOutcome::Failed &&
+        run->GetOutputPath() != FieldText(kOutputPath)) {
+        SetFieldText(kOutputPath, run->GetOutputPath());
+    }
     switch (run->GetOutcome()) {
         case ConversionOutcome::Succeeded: {
             m_progress->setValue(100);
@@ -860,10 +890,16 @@ void MainWindow::EndRun() {
             m_progress->setValue(position);
             const std::string output = run->GetOutputPath();
             // The name fits the status line; the Save-as field shows the whole path.
-            SetStatus(CFileUtil::GetIsFileExist(output)
-                          ? Format(kStoppedSavedFormat,
-                                   {QString::fromStdString(CFileUtil::GetFileName(output))})
-                          : Text(kStoppedNothingText));
+            const bool saved = CFileUtil::GetIsFileExist(output) == 1;
+            SetStatus(saved ? Format(kStoppedSavedFormat,
+                                     {QString::fromStdString(CFileUtil::GetFileName(output))})
+                            : Text(kStoppedNothingText));
+            if (saved) {
+                m_deletePart->Offer(output, [this](const std::string& part) {
+                    SetStatus(Format(kPartDeletedFormat,
+                                     {QString::fromStdString(CFileUtil::GetFileName(part))}));
+                });
+            }
             break;
         }
         case ConversionOutcome::Running:

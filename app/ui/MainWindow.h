@@ -14,6 +14,7 @@
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
+class DeletePartOffer;
 class OpenFolderOffer;
 class QDBusConnection;
 class LinkListCtrl;
@@ -177,6 +178,7 @@ private:
     QLabel* m_homeLink = nullptr;
     StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
+    DeletePartOffer* m_deletePart = nullptr;
     DesktopRunAnnouncer* m_announcer = nullptr;
     int m_captureTicks = 0;
     bool m_stopping = false;

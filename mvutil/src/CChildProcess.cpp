@@ -32,7 +32,8 @@ CChildProcess::~CChildProcess() {
     CloseOutputs();
 }
 
-CChildProcess::Result CChildProcess::Start(const std::vector<std::string>& arguments, int flags) {
+CChildProcess::Result CChildProcess::Start(const std::vector<std::string>& arguments, int flags,
+                                           const std::vector<std::string>& environment) {
     if (m_pid > 0) {
         return Result::AlreadyStarted;
     }
@@ -44,6 +45,7 @@ CChildProcess::Result CChildProcess::Start(const std::vector<std::string>& argum
     options.mergeError = (flags & kSeparateError) == 0;
     options.endWithParent = (flags & kEndWithStarter) != 0;
     options.ownProcessGroup = (flags & kOwnProcessGroup) != 0;
+    options.environment = environment;
     const int result = posix::Spawn(arguments, options, child);
     if (result != 0) {
         return result == -1 ? Result::PipeFailed : Result::CannotStart;

@@ -1,5 +1,6 @@
 #include "mvutil/CFileUtil.h"
 
+#include <system_error>
 #include <vector>
 
 #include "PathText.h"
@@ -18,6 +19,79 @@ int CFileUtil::GetIsDirectoryCanWrite(const std::string& path) {
 
 int CFileUtil::GetIsFileCanRead(const std::string& path) {
     return fs::CanAccess(path, false) ? 1 : 0;
+}
+
+CFileUtil::NameKind CFileUtil::GetNameKind(const std::string& path) {
+    switch (fs::GetEntryKind(path)) {
+        case fs::EntryKind::Missing:
+            return NameKind::Missing;
+        case fs::EntryKind::File:
+            return NameKind::File;
+        case fs::EntryKind::Link:
+            return NameKind::Link;
+        case fs::EntryKind::Folder:
+            return NameKind::Folder;
+        case fs::EntryKind::Device:
+            return NameKind::Device;
+        case fs::EntryKind::Pipe:
+            return NameKind::Pipe;
+        case fs::EntryKind::Socket:
+            return NameKind::Socket;
+        case fs::EntryKind::Unknown:
+            break;
+    }
+    return NameKind::Unknown;
+}
+
+const char* CFileUtil::DescribeNameKind(NameKind kind) {
+    switch (kind) {
+        case NameKind::Missing:
+            return "nothing";
+        case NameKind::File:
+            return "a file";
+        case NameKind::Link:
+            return "a link";
+        case NameKind::Folder:
+            return "a folder";
+        case NameKind::Device:
+            return "a device";
+        case NameKind::Pipe:
+            return "a named pipe";
+        case NameKind::Socket:
+            return "a socket";
+        case NameKind::Unknown:
+            break;
+    }
+    return "something that cannot be looked at";
+}
+
+int CFileUtil::GetIsNameTaken(const std::string& path) {
+    return !path.empty() && GetNameKind(path) != NameKind::Missing ? 1 : 0;
+}
+
+std::string CFileUtil::FitFileName(const std::string& title, const std::string& tail) {
+    if (title.size() + tail.size() <= kMaxNameBytes || tail.size() >= kMaxNameBytes) {
+        return title + tail;
+    }
+    std::size_t length = kMaxNameBytes - tail.size();
+    // Back over continuation bytes (10xxxxxx), so that no character is cut in two.
+    while (length > 0 && (static_cast<unsigned char>(title[length]) & 0xC0) == 0x80) {
+        --length;
+    }
+    return title.substr(0, length) + tail;
+}
+
+int CFileUtil::RemoveFile(const std::string& path) {
+    return fs::RemoveName(path) ? 1 : 0;
+}
+
+int CFileUtil::GetIsSameFile(const std::string& first, const std::string& second) {
+    return fs::IsSameFile(first, second) ? 1 : 0;
+}
+
+std::string CFileUtil::GetFolderWriteError(const std::string& folder) {
+    const int error = fs::FolderWriteError(folder.empty() ? std::string(".") : folder);
+    return error == 0 ? std::string() : std::error_code(error, std::generic_category()).message();
 }
 
 int CFileUtil::GetIsFileExist(const std::string& path) {

@@ -200,6 +200,23 @@ std::string CProConfigUtil::GetPropertyValue(const std::string& section,
     return Unquoted(document.ValueAt(entry)).substr(0, kMaxValueLength);
 }
 
+int CProConfigUtil::SeedFrom(const std::string& seedFile) const {
+    std::string seed;
+    if (file::ReadWholeFile(seedFile, seed, kMaxFileSize) != file::ReadResult::Ok) {
+        return 0;
+    }
+    bool filled = false;
+    const bool written = file::EditFileAtomically(m_path, kMaxFileSize, [&](std::string& content) {
+        filled = !content.empty();
+        if (filled) {
+            return false;
+        }
+        content = seed;
+        return !content.empty();
+    });
+    return written || filled ? 1 : 0;
+}
+
 int CProConfigUtil::SavePropertyValue(const std::string& sectionName, const std::string& keyName,
                                       const std::string& value) const {
     const std::string section = TrimBlanks(sectionName);

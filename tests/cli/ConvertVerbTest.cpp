@@ -17,6 +17,7 @@
 #include "mvutil/CChildProcess.h"
 #include "support/Fixtures.h"
 #include "support/HostileMedia.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -127,13 +128,13 @@ TEST_F(ConvertVerbTest, OnATerminalTheBarIsRedrawnInPlace) {
     EXPECT_NE(run.out.find("\n" + Path("out.mp4")), std::string::npos) << run.out;
 }
 
-TEST_F(ConvertVerbTest, AFailedRunGivesTheEncodersReason) {
+TEST_F(ConvertVerbTest, AnOutputFolderThatCannotTakeAFileIsNamedWithTheSystemsWords) {
     const CliRun run =
         RunCli({"convert", "-p", kProfile, Path("clip.mp4"), Path("no-such-folder/out.mp4")});
-    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(run.status, 2);
     EXPECT_EQ(run.out, "");
-    EXPECT_NE(run.err.find("morvane-cli: error: the conversion failed: cannot write " +
-                           Path("no-such-folder/out.mp4") + ": No such file or directory\n"),
+    EXPECT_NE(run.err.find("morvane-cli: error: cannot write in the folder " +
+                           Path("no-such-folder") + ": No such file or directory\n"),
               std::string::npos)
         << run.err;
 }
@@ -208,9 +209,12 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     ASSERT_EQ(cli.Wait(30000), CChildProcess::Result::Ok);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
     EXPECT_NE(err.find("stopping"), std::string::npos) << err;
-    // The encoder finished the file before the program ended, and the user is told where it is.
-    EXPECT_EQ(out, Path("stopped.mp4") + "\n");
-    EXPECT_NE(err.find("the part converted so far is in " + Path("stopped.mp4")), std::string::npos)
+    // The encoder finished the file before the program ended, and the user is told where it is;
+    // standard output names finished files only, so no script takes the part for one.
+    EXPECT_EQ(out, "");
+    EXPECT_NE(err.find("morvane-cli: stopped: the part converted so far is " + Path("stopped.mp4") +
+                       "\n"),
+              std::string::npos)
         << err;
     MediaInfo info;
     ASSERT_EQ(MediaProbe::Probe(Path("stopped.mp4"), info), 0);
@@ -302,12 +306,18 @@ TEST_F(ConvertVerbTest, ManySourcesRunSideBySideAndTheSummaryNamesFailures) {
     for (const char* name : {"a.wav", "b.wav", "c.wav", "broken.wav"}) {
         ASSERT_TRUE(fixtures::MakeClip(Path(name), clip));
     }
-    // Every source passes the check before the runs; this one's run fails, as a folder stands
-    // where its output must go.
+    // Every source passes the check before the runs; this one's run fails, as its encoder does.
     const std::string broken = Path("broken.wav");
-    fs::create_directories(m_root + "/out/broken.mp3");
+    fs::create_directories(m_root + "/out");
+    const std::string failing = m_dir.Write(
+        "ffmpeg-failing-broken",
+        "#!/bin/sh\ncase \"$*\" in *broken.wav*) echo '[error] the encoder broke down' >&2; "
+        "exit 1;; esac\nexec ffmpeg \"$@\"\n");
+    fs::permissions(failing, fs::perms::owner_all);
+    std::unique_ptr<ScopedEnv> ffmpeg = std::make_unique<ScopedEnv>("MORVANE_FFMPEG", failing);
     const CliRun run = RunCli({"convert", "-p", kAudioProfile, "--jobs", "2", Path("a.wav"), broken,
                                Path("b.wav"), Path("c.wav"), "-o", Path("out")});
+    ffmpeg.reset();
     EXPECT_EQ(run.status, 1) << run.err;
     std::vector<std::string> outputs = Lines(run.out);
     std::sort(outputs.begin(), outputs.end());
@@ -426,14 +436,17 @@ TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
     }
     ASSERT_EQ(cli.Wait(15000), CChildProcess::Result::Ok);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
-    std::vector<std::string> outputs = Lines(out);
-    std::sort(outputs.begin(), outputs.end());
-    EXPECT_EQ(outputs, (std::vector<std::string>{Path("out/one.mp4"), Path("out/two.mp4")}));
+    EXPECT_EQ(out, "");
+    const std::vector<std::string> outputs = {Path("out/one.mp4"), Path("out/two.mp4")};
     for (const std::string& output : outputs) {
+        EXPECT_NE(err.find("stopped: the part converted so far is " + output), std::string::npos)
+            << err;
         MediaInfo info;
         ASSERT_EQ(MediaProbe::Probe(output, info), 0) << output;
         EXPECT_LT(info.GetDuration(), 29.0);
     }
     EXPECT_FALSE(fs::exists(Path("out/three.mp4")));
-    EXPECT_NE(err.find("0 of 3 converted, 2 stopped, 1 not started"), std::string::npos) << err;
+    EXPECT_NE(err.find("0 of 3 converted, 2 stopped (parts only), 1 not started"),
+              std::string::npos)
+        << err;
 }

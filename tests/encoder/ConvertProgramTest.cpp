@@ -374,6 +374,39 @@ TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
     }
 }
 
+// A "%" in the name is a name like any other: the run writes under the hidden partial name,
+// and a signal that ends it leaves nothing under the final one. A killed writer's partial file
+// is swept by the next run in that folder.
+TEST_F(ConvertProgramTest, AnEndedRunOfAPercentNameLeavesNothingTheNextRunKeeps) {
+    for (const int signalNumber : {SIGTERM, SIGKILL}) {
+        SCOPED_TRACE(signalNumber);
+        const std::string name = "100% sure %d.mp4";
+        CChildProcess convert;
+        std::string output;
+        StartPacedRun(convert, name, output);
+        if (HasFatalFailure()) {
+            return;
+        }
+        EXPECT_FALSE(std::filesystem::exists(Out(name)));
+        const std::vector<std::string> writing = PartialFiles(s_dir->Str());
+        ASSERT_EQ(writing.size(), 1u);
+        EXPECT_EQ(writing.front().find('%'), std::string::npos) << writing.front();
+        EXPECT_NE(writing.front().find(".partial-" + std::to_string(convert.GetPid()) + "-"),
+                  std::string::npos)
+            << writing.front();
+        convert.SendSignal(signalNumber);
+        FinishRun(convert, output);
+        EXPECT_FALSE(std::filesystem::exists(Out(name)));
+        EXPECT_FALSE(std::filesystem::exists(Out("100% sure 001.mp4")));
+
+        const ConvertRun next = RunConvert("-i \"" + Source() + "\" -t 0.2 -vcodec mpeg4 -y \"" +
+                                           Out("next.avi") + "\"");
+        EXPECT_EQ(next.status, EncoderContract::EXIT_COMPLETE) << next.output;
+        EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+        std::filesystem::remove(Out("next.avi"));
+    }
+}
+
 TEST_F(ConvertProgramTest, EndsWithFfmpegThoughSomethingItLeftHoldsItsOutput) {
     const std::string output = Out("held.avi");
     const std::string pidFile = Out("holder.pid");

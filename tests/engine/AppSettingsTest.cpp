@@ -2,10 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <cstdlib>
 #include <filesystem>
 
 #include "mvutil/CAppUtil.h"
+#include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
 TEST(AppSettingsTest, NoFileReadsEmptyAndTheFirstWriteCreatesIt) {
@@ -64,4 +68,36 @@ TEST(AppSettingsTest, TheUserCopyIsSeededFromTheShippedFileOnce) {
     EXPECT_EQ(AppSettings(AppSettings::GetUserSettingsFile(dir.File("missing.ini"))).GetRegPath(),
               "")
         << "without a shipped file the copy starts empty";
+}
+
+// Two programs starting together with no user copy yet: each seeds it and saves a value of its
+// own at once. The seed never replaces what the other one has saved.
+TEST(AppSettingsTest, PairedFirstStartsLoseNoKey) {
+    TempDir dir;
+    const std::string shipped =
+        dir.Write("config.ini", "[convert]\r\nRegPath=Software\\Morvane\r\n");
+    for (int round = 0; round < 100; ++round) {
+        SCOPED_TRACE(round);
+        const ScopedEnv config("XDG_CONFIG_HOME", dir.File("home" + std::to_string(round)));
+        pid_t children[2] = {-1, -1};
+        for (int which = 0; which < 2; ++which) {
+            children[which] = fork();
+            ASSERT_GE(children[which], 0);
+            if (children[which] == 0) {
+                AppSettings settings(AppSettings::GetUserSettingsFile(shipped));
+                const int saved = which == 0 ? settings.SetLastSourceDirectory("/first")
+                                             : settings.SetLastDestDirectory("/second");
+                _exit(saved == 1 ? 0 : 1);
+            }
+        }
+        for (const pid_t child : children) {
+            int status = -1;
+            ASSERT_EQ(waitpid(child, &status, 0), child);
+            EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        }
+        const AppSettings settings(AppSettings::GetUserSettingsFile(shipped));
+        EXPECT_EQ(settings.GetRegPath(), "Software\\Morvane");
+        EXPECT_EQ(settings.GetLastSourceDirectory(), "/first");
+        EXPECT_EQ(settings.GetLastDestDirectory(), "/second");
+    }
 }

@@ -58,9 +58,11 @@ TEST_F(UniqueOutputPathTest, CandidatesFollowThePostfixThenACounter) {
               Dir() + "/a_new_new.avi");
     // Without a postfix the second candidate is the file itself.
     EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, ""), Dir() + "/a(1).avi");
-    // A folder of the same name is not a file.
+    // A name is taken by whatever has it: a folder, or a link that leads nowhere.
     std::filesystem::create_directory(m_temp.Path() / "b_new.avi");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(Touch("b.avi"), "_new"), Dir() + "/b_new.avi");
+    std::filesystem::create_symlink(m_temp.Path() / "nowhere", m_temp.Path() / "b_new(1).avi");
+    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(Touch("b.avi"), "_new"),
+              Dir() + "/b_new(2).avi");
 }
 
 // "a" and "a." are two files here: a name without a dot gets candidates without one, and a

@@ -211,6 +211,35 @@ TEST(ProfileCatalogueLoadTest, AnythingButAConfigRootLoadsNothing) {
     }
 }
 
+// The postfix ends an output's title: one that leaves the folder or makes a pattern refuses the
+// whole catalogue, and a name fragment of any letters is kept.
+TEST(ProfileCatalogueLoadTest, TheRenamePostfixMustBeANameFragment) {
+    const struct {
+        std::string postfix;
+        ProfileCatalogue::LoadResult result;
+    } cases[] = {
+        {"_converted", ProfileCatalogue::LoadResult::Ok},
+        {"", ProfileCatalogue::LoadResult::Ok},
+        {" (copie)\xc3\xa9", ProfileCatalogue::LoadResult::Ok},
+        {"/../../etc/x", ProfileCatalogue::LoadResult::BadRenamePostfix},
+        {"_new/", ProfileCatalogue::LoadResult::BadRenamePostfix},
+        {"..", ProfileCatalogue::LoadResult::BadRenamePostfix},
+        {"_%03d", ProfileCatalogue::LoadResult::BadRenamePostfix},
+        {"_a&#10;b", ProfileCatalogue::LoadResult::BadRenamePostfix},
+        {"_&#127;", ProfileCatalogue::LoadResult::BadRenamePostfix},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.postfix);
+        ProfileCatalogue catalogue;
+        EXPECT_EQ(LoadText(catalogue,
+                           "<config><pfile><item title=\"t\"/></pfile><product>"
+                           "<parameter name=\"CFG_RENAME_POSTFIX\" value=\"" +
+                               c.postfix + "\"/></product></config>"),
+                  c.result);
+        EXPECT_EQ(Titles(catalogue).size(), c.result == ProfileCatalogue::LoadResult::Ok ? 1u : 0u);
+    }
+}
+
 TEST(ProfileCatalogueLoadTest, MissingSectionsContributeNothing) {
     ProfileCatalogue catalogue;
     EXPECT_EQ(LoadText(catalogue, "<config><pfile><item title=\"only\"/></pfile></config>"),

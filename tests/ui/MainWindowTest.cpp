@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -28,6 +29,7 @@
 #include "mvutil/CLanguagePack.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/LinkListCtrl.h"
 
@@ -80,6 +82,40 @@ QUrl FileUrl(const std::string& path) {
 }
 
 }  // namespace
+
+// A source in a folder that cannot take a file: the proposal goes elsewhere, and the window says
+// where, since the user would look for the output beside the source.
+TEST(MainWindowTest, AProposalThatLeavesTheSourcesFolderSaysWhere) {
+    const WindowFolder program;
+    TempDir dir;
+    const std::string clip = Touch(dir, "clip.avi");
+    // Read-only even for root: the folder bound onto itself and remounted so.
+    const std::string folder = dir.Str();
+    const bool bound =
+        geteuid() == 0 &&
+        RunShell("mount --bind " + ShellQuote(folder) + " " + ShellQuote(folder)).status == 0;
+    if (bound) {
+        RunShell("mount -o remount,ro,bind " + ShellQuote(folder));
+    } else {
+        std::filesystem::permissions(
+            folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    }
+    const bool readOnly = access(folder.c_str(), W_OK) != 0;
+    DrivenMainWindow window;
+    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.BrowseSource(clip);
+    const std::string output = window.FieldText(kOutputPath);
+    if (bound) {
+        RunShell("umount " + ShellQuote(folder));
+    }
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    if (!readOnly) {
+        GTEST_SKIP() << "no way to make a folder read-only here";
+    }
+    const std::string moved = std::filesystem::path(output).parent_path();
+    EXPECT_NE(moved, folder);
+    EXPECT_EQ(window.Status(), Format(10225, {QString::fromStdString(moved)}));
+}
 
 TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
     const WindowFolder program;
@@ -736,6 +772,17 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
     MediaInfo part;
     EXPECT_EQ(MediaProbe::Probe(output, part), 0);
     EXPECT_TRUE(window.questions.empty());
+
+    // The part may be deleted at once, from beside the message.
+    auto* offer = qobject_cast<QPushButton*>(window.GetControl(kDeletePart));
+    ASSERT_NE(offer, nullptr);
+    EXPECT_FALSE(offer->isHidden());
+    EXPECT_EQ(offer->text().toStdString(), Text(10223));
+    offer->click();
+    EXPECT_FALSE(std::filesystem::exists(output));
+    EXPECT_TRUE(offer->isHidden());
+    EXPECT_EQ(window.Status(),
+              Format(10224, {QString::fromStdString(std::filesystem::path(output).filename())}));
 }
 
 TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {

@@ -50,8 +50,10 @@ public:
     CChildProcess& operator=(const CChildProcess&) = delete;
 
     // arguments[0] is the program's path (use FindProgram to look a name up on PATH). The child
-    // gets this process's environment and current folder.
-    Result Start(const std::vector<std::string>& arguments, int flags = 0);
+    // gets this process's environment, with the "NAME=value" entries given in place of those of
+    // the same names, and this process's current folder.
+    Result Start(const std::vector<std::string>& arguments, int flags = 0,
+                 const std::vector<std::string>& environment = {});
     int GetPid() const { return m_pid; }
 
     // Waits up to timeoutMs (< 0: no limit) for output and appends what has come: to `output`

@@ -16,6 +16,21 @@ public:
     // 1 only for a regular file named by its canonical absolute path, matched exactly
     // (a relative path or one with "//" or ".." gives 0).
     static int GetIsFileExist(const std::string& path);
+    // What a name stands for, the name itself (a link is a link, whatever it points to, and a
+    // dangling one is no less there).
+    enum class NameKind : int { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
+    static NameKind GetNameKind(const std::string& path);
+    // A few words for a kind ("a device", "a named pipe"), for messages.
+    static const char* DescribeNameKind(NameKind kind);
+    // 1 when something of any kind has the name, a dangling link included: the name is taken.
+    static int GetIsNameTaken(const std::string& path);
+    // 1 when both paths, links followed, lead to one file (the same device and inode), however
+    // they are spelled: a link, a hard link or another spelling of the same name.
+    static int GetIsSameFile(const std::string& first, const std::string& second);
+    // Removes the name (a file, or a link itself); 1 when it is gone, 0 when it cannot be.
+    static int RemoveFile(const std::string& path);
+    // Why no file can be made in the folder, in the system's words; empty when it can.
+    static std::string GetFolderWriteError(const std::string& folder);
 
     // The directory part, or "." when there is none or it would be the root alone.
     static std::string GetFileDirectory(const std::string& path);
@@ -27,6 +42,11 @@ public:
     static std::string JoinPath(const std::string& folder, const std::string& name);
     static std::string GetFileTitle(const std::string& path);
     static std::string GetFileExtension(const std::string& path);
+    // The longest name a folder entry may have, in bytes.
+    static constexpr std::size_t kMaxNameBytes = 255;
+    // title + tail, the title shortened on a UTF-8 character boundary so that the name fits in
+    // kMaxNameBytes; the tail (postfix, counter, extension) is always kept whole.
+    static std::string FitFileName(const std::string& title, const std::string& tail);
     // The absolute spelling the file tests match: a relative path is taken from the working
     // folder, and an existing folder part is put in canonical form (the name is kept, even when
     // it is a link). A path whose folder does not exist is only made absolute.

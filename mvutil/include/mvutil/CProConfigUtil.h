@@ -23,6 +23,10 @@ public:
     // any, "]" in the section, "=" in the key, an empty key).
     int SavePropertyValue(const std::string& section, const std::string& key,
                           const std::string& value) const;
+    // Gives a missing or empty file the content of another (the shipped settings), under the
+    // same turn-taking as SavePropertyValue, so a seed never replaces what a writer in another
+    // process has just saved. 1 when the file has content afterwards, else 0.
+    int SeedFrom(const std::string& seedFile) const;
 
 private:
     std::string m_path;

@@ -123,6 +123,51 @@ bool CanAccess(const std::string& path, bool write) {
     return access(path.c_str(), write ? W_OK : R_OK) == 0;
 }
 
+EntryKind GetEntryKind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Unknown;
+    }
+    if (S_ISREG(info.st_mode)) {
+        return EntryKind::File;
+    }
+    if (S_ISLNK(info.st_mode)) {
+        return EntryKind::Link;
+    }
+    if (S_ISDIR(info.st_mode)) {
+        return EntryKind::Folder;
+    }
+    if (S_ISCHR(info.st_mode) || S_ISBLK(info.st_mode)) {
+        return EntryKind::Device;
+    }
+    if (S_ISFIFO(info.st_mode)) {
+        return EntryKind::Pipe;
+    }
+    return S_ISSOCK(info.st_mode) ? EntryKind::Socket : EntryKind::Unknown;
+}
+
+bool IsSameFile(const std::string& first, const std::string& second) {
+    struct stat one {};
+    struct stat two {};
+    return stat(first.c_str(), &one) == 0 && stat(second.c_str(), &two) == 0 &&
+           one.st_dev == two.st_dev && one.st_ino == two.st_ino;
+}
+
+bool RemoveName(const std::string& path) {
+    return unlink(path.c_str()) == 0 || errno == ENOENT;
+}
+
+int FolderWriteError(const std::string& folder) {
+    struct stat info {};
+    if (stat(folder.c_str(), &info) != 0) {
+        return errno;
+    }
+    if (!S_ISDIR(info.st_mode)) {
+        return ENOTDIR;
+    }
+    return access(folder.c_str(), W_OK | X_OK) == 0 ? 0 : errno;
+}
+
 std::string RealPath(const std::string& path) {
     std::unique_ptr<char, decltype(&std::free)> resolved(realpath(path.c_str(), nullptr),
                                                          &std::free);

@@ -10,6 +10,15 @@ namespace mvutil::posix {
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool CanAccess(const std::string& path, bool write);
+// What stands at a path, without following a link.
+enum class EntryKind { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
+EntryKind GetEntryKind(const std::string& path);
+// True when both paths, links followed, are one file (the same device and inode).
+bool IsSameFile(const std::string& first, const std::string& second);
+// Unlinks a name that is not a folder; true when it is gone (a missing one included).
+bool RemoveName(const std::string& path);
+// 0 when files can be made in the folder, else the errno that says why not.
+int FolderWriteError(const std::string& folder);
 // The canonical absolute form of an existing path, or empty.
 std::string RealPath(const std::string& path);
 // Names of the regular files directly in a directory (not following "." and ".."); false when

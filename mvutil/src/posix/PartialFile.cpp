@@ -1,14 +1,19 @@
 #include "posix/PartialFile.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <memory>
+
+#include "posix/Process.h"
 
 namespace mvutil::posix {
 
@@ -37,14 +42,6 @@ std::string RandomLetters() {
 }
 
 }  // namespace
-
-PathKind GetPathKind(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT ? PathKind::Missing : PathKind::Other;
-    }
-    return S_ISREG(info.st_mode) ? PathKind::RegularFile : PathKind::Other;
-}
 
 int CreateUniqueFile(const std::string& head, const std::string& tail, std::string& path) {
     for (int attempt = 0; attempt < kAttempts; ++attempt) {
@@ -79,6 +76,38 @@ int MoveFile(const std::string& from, const std::string& to, bool replace) {
     }
     unlink(from.c_str());
     return 0;
+}
+
+int CurrentProcessId() {
+    return static_cast<int>(getpid());
+}
+
+void SweepDeadWriters(const std::string& folder, const std::string& marker) {
+    const auto closer = [](DIR* dir) { closedir(dir); };
+    std::unique_ptr<DIR, decltype(closer)> dir(opendir(folder.empty() ? "." : folder.c_str()),
+                                               closer);
+    if (!dir) {
+        return;
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        const std::size_t at = name.rfind(marker);
+        if (name.empty() || name.front() != '.' || at == std::string::npos) {
+            continue;
+        }
+        const char* digits = name.data() + at + marker.size();
+        const char* end = name.data() + name.size();
+        int pid = 0;
+        const auto [stop, failure] = std::from_chars(digits, end, pid);
+        if (failure != std::errc() || stop == end || *stop != '-' || ProcessExists(pid)) {
+            continue;
+        }
+        struct stat info {};
+        if (fstatat(dirfd(dir.get()), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            S_ISREG(info.st_mode)) {
+            unlinkat(dirfd(dir.get()), name.c_str(), 0);
+        }
+    }
 }
 
 int RemoveFile(const std::string& path) {

@@ -11,10 +11,12 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <ctime>
 #include <initializer_list>
+#include <string_view>
 
 extern char** environ;
 
@@ -68,8 +70,29 @@ std::vector<char*> ArgumentVector(const std::vector<std::string>& arguments) {
     return argv;
 }
 
-int SpawnDirect(const std::vector<char*>& argv, const int handles[3], bool ownProcessGroup,
-                int& pid) {
+// This process's environment, with the given entries in place of those of the same names.
+std::vector<char*> EnvironmentVector(const std::vector<std::string>& entries) {
+    std::vector<char*> envp;
+    for (char** entry = environ; *entry != nullptr; ++entry) {
+        const std::string_view present = *entry;
+        const std::string_view name = present.substr(0, present.find('='));
+        const bool replaced = std::any_of(entries.begin(), entries.end(), [&](const auto& given) {
+            return given.size() > name.size() && given.compare(0, name.size(), name) == 0 &&
+                   given[name.size()] == '=';
+        });
+        if (!replaced) {
+            envp.push_back(*entry);
+        }
+    }
+    for (const std::string& given : entries) {
+        envp.push_back(const_cast<char*>(given.c_str()));
+    }
+    envp.push_back(nullptr);
+    return envp;
+}
+
+int SpawnDirect(const std::vector<char*>& argv, char* const* envp, const int handles[3],
+                bool ownProcessGroup, int& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
@@ -94,7 +117,7 @@ int SpawnDirect(const std::vector<char*>& argv, const int handles[3], bool ownPr
     }
     posix_spawnattr_setflags(&attributes, spawnFlags);
     pid_t child = -1;
-    const int result = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), environ);
+    const int result = posix_spawn(&child, argv[0], &actions, &attributes, argv.data(), envp);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     pid = result == 0 ? child : -1;
@@ -104,7 +127,7 @@ int SpawnDirect(const std::vector<char*>& argv, const int handles[3], bool ownPr
 // posix_spawn cannot ask for a parent-death signal, so this start forks and sets it in the
 // child. Between fork and exec only async-signal-safe calls are made; an exec failure comes
 // back through a close-on-exec pipe.
-int SpawnEndingWithParent(const std::vector<char*>& argv, const int handles[3],
+int SpawnEndingWithParent(const std::vector<char*>& argv, char* const* envp, const int handles[3],
                           bool ownProcessGroup, int& pid) {
     int report[2] = {-1, -1};
     if (!MakePipe(report)) {
@@ -132,7 +155,7 @@ int SpawnEndingWithParent(const std::vector<char*>& argv, const int handles[3],
             dup2(handles[target], target);
         }
         close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-        execve(argv[0], argv.data(), environ);
+        execve(argv[0], argv.data(), envp);
         const int failure = errno;
         (void)!write(report[1], &failure, sizeof failure);
         _exit(127);
@@ -167,10 +190,12 @@ int Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options
     }
     const int handles[3] = {pipes.in[0], pipes.out[1], merge ? pipes.out[1] : pipes.err[1]};
     const std::vector<char*> argv = ArgumentVector(arguments);
+    const std::vector<char*> envp = EnvironmentVector(options.environment);
     int pid = -1;
-    const int started = options.endWithParent
-                            ? SpawnEndingWithParent(argv, handles, options.ownProcessGroup, pid)
-                            : SpawnDirect(argv, handles, options.ownProcessGroup, pid);
+    const int started =
+        options.endWithParent
+            ? SpawnEndingWithParent(argv, envp.data(), handles, options.ownProcessGroup, pid)
+            : SpawnDirect(argv, envp.data(), handles, options.ownProcessGroup, pid);
     if (started != 0) {
         return -2;
     }

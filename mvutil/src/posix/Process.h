@@ -19,6 +19,9 @@ struct SpawnOptions {
     bool mergeError = true;        // standard error on the output pipe
     bool endWithParent = false;    // sent SIGTERM when the calling thread ends
     bool ownProcessGroup = false;  // leads a new process group
+    // "NAME=value" entries the child gets besides (or instead of the same names in) this
+    // process's environment.
+    std::vector<std::string> environment;
 };
 
 // Starts arguments[0] (a path, not searched on PATH) with the arguments, no shell. The child
