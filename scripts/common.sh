@@ -3,7 +3,7 @@
 
 MORVANE_PACKAGES=(
     build-essential cmake ninja-build pkg-config
-    libavformat-dev libavcodec-dev libavutil-dev ffmpeg
+    libavformat-dev libavcodec-dev libavutil-dev libswscale-dev ffmpeg
     qt6-base-dev libpugixml-dev libsqlite3-dev
     libgtest-dev libgmock-dev libbenchmark-dev
     fonts-liberation nlohmann-json3-dev libcli11-dev

@@ -5,10 +5,8 @@
 #include <limits>
 
 #include "contract/EncoderContract.h"
-#include "engine/OutputPathProposal.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CCommandLineUtil.h"
-#include "mvutil/CFileUtil.h"
 #include "mvutil/CStringBuilder.h"
 #include "mvutil/CStringUtil.h"
 
@@ -286,7 +284,8 @@ void AddIfSet(PieceList& pieces, const char* word, const std::string& value) {
 
 }  // namespace
 
-std::string EncoderCommand::BuildCommandLine(const SourceFacts& source, std::string& outputPath,
+std::string EncoderCommand::BuildCommandLine(const SourceFacts& source,
+                                             const std::string& outputPath,
                                              const ProfileParameters& parameters) {
     PieceList pieces;
     pieces.Add(CCommandLineUtil::QuoteArgument(GetEncoderPath()));
@@ -304,11 +303,6 @@ std::string EncoderCommand::BuildCommandLine(const SourceFacts& source, std::str
     if (parameters.sizeLimit > 0) {
         pieces.AddOption(std::string(EncoderContract::SIZE_LIMIT_OPTION).c_str(),
                          std::to_string(parameters.sizeLimit));
-    }
-    // A name is taken by whatever has it: a file, a link, even a dangling one.
-    if (!EqualsIgnoreCase(parameters.itemTypeName, "picture") && parameters.renameIfExists == 1 &&
-        CFileUtil::GetIsNameTaken(CFileUtil::GetFullPath(outputPath)) == 1) {
-        outputPath = MakeUniqueOutputPath(outputPath, parameters.renamePostfix);
     }
     pieces.Add("-y");
     return pieces.Close(CCommandLineUtil::QuoteArgument(outputPath));
@@ -384,32 +378,4 @@ std::string EncoderCommand::LetterboxSizeOption(const SourceFacts& source,
 std::string EncoderCommand::CropSizeOption(const SourceFacts& source, const std::string& frameSize,
                                            const std::string& aspect) {
     return FitFrame(source, frameSize, aspect, FitMode::Crop);
-}
-
-std::string EncoderCommand::MakeUniqueOutputPath(const std::string& outputPath,
-                                                 const std::string& postfix) {
-    // Candidates lie in the canonical folder, the only spelling the file test matches. A file
-    // directly under "/" has the directory "." by the splitting rule; its candidates must stay
-    // under "/", not move to the working folder.
-    const std::string fullPath = CFileUtil::GetFullPath(outputPath);
-    const std::string directory = CFileUtil::GetParentFolder(fullPath);
-    const std::string title = CFileUtil::GetFileTitle(fullPath);
-    const std::string extension = CFileUtil::GetFileExtension(fullPath);
-    // A name without a dot gets candidates without one: "a" and "a." are two files here.
-    const std::string dot = CFileUtil::GetFileName(fullPath) == title ? "" : ".";
-    // The title gives way when a name would pass the folder entry's limit.
-    const auto candidate = [&](const std::string& tail) {
-        return CFileUtil::JoinPath(directory,
-                                   OutputPathProposal::FitName(title, tail + dot + extension));
-    };
-
-    std::string path = candidate("");
-    if (CFileUtil::GetIsNameTaken(path) == 0) {
-        return path;
-    }
-    path = candidate(postfix);
-    for (Int64 counter = 1; CFileUtil::GetIsNameTaken(path) == 1; ++counter) {
-        path = candidate(postfix + "(" + std::to_string(counter) + ")");
-    }
-    return path;
 }

@@ -13,9 +13,9 @@
 // whatever characters they hold; profile values are written as they stand.
 class EncoderCommand {
 public:
-    // Never fails: missing or unusable facts drop options. When the profile asks for a free
-    // name and the output file exists, outputPath is replaced by the name the line uses.
-    static std::string BuildCommandLine(const SourceFacts& source, std::string& outputPath,
+    // Never fails: missing or unusable facts drop options. The output is written as given; a
+    // free name in place of an existing file is chosen before (RunPreparation).
+    static std::string BuildCommandLine(const SourceFacts& source, const std::string& outputPath,
                                         const ProfileParameters& parameters);
 
     // The encoder program in the program folder.
@@ -40,10 +40,4 @@ public:
                                            const std::string& aspect);
     static std::string CropSizeOption(const SourceFacts& source, const std::string& frameSize,
                                       const std::string& aspect);
-
-    // The first of dir/title.ext, dir/title<postfix>.ext, dir/title<postfix>(1).ext, ... for
-    // which no file exists, dir being the output's canonical folder. A name without a dot gets
-    // candidates without one (dir/title<postfix>).
-    static std::string MakeUniqueOutputPath(const std::string& outputPath,
-                                            const std::string& postfix);
 };

@@ -32,6 +32,7 @@ struct EncoderProcess::Run {
     EncoderContract::LineSplitter lines{"\r", "\n"};
     // The reason the encoder gave in its failure line, as it wrote it.
     std::string failureReason;
+    StopTiming stopTiming;
 
     // The owner's thread writes the stop request to the encoder's input while the worker reads
     // the output: the input and these flags are guarded by the mutex, everything else of the
@@ -109,8 +110,7 @@ EncoderProcess::WorkerResult EncoderProcess::Run::Execute() {
             std::lock_guard<std::mutex> lock(mutex);
             child.CloseInput();
         }
-        child.ScheduleTermination(EncoderContract::ENGINE_STOP_GRACE_MS,
-                                  EncoderContract::ENGINE_KILL_GRACE_MS);
+        child.ScheduleTermination(stopTiming.stopGraceMs, stopTiming.killGraceMs);
         try {
             child.ReadToEnd([](const std::string&, const std::string&) {}, kTickMs, [] {});
         } catch (const std::exception&) {
@@ -125,15 +125,14 @@ EncoderProcess::WorkerResult EncoderProcess::Run::Execute() {
 
 void EncoderProcess::Run::Supervise() {
     bool terminationScheduled = false;
-    child.ReadToEnd([this](const std::string& output, const std::string&) { Consume(output); },
-                    kTickMs,
-                    [this, &terminationScheduled] {
-                        if (!terminationScheduled && IsStopRequested()) {
-                            terminationScheduled = true;
-                            child.ScheduleTermination(EncoderContract::ENGINE_STOP_GRACE_MS,
-                                                      EncoderContract::ENGINE_KILL_GRACE_MS);
-                        }
-                    });
+    child.ReadToEnd(
+        [this](const std::string& output, const std::string&) { Consume(output); }, kTickMs,
+        [this, &terminationScheduled] {
+            if (!terminationScheduled && IsStopRequested()) {
+                terminationScheduled = true;
+                child.ScheduleTermination(stopTiming.stopGraceMs, stopTiming.killGraceMs);
+            }
+        });
     // A last line without its line end still counts.
     std::string latestProgress;
     lines.Finish([&](const std::string& line) { EndLine(line, latestProgress); });
@@ -179,8 +178,7 @@ ConversionOutcome EncoderProcess::Run::Judge(bool faulted, std::string& reason) 
     }
     // An encoder that had to be ended did not finish its output.
     if (child.WasTerminated()) {
-        reason = "the encoder did not end within " +
-                 std::to_string(EncoderContract::ENGINE_STOP_GRACE_MS / 1000) +
+        reason = "the encoder did not end within " + std::to_string(stopTiming.stopGraceMs / 1000) +
                  " s of the stop and had to be ended";
     } else if (faulted) {
         reason = "Error detected.";
@@ -323,6 +321,7 @@ void EncoderProcess::PrepareRun(const std::string& commandLine,
     m_current.run->outputRule = outputRule;
     m_current.run->progress = std::move(progress);
     m_current.run->onEnded = m_onRunEnded;
+    m_current.run->stopTiming = m_stopTiming;
     m_commandLine = commandLine;
 }
 

@@ -6,6 +6,7 @@
 #include <thread>
 #include <vector>
 
+#include "contract/EncoderContract.h"
 #include "engine/ConversionProgress.h"
 #include "profiles/ProfileParameters.h"
 
@@ -14,11 +15,20 @@
 // the run's progress record up to date.
 //
 // Nothing here makes its caller wait for an encoder. A stop is asked of the run's own encoder
-// through its standard input (no other run hears of it); the worker gives the encoder
-// EncoderContract::ENGINE_STOP_GRACE_MS to end and then terminates it. A new run may start
+// through its standard input (no other run hears of it); the worker gives the encoder the stop
+// timing's grace (EncoderContract::ENGINE_STOP_GRACE_MS unless set) to end and then terminates
+// it. A new run may start
 // while an earlier one is still ending: that one goes on ending on its own thread.
 class EncoderProcess {
 public:
+    // How long a stopped encoder is given before SIGTERM, and after it before SIGKILL: the
+    // contract's values (whose static_assert keeps the first above the encoder's own budget)
+    // unless a test shortens them to see the escalation in milliseconds.
+    struct StopTiming {
+        int stopGraceMs = EncoderContract::ENGINE_STOP_GRACE_MS;
+        int killGraceMs = EncoderContract::ENGINE_KILL_GRACE_MS;
+    };
+
     EncoderProcess() = default;
     // Stops every run still going and lets it end on its own (see ReleaseRuns).
     ~EncoderProcess();
@@ -46,6 +56,8 @@ public:
     // final (outcome, exit status and reason set). Not called for a run that a later one
     // replaced, nor after this object is gone. It must not wait for the run's owner.
     void SetRunEndedCallback(std::function<void()> callback);
+    // The grace before SIGTERM and before SIGKILL for the runs started from now on.
+    void SetStopTiming(const StopTiming& timing) { m_stopTiming = timing; }
 
     // Asks the current run's encoder to stop, and returns at once. The run then ends as
     // stopped when the encoder finalised its output, and as failed when it had to be ended.
@@ -85,5 +97,6 @@ private:
     Worker m_current;
     std::vector<Worker> m_ending;  // earlier runs still ending
     std::function<void()> m_onRunEnded;
+    StopTiming m_stopTiming;
     std::string m_commandLine;
 };

@@ -1,6 +1,6 @@
 #include "engine/OutputPathProposal.h"
 
-#include "engine/EncoderCommand.h"
+#include "engine/OutputName.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 
@@ -28,8 +28,8 @@ std::string OutputPathProposal::MakeOutputPath(const std::string& sourcePath,
     // The existence test matches only the canonical spelling of the folder, so a folder reached
     // through a link would never find a name taken.
     const std::string first = CFileUtil::GetFullPath(
-        Join(folder, FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
-    return EncoderCommand::MakeUniqueOutputPath(first, postfix);
+        Join(folder, OutputName::FitName(CFileUtil::GetFileTitle(sourcePath), "." + extension)));
+    return OutputName::MakeUniqueOutputPath(first, postfix);
 }
 
 // A relative folder ("." of a bare file name) would mean whatever the working folder happens to
@@ -42,8 +42,4 @@ bool OutputPathProposal::IsUsableFolder(const std::string& folder) {
 std::string OutputPathProposal::UsableDefaultFolder(const std::string& defaultOutputFolder) {
     return IsUsableFolder(defaultOutputFolder) ? defaultOutputFolder
                                                : CAppUtil::GetMyDocumentFolder();
-}
-
-std::string OutputPathProposal::FitName(const std::string& title, const std::string& tail) {
-    return CFileUtil::FitFileName(title, tail);
 }

@@ -1,9 +1,6 @@
 #pragma once
 
-#include <cstddef>
 #include <string>
-
-#include "mvutil/CFileUtil.h"
 
 // The output file the window (and the command line) proposes for a source: the source's title
 // with the profile's extension, in a writable folder, under the first name no file has yet.
@@ -14,7 +11,7 @@ public:
     // empty, as long as it is absolute and writable; otherwise the default output folder. A
     // default folder that is empty, missing or not writable stands for the documents folder, so
     // a proposal never lands in the root. The folder is spelled canonically. Candidates are
-    // title.ext, title<postfix>.ext, title<postfix>(1).ext, ..., each cut to fit (FitName).
+    // title.ext, title<postfix>.ext, title<postfix>(1).ext, ..., each cut to fit (OutputName).
     // Never fails.
     static std::string MakeOutputPath(const std::string& sourcePath,
                                       const std::string& currentOutputText,
@@ -26,10 +23,4 @@ public:
     static bool IsUsableFolder(const std::string& folder);
     // The default output folder when it is absolute and writable, else the documents folder.
     static std::string UsableDefaultFolder(const std::string& defaultOutputFolder);
-
-    // The longest name a folder entry may have, in bytes.
-    static constexpr std::size_t kMaxNameBytes = CFileUtil::kMaxNameBytes;
-    // title + tail, the title shortened on a UTF-8 character boundary so that the name fits in
-    // kMaxNameBytes; the tail (postfix, counter and extension) is always kept whole.
-    static std::string FitName(const std::string& title, const std::string& tail);
 };

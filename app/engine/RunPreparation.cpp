@@ -1,6 +1,7 @@
 #include "engine/RunPreparation.h"
 
 #include "engine/EncoderCommand.h"
+#include "engine/OutputName.h"
 #include "engine/ProgressEstimate.h"
 #include "engine/SizePlanner.h"
 #include "engine/StartResult.h"
@@ -8,6 +9,7 @@
 #include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CSimpleLogger.h"
+#include "mvutil/CStringUtil.h"
 #include "profiles/ProfileValueCheck.h"
 
 int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
@@ -49,6 +51,7 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         }
         SizePlanner::Apply(planned, fitted);
     }
+    outputPath = ChooseOutputPath(outputPath, parameters);
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
     // Files, not spellings: a link, a hard link or another spelling of the source is the source.
     if (CFileUtil::GetIsSameFile(outputPath, sourcePath) == 1) {
@@ -71,6 +74,18 @@ int RunPreparation::CheckOutputPlace(const std::string& outputPath) {
         return ToCode(StartResult::OutputFolderUnwritable);
     }
     return ToCode(StartResult::Ok);
+}
+
+std::string RunPreparation::ChooseOutputPath(const std::string& outputPath,
+                                             const ProfileParameters& parameters) {
+    // The file test knows a file only by its canonical spelling; "out//a.mp4", "out/../out/a.mp4"
+    // or a linked folder name the same file, which "-y" would otherwise overwrite.
+    if (!CStringUtil::EqualsIgnoreCase(parameters.itemTypeName, "picture") &&
+        parameters.renameIfExists == 1 &&
+        CFileUtil::GetIsNameTaken(CFileUtil::GetFullPath(outputPath)) == 1) {
+        return OutputName::MakeUniqueOutputPath(outputPath, parameters.renamePostfix);
+    }
+    return outputPath;
 }
 
 int RunPreparation::CheckStreams(const MediaInfo& source, const ProfileParameters& parameters) {

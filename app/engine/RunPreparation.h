@@ -22,6 +22,11 @@ public:
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
                        double& duration, SizePlan* plan = nullptr);
+
+    // The output the run writes: a free name (OutputName) in place of an existing file when the
+    // profile asks for one (rename-if-exists 1; pictures never), else the path as given.
+    static std::string ChooseOutputPath(const std::string& outputPath,
+                                        const ProfileParameters& parameters);
     // What stands against writing the output before anything runs: StartResult::Ok,
     // OutputNotFile or OutputFolderUnwritable.
     static int CheckOutputPlace(const std::string& outputPath);

@@ -6,6 +6,7 @@
 #include <QPushButton>
 
 #include "ui/ProgramIcon.h"
+#include "ui/StartOptions.h"
 
 AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     setWindowTitle(QStringLiteral("About Morvane"));
@@ -13,7 +14,9 @@ AboutDialog::AboutDialog(QWidget* parent) : QDialog(parent) {
     auto* icon = new QLabel(this);
     icon->setPixmap(ProgramIcon::Get().pixmap(48, 48));
     icon->setAlignment(Qt::AlignTop);
-    auto* version = new QLabel(QStringLiteral("Morvane Version 1.0"), this);
+    auto* version = new QLabel(
+        QStringLiteral("Morvane Version %1").arg(QString::fromLatin1(StartOptions::Version())),
+        this);
     auto* about = new QLabel(QStringLiteral("Converts video files for the players you use."), this);
     auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok, this);
     connect(buttons, &QDialogButtonBox::accepted, this, &QDialog::accept);

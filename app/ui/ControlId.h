@@ -27,7 +27,9 @@ constexpr int kHomeLink = 1032;
 constexpr int kSeparator = 1033;
 constexpr int kOpenFolder = 1034;  // OpenFolderOffer
 constexpr int kDeletePart = 1035;  // DeletePartOffer, in the place of kOpenFolder
-constexpr int kSizeLimitBox = 1037;
-constexpr int kSizeLimitLabel = 1038;
+constexpr int kSourceFacts = 1036;
+constexpr int kSourcePicture = 1037;
+constexpr int kSizeLimitBox = 1038;
+constexpr int kSizeLimitLabel = 1039;
 
 }  // namespace ControlId

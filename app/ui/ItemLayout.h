@@ -16,4 +16,7 @@ struct ItemLayout {
     int autoWrapped = 1;  // read and kept; nothing depends on it
     int visible = 1;
     ItemAlign align = ItemAlign::Left;
+    // When the window hides the control, the rows below it close up (the queue while it is
+    // empty).
+    int collapse = 0;
 };

@@ -2,7 +2,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QDir>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QFileDialog>
@@ -15,6 +14,7 @@
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QShortcut>
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
@@ -24,11 +24,10 @@
 #include <vector>
 
 #include "engine/ConversionProgress.h"
+#include "engine/OutputField.h"
 #include "engine/OutputPathProposal.h"
-#include "engine/ProgressEstimate.h"
 #include "engine/SizeLimitChoice.h"
 #include "engine/SizeLimitText.h"
-#include "engine/StartResult.h"
 #include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -40,14 +39,17 @@
 #include "ui/DeletePartOffer.h"
 #include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
+#include "ui/FittedLayout.h"
 #include "ui/FontFactory.h"
 #include "ui/LinkColours.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
 #include "ui/OpenFolderOffer.h"
+#include "ui/ProfileBox.h"
 #include "ui/ProgramIcon.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
+#include "ui/SourcePreview.h"
 #include "ui/StatusLabel.h"
 #include "ui/UrlOpener.h"
 
@@ -63,11 +65,6 @@ constexpr int kTemplateHeight = 460;
 // The top buttons in the order of their catalogue indexes 1 to 5.
 constexpr int kTopButtons[] = {kTopButton1, kTopButton2, kTopButton3, kTopButton4, kTopButton5};
 
-std::string FileInFolder(const std::string& folder, const std::string& title,
-                         const std::string& extension) {
-    return CFileUtil::JoinPath(folder, title + "." + extension);
-}
-
 // A caption without its mnemonic marks: "S&ave as" is "Save as", "&&" is "&".
 std::string WithoutMnemonic(const std::string& caption) {
     std::string text;
@@ -78,16 +75,6 @@ std::string WithoutMnemonic(const std::string& caption) {
         text += caption[i];
     }
     return text;
-}
-
-// A typed path as the user meant it: surrounding blanks dropped and a leading "~" standing for
-// the home folder, as in a shell.
-std::string TypedPath(const std::string& typed) {
-    QString path = QString::fromStdString(typed).trimmed();
-    if (path == QLatin1String("~") || path.startsWith(QLatin1String("~/"))) {
-        path.replace(0, 1, QDir::homePath());
-    }
-    return path.toStdString();
 }
 
 bool IsEnter(const QKeyEvent* event) {
@@ -104,7 +91,7 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 
 MainWindow::~MainWindow() {
     // The rest of the window is going: a run that ends from now on tells nobody.
-    m_controller.SetRunEndedCallback(nullptr);
+    m_presenter.GetController().SetRunEndedCallback(nullptr);
 }
 
 QWidget* MainWindow::GetControl(int id) const {
@@ -131,9 +118,9 @@ void MainWindow::CreateControls() {
                    kTopButton3, kTopButton4, kTopButton5}) {
         add(id, new QPushButton(this));
     }
-    m_profileBox = static_cast<QComboBox*>(add(kProfileBox, new QComboBox(this)));
-    m_profileBox->setEditable(true);
-    m_profileBox->setInsertPolicy(QComboBox::NoInsert);
+    m_profileBox = static_cast<ProfileBox*>(add(kProfileBox, new ProfileBox(this)));
+    add(kSourceFacts, new StatusLabel(this, Qt::ElideRight));
+    add(kSourcePicture, new QLabel(this));
     m_sizeLimitBox = static_cast<QComboBox*>(add(kSizeLimitBox, new QComboBox(this)));
     m_sizeLimitBox->setEditable(true);
     m_sizeLimitBox->setInsertPolicy(QComboBox::NoInsert);
@@ -177,7 +164,7 @@ void MainWindow::CreateControls() {
     connect(static_cast<QLineEdit*>(GetControl(kSourcePath)), &QLineEdit::editingFinished, this,
             &MainWindow::OnSourceTyped);
     connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::editingFinished, this,
-            &MainWindow::UpdateOutputName);
+            &MainWindow::OnOutputEdited);
     connect(static_cast<QLineEdit*>(GetControl(kSearchWords)), &QLineEdit::returnPressed, this,
             &MainWindow::OnSearch);
     // Queued, so the window hears of a run's end on its own thread, whichever thread told it.
@@ -188,6 +175,17 @@ void MainWindow::CreateControls() {
     }
     connect(static_cast<QPushButton*>(GetControl(kSearchButton)), &QPushButton::clicked, this,
             &MainWindow::OnSearch);
+
+    // Ctrl+Return starts a conversion from any field; it never stops one, so a slip of the
+    // keyboard cannot end a run.
+    for (const QKeySequence& keys :
+         {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
+        connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
+            if (!m_presenter.IsRunning()) {
+                OnConvert();
+            }
+        });
+    }
 
     m_progressTimer = new QTimer(this);
     m_captureTimer = new QTimer(this);
@@ -211,16 +209,21 @@ void MainWindow::OnInitDialog() {
     m_languagePack = CLanguagePack::GetInstance();
     m_catalogue = ProfileCatalogue::GetInstance();
     m_layout = SkinLayout::GetInstance();
-    m_controller.SetRegistryPath(m_settings.GetRegPath());
+    m_preview =
+        new SourcePreview(static_cast<StatusLabel*>(GetControl(kSourceFacts)),
+                          static_cast<QLabel*>(GetControl(kSourcePicture)), *m_languagePack, this);
+    connect(m_preview, &SourcePreview::SourceRead, this, &MainWindow::OnSourceRead);
+    m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
+                                                  m_catalogue->GetDefaultOutputFolder());
+    m_presenter.GetController().SetRegistryPath(m_settings.GetRegPath());
     // Called on the encoder's thread; the queued signal brings the end to the window's thread,
     // so it is shown at once rather than at the next poll.
-    m_controller.SetRunEndedCallback([this] { emit RunEnded(); });
+    m_presenter.GetController().SetRunEndedCallback([this] { emit RunEnded(); });
 
     ApplyLayout();
     FillLinkList();
     // The keyboard starts where the work starts.
     GetControl(kSourcePath)->setFocus();
-    m_converting = 0;
     setAcceptDrops(true);
     if (m_layout->IsCaptureMode()) {
         SetTimer(CAPTURE_TIMER_ID);
@@ -260,9 +263,6 @@ void MainWindow::ApplyLayout() {
     m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
     SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
 
-    SkinPlacement::ResizeWindow(this, *m_layout, SkinPlacement::kMainDialog);
-    // The controls sit at fixed places, so the window keeps its size.
-    setFixedSize(size());
     SkinPlacement::PlaceControls(*m_layout, SkinPlacement::kMainDialog, m_controls,
                                  SkinPlacement::MainWindowSteps());
     // A top button without a catalogue entry would do nothing: it is not offered at all.
@@ -273,6 +273,20 @@ void MainWindow::ApplyLayout() {
     }
     FillProfileBox();
     FillSizeLimitBox();
+    const DialogLayout* dialog = m_layout->GetDialog(SkinPlacement::kMainDialog);
+    if (dialog != nullptr && dialog->width > 0 && dialog->height > 0) {
+        // Sized for the user's font, screen and language, and free to grow.
+        setWindowFlag(Qt::WindowMinMaxButtonsHint, true);
+        for (int id : {kConvert, kHomeLink}) {
+            FittedLayout::ScaleFixedFont(GetControl(id), font());
+        }
+        m_fitted = new FittedLayout(this, *dialog, m_controls);
+        m_fitted->Fit();
+        m_fitted->PlaceLike(kDeletePart, kOpenFolder);
+    } else {
+        // Without a layout the controls have no places to follow: the window keeps its size.
+        setFixedSize(size());
+    }
     SetUpKeyboardAndNames();
 }
 
@@ -295,6 +309,8 @@ void MainWindow::SetUpKeyboardAndNames() {
     for (const auto& [controlId, textId] : names) {
         GetControl(controlId)->setAccessibleName(QString::fromStdString(Text(textId)));
     }
+    // A screen reader names the editable box by its line: "Profile", not the title typed.
+    m_profileBox->lineEdit()->setAccessibleName(m_profileBox->accessibleName());
     m_homeLink->setAccessibleName(m_homeLink->text());
     // Enter presses a button only while it has the focus: no button is the default.
     for (QPushButton* button : findChildren<QPushButton*>()) {
@@ -350,14 +366,9 @@ void MainWindow::changeEvent(QEvent* event) {
 void MainWindow::FillProfileBox() {
     // Filling is not the user choosing: nothing is remembered or renamed by it.
     const QSignalBlocker quiet(m_profileBox);
+    m_profileBox->Fill(*m_catalogue, *m_languagePack);
     std::vector<std::string> titles;
     m_catalogue->GetTitles(titles);
-    QStringList items;
-    for (const std::string& title : titles) {
-        items << QString::fromStdString(title);
-    }
-    items.sort(Qt::CaseInsensitive);
-    m_profileBox->addItems(items);
 
     QString text = QString::fromStdString(m_settings.GetLastProfileItem()).trimmed();
     if (text.isEmpty() && !titles.empty()) {
@@ -434,14 +445,15 @@ void MainWindow::showEvent(QShowEvent* event) {
 
 void MainWindow::OfferUpdate() {
     std::string url;
-    if (m_controller.ShouldOfferUpdate(url) != 1 || url.empty()) {
+    ConversionController& controller = m_presenter.GetController();
+    if (controller.ShouldOfferUpdate(url) != 1 || url.empty()) {
         return;
     }
     // Declining stores nothing, so the offer comes again at the next start.
     if (AskQuestion(Text(kUpdateTitle), Text(kUpdateMessage), Text(kAcceptText),
                     Text(kDeclineText)) == MessageDialog::kMiddleButton) {
         UrlOpener::Current().Open(url);
-        m_controller.MarkUpdateOffered();
+        controller.MarkUpdateOffered();
     }
 }
 
@@ -463,7 +475,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::reject() {
-    if (m_converting != 0 && !m_stopping) {
+    if (m_presenter.IsRunning() && !m_presenter.IsStopping()) {
         if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
                         Text(kNoText)) != MessageDialog::kMiddleButton) {
             return;
@@ -499,28 +511,71 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     // A new source always gets a new proposal, in the folder the output was going to.
     const std::string current = FieldText(kOutputPath);
     const std::string wantedFolder = CFileUtil::GetParentFolder(current.empty() ? path : current);
-    const std::string output = MakeOutputPath(path, current);
-    m_source = path;
-    m_proposal = output;
+    const std::string output = m_outputField->ChooseSource(path, ProfileExtension());
     SetFieldText(kSourcePath, path);
     SetFieldText(kOutputPath, output);
     m_settings.SetLastSourceDirectory(CFileUtil::GetFileDirectory(path));
+    ClearLastRun();
+    // The proposal goes elsewhere when its folder cannot take a file; the user is told where.
+    if (!OutputPathProposal::IsUsableFolder(wantedFolder)) {
+        SetStatus(Format(kProposalMovedFormat,
+                         {QString::fromStdString(CFileUtil::GetParentFolder(output))}));
+    }
+    m_profileBox->MarkFit([](ProfileItemType) { return SourceFit::Result::Fits; }, *m_languagePack);
+    m_preview->Read(path);
+}
+
+void MainWindow::ClearLastRun() {
+    if (m_presenter.IsRunning()) {
+        return;
+    }
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
-    // The proposal goes elsewhere when its folder cannot take a file; the user is told where.
-    SetStatus(OutputPathProposal::IsUsableFolder(wantedFolder)
-                  ? Text(kReadyText)
-                  : Format(kProposalMovedFormat,
-                           {QString::fromStdString(CFileUtil::GetParentFolder(output))}));
+    m_openFolder->Withdraw();
+    m_deletePart->Withdraw();
+    SetStatus(Text(kReadyText));
+}
+
+void MainWindow::OnSourceRead() {
+    m_profileBox->MarkFit([this](ProfileItemType type) { return m_preview->Fit(type); },
+                          *m_languagePack);
+    ShowFit();
+}
+
+void MainWindow::ShowFit() {
+    if (m_presenter.IsRunning()) {
+        return;
+    }
+    const std::shared_ptr<const SourceReading> reading = m_preview->GetReading();
+    if (reading == nullptr) {
+        return;
+    }
+    if (!reading->IsReadable()) {
+        SetStatus(Text(kUnreadableSourceText));
+        return;
+    }
+    const ProfileItem* profile =
+        m_catalogue->FindItem(RunPresenter::FindProfileTitle(*m_catalogue, ProfileText()));
+    const SourceFit::Result fit =
+        profile == nullptr ? SourceFit::Result::Fits : m_preview->Fit(profile->type);
+    SetStatus(fit == SourceFit::Result::NoPicture ? Text(kNoPictureText)
+              : fit == SourceFit::Result::NoSound ? Text(kNoSoundText)
+                                                  : Text(kReadyText));
+}
+
+void MainWindow::SetSourceReadFunction(
+    std::function<void(SourceReading&, const std::atomic<bool>&)> read) {
+    m_preview->SetReadFunction(std::move(read));
 }
 
 void MainWindow::OnSourceTyped() {
     const std::string typed = FieldText(kSourcePath);
-    if (m_converting != 0 || TypedPath(typed).empty() || typed == m_source) {
+    const std::string& source = m_outputField->GetSource();
+    if (m_presenter.IsRunning() || OutputField::TypedPath(typed).empty() || typed == source) {
         return;
     }
-    const std::string path = CFileUtil::GetFullPath(TypedPath(typed));
-    if (path == m_source) {
+    const std::string path = CFileUtil::GetFullPath(OutputField::TypedPath(typed));
+    if (path == source) {
         return;
     }
     if (!CFileUtil::GetIsFileExist(path)) {
@@ -531,7 +586,7 @@ void MainWindow::OnSourceTyped() {
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (files.empty() || m_converting) {
+    if (files.empty() || m_presenter.IsRunning()) {
         return;
     }
     // As with a typed path: a file that is not there is named, and nothing else changes.
@@ -554,55 +609,28 @@ void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConn
     m_announcer = new DesktopRunAnnouncer(session, system, this);
 }
 
-std::string MainWindow::MakeOutputPath(const std::string& sourcePath,
-                                       const std::string& outputText) const {
-    return OutputPathProposal::MakeOutputPath(sourcePath, outputText, ProfileExtension(),
-                                              m_catalogue->GetRenamePostfix(),
-                                              m_catalogue->GetDefaultOutputFolder());
-}
-
 void MainWindow::OnOutputBrowse() {
-    std::string folder = FieldText(kOutputPath);
-    if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
-        folder = DefaultOutputFolder();
-    }
     const std::string extension = ProfileExtension();
-    const std::string filter =
-        extension.empty() ? std::string("*|*|") : "*." + extension + "|*." + extension + "|";
     const std::string chosen =
-        ChooseSaveFile(WithoutMnemonic(Text(kOutputLabelText)), folder, filter);
-    if (chosen.empty()) {
-        return;
-    }
+        ChooseSaveFile(WithoutMnemonic(Text(kOutputLabelText)), m_outputField->SaveAsFolder(),
+                       OutputField::SaveAsFilter(extension));
     const std::string directory = CFileUtil::GetFileDirectory(chosen);
-    if (!CFileUtil::GetIsDirectoryExist(directory)) {
+    if (chosen.empty() || !CFileUtil::GetIsDirectoryExist(directory)) {
         return;
     }
-    // The profile's extension replaces whatever extension was typed, and a taken name gives way
-    // to the free one the conversion will write.
-    const std::string output =
-        extension.empty() ? chosen
-                          : FileInFolder(directory, CFileUtil::GetFileTitle(chosen), extension);
-    SetFieldText(kOutputPath, FollowProfile(output));
+    ShowOutput(m_outputField->ChooseSaveAs(chosen, extension));
     m_settings.SetLastDestDirectory(directory);
 }
 
-void MainWindow::UpdateOutputName() {
-    const std::string output = FieldText(kOutputPath);
-    if (m_converting != 0 || output.empty()) {
-        return;
+void MainWindow::OnOutputEdited() {
+    if (!m_presenter.IsRunning()) {
+        ShowOutput(m_outputField->Edit(ProfileExtension()));
     }
-    // The window's own proposal is made again for the source (its name may have been taken
-    // meanwhile, by the last run for one); a name of the user's keeps its title.
-    std::string followed;
-    if (output == m_proposal && !m_source.empty()) {
-        followed = MakeOutputPath(m_source, output);
-        m_proposal = followed;
-    } else {
-        followed = FollowProfile(TypedPath(output));
-    }
-    if (followed != output) {
-        SetFieldText(kOutputPath, followed);
+}
+
+void MainWindow::ShowOutput(const std::string& output) {
+    if (output != FieldText(kOutputPath)) {
+        SetFieldText(kOutputPath, output);
     }
 }
 
@@ -611,7 +639,7 @@ void MainWindow::OnProfileSelected(int index) {
 }
 
 void MainWindow::OnProfileTyped(const QString& text) {
-    const std::string title = FindProfileTitle(text.toStdString());
+    const std::string title = RunPresenter::FindProfileTitle(*m_catalogue, text.toStdString());
     if (!title.empty()) {
         OnProfileChanged(title);
     }
@@ -621,44 +649,16 @@ void MainWindow::OnProfileChanged(const std::string& title) {
     if (!CStringUtil::EqualsIgnoreCase(title, m_settings.GetLastProfileItem())) {
         m_settings.SetLastProfileItem(title);
     }
-    UpdateOutputName();
-}
-
-std::string MainWindow::FollowProfile(const std::string& output) const {
-    const std::string extension = ProfileExtension();
-    if (output.empty() || extension.empty()) {
-        return output;
+    if (!m_presenter.IsRunning()) {
+        ShowOutput(m_outputField->ChangeProfile(ProfileExtension()));
     }
-    // A folder the user named is kept even when no file can be made in it: the run then says
-    // so, naming the folder, rather than write somewhere else.
-    if (output.front() == '/' &&
-        !CFileUtil::GetFolderWriteError(CFileUtil::GetFileDirectory(output)).empty()) {
-        return output;
-    }
-    // The output names its own title and folder.
-    return OutputPathProposal::MakeOutputPath(output, output, extension,
-                                              m_catalogue->GetRenamePostfix(),
-                                              m_catalogue->GetDefaultOutputFolder());
-}
-
-std::string MainWindow::FindProfileTitle(const std::string& text) const {
-    const std::string trimmed = QString::fromStdString(text).trimmed().toStdString();
-    std::vector<std::string> titles;
-    m_catalogue->GetTitles(titles);
-    const auto exact = std::find(titles.begin(), titles.end(), trimmed);
-    if (exact != titles.end()) {
-        return *exact;
-    }
-    for (const std::string& title : titles) {
-        if (CStringUtil::EqualsIgnoreCase(title, trimmed)) {
-            return title;
-        }
-    }
-    return std::string();
+    ClearLastRun();
+    ShowFit();
 }
 
 void MainWindow::OnOutputChanged() {
     const std::string output = FieldText(kOutputPath);
+    m_outputField->SetText(output);
     if (output.empty()) {
         return;
     }
@@ -669,54 +669,21 @@ void MainWindow::OnOutputChanged() {
     }
 }
 
-bool MainWindow::CanStart() {
-    const std::string source = FieldText(kSourcePath);
-    if (source.empty() || !CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(source))) {
-        ShowMessageBox(Text(kSearchOfferTitle), Text(kNoSourceCaption));
-        return false;
-    }
-    const std::string output = FieldText(kOutputPath);
-    if (output.empty()) {
-        return false;
-    }
-    const std::string folder = CFileUtil::GetFileDirectory(output);
-    if (!CFileUtil::GetIsDirectoryExist(folder)) {
-        ShowMessageBox(Format(kNoOutputFolderFormat, {QString::fromStdString(folder)}),
-                       Text(kNoOutputFolderCaption));
-        return false;
-    }
-    return true;
-}
-
 void MainWindow::OnConvert() {
-    if (m_converting) {
+    if (m_presenter.IsRunning()) {
         OnStop();
         return;
     }
     // A path typed into the source field and not yet confirmed is taken now, with its checks;
-    // a refused one starts nothing, a missing one is named by CanStart.
+    // a refused one starts nothing, a missing one is named by the start checks.
     const std::string typed = FieldText(kSourcePath);
-    if (!typed.empty() && typed != m_source) {
+    if (!typed.empty() && typed != m_outputField->GetSource()) {
         OnSourceTyped();
-        if (FieldText(kSourcePath) != m_source &&
-            CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(TypedPath(typed)))) {
+        if (FieldText(kSourcePath) != m_outputField->GetSource() &&
+            CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(OutputField::TypedPath(typed)))) {
             SetStatus(Text(kFailedText));
             return;
         }
-    }
-    // An unknown profile would convert with settings nobody chose.
-    const std::string profile = FindProfileTitle(ProfileText());
-    if (profile.empty()) {
-        SetStatus(Format(kUnknownProfileFormat, {m_profileBox->currentText()}));
-        return;
-    }
-    if (profile != ProfileText()) {
-        m_profileBox->setCurrentIndex(m_profileBox->findText(QString::fromStdString(profile)));
-    }
-    UpdateOutputName();
-    if (!CanStart()) {
-        SetStatus(Text(kFailedText));
-        return;
     }
     long long sizeLimit = 0;
     if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
@@ -725,85 +692,52 @@ void MainWindow::OnConvert() {
         return;
     }
     OnSizeLimitChanged();
-    m_controller.SetSizeLimit(sizeLimit);
-    SetConverting(1);
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
+    m_presenter.GetController().SetSizeLimit(sizeLimit);
     const std::string source = FieldText(kSourcePath);
-    // Canonical, as the file tests match it: any spelling of an existing file is then seen.
-    std::string output = CFileUtil::GetFullPath(FieldText(kOutputPath));
-    m_runClock.start();
-    const int started = m_controller.Convert(*m_catalogue, source, output, profile, 1);
-    if (started == 0) {
-        // The controller may have chosen a free name instead.
-        SetFieldText(kOutputPath, output);
-        m_run = m_controller.GetProgress();
+    const RunPresenter::StartView view =
+        m_presenter.Start(*m_catalogue, source, *m_outputField, ProfileText());
+    if (!view.profile.empty() && view.profile != ProfileText()) {
+        m_profileBox->setCurrentIndex(m_profileBox->findText(QString::fromStdString(view.profile)));
+    }
+    ShowOutput(m_outputField->GetText());
+    if (view.refusal == RunPresenter::Refusal::None) {
+        LockForRun(true);
+        m_progress->setRange(0, 100);
+        m_progress->setValue(0);
         SetTimer(PROGRESS_TIMER_ID);
         m_openFolder->Withdraw();
         m_deletePart->Withdraw();
-        m_announcer->RunStarted(output);
+        m_announcer->RunStarted(view.output);
         // The plan stands in the status until the first progress, and stays as the bar's tip.
-        const QString plan =
-            sizeLimit > 0 ? QString::fromStdString(DescribePlan(m_run->GetSizePlan())) : QString();
+        const std::shared_ptr<ConversionProgress> run = m_presenter.GetController().GetProgress();
+        const QString plan = sizeLimit > 0 && run != nullptr
+                                 ? QString::fromStdString(DescribePlan(run->GetSizePlan()))
+                                 : QString();
         m_progress->setToolTip(plan);
         if (!plan.isEmpty()) {
             SetStatus(plan.toStdString());
         }
         return;
     }
-    SetConverting(0);
-    SetStatus(Text(kFailedText));
-    ShowSearchOffer(StartFailureReason(started) + "\n\n" + Text(kConversionFailedText),
-                    &ProfileCatalogue::GetConvertFailSearchUrl,
-                    CFileUtil::GetFileExtension(source));
+    if (view.message.id != 0) {
+        ShowMessageBox(Fill(view.message), Fill(view.caption));
+    }
+    SetStatus(Fill(view.status));
+    ShowOffer(view.offer, view.offerMessage, view.searchExtension, "");
 }
 
 void MainWindow::OnStop() {
-    if (m_stopping) {
-        return;
-    }
-    // The run ends once the encoder has finalised the part converted so far; the window keeps
-    // polling to say where it went.
-    m_stopping = true;
-    m_controller.RequestStop();
-    SetStatus(Text(kStoppingText));
-}
-
-std::string MainWindow::StartFailureReason(int code) const {
-    switch (code) {
-        case ToCode(StartResult::NoAudio):
-            return Text(kNoSoundText);
-        case ToCode(StartResult::NoVideo):
-            return Text(kNoPictureText);
-        case ToCode(StartResult::ThreadFailed):
-            return Text(kNoEncoderText);
-        case ToCode(StartResult::OutputIsSource):
-            return Text(kOutputIsSourceText);
-        case ToCode(StartResult::OutputNotFile):
-            return Text(kOutputNotFileText);
-        case ToCode(StartResult::OutputFolderUnwritable): {
-            const std::string folder =
-                CFileUtil::GetParentFolder(CFileUtil::GetFullPath(FieldText(kOutputPath)));
-            return Format(kOutputFolderFormat,
-                          {QString::fromStdString(folder),
-                           QString::fromStdString(CFileUtil::GetFolderWriteError(folder))});
-        }
-        case ToCode(StartResult::SizeUnreachable):
-            return Format(
-                kSizeUnreachableFormat,
-                {QString::fromStdString(SizeLimitText::Format(m_controller.GetSizeLimit()))});
-        default:
-            return Text(kUnreadableSourceText);
+    if (m_presenter.Stop()) {
+        SetStatus(Text(kStoppingText));
     }
 }
 
-void MainWindow::SetConverting(int flag) {
-    m_converting = flag;
+void MainWindow::LockForRun(bool running) {
     static_cast<QPushButton*>(GetControl(kConvert))
-        ->setText(QString::fromStdString(Text(flag ? kStopText : kConvertText)));
+        ->setText(QString::fromStdString(Text(running ? kStopText : kConvertText)));
     for (int id :
          {kOutputPath, kSourcePath, kOutputBrowse, kSourceBrowse, kProfileBox, kSizeLimitBox}) {
-        GetControl(id)->setEnabled(flag == 0);
+        GetControl(id)->setEnabled(!running);
     }
 }
 
@@ -816,107 +750,65 @@ void MainWindow::OnTimer(int id) {
 }
 
 void MainWindow::PollStatus() {
-    if (m_run == nullptr || m_converting == 0) {
-        return;
-    }
-    if (m_run->IsFinished()) {
-        EndRun();
-    } else if (!m_stopping) {
-        ShowRunProgress();
-    }
-}
-
-void MainWindow::ShowRunProgress() {
-    const ProgressEstimate::Reading reading =
-        ProgressEstimate::Read(*m_run, static_cast<double>(m_runClock.elapsed()) / 1000.0);
-    const QString caption = QString::fromStdString(Text(kCaptionText));
-    if (reading.duration <= 0.0) {
-        // No length to measure against: a busy bar, the time so far and the size written.
-        m_progress->setRange(0, 0);
-        SetStatus(Format(kUnknownLengthFormat,
-                         {QString::fromStdString(ProgressEstimate::FormatClock(reading.elapsed)),
-                          QString::fromStdString(ProgressEstimate::FormatSize(
-                              std::max<std::int64_t>(reading.outputBytes, 0)))}));
-        setWindowTitle(caption);
-        return;
-    }
-    const QString percent = QString::number(reading.percent);
-    m_progress->setRange(0, 100);
-    m_progress->setValue(reading.percent);
-    const long left = ProgressEstimate::GetSecondsLeft(reading);
-    SetStatus(left < 0
-                  ? CStringUtil::FillPlaceholders(Text(kProgressFormat),
-                                                  {std::to_string(reading.percent)})
-                  : Format(kEstimateFormat, {percent,
-                                             QString::fromStdString(ProgressEstimate::FormatClock(
-                                                 static_cast<double>(left))),
-                                             QString::fromStdString(ProgressEstimate::FormatSpeed(
-                                                 ProgressEstimate::GetSpeed(reading)))}));
-    setWindowTitle(QString::fromStdString(Format(kTitleFormat, {percent, caption})));
-}
-
-void MainWindow::EndRun() {
-    KillTimer(PROGRESS_TIMER_ID);
-    const std::shared_ptr<ConversionProgress> run = std::move(m_run);
-    m_stopping = false;
-    SetConverting(0);
-    setWindowTitle(QString::fromStdString(Text(kCaptionText)));
-    const int position = m_progress->maximum() == 0 ? 0 : m_progress->value();
-    m_progress->setRange(0, 100);
-    m_announcer->RunEnded(run->GetOutcome(), run->GetOutputPath(), isActiveWindow());
-    // The encoder gives a free name when the one it was to take was taken by the end.
-    if (run->GetOutcome() != ConversionOutcome::Failed &&
-        run->GetOutputPath() != FieldText(kOutputPath)) {
-        SetFieldText(kOutputPath, run->GetOutputPath());
-    }
-    switch (run->GetOutcome()) {
-        case ConversionOutcome::Succeeded: {
-            m_progress->setValue(100);
-            std::string finished = Text(kFinishedText);
-            if (const long long limit = run->GetSizePlan().limitBytes; limit > 0) {
-                std::error_code ignored;
-                const auto bytes = static_cast<long long>(
-                    std::filesystem::file_size(run->GetOutputPath(), ignored));
-                finished =
-                    Format(kFitsFormat, {QString::fromStdString(SizeLimitText::Format(bytes)),
-                                         QString::fromStdString(SizeLimitText::Format(limit))});
-            }
-            // The encoder's warning is a sentence of its own after the finished text.
-            SetStatus(run->GetWarning().empty() ? finished : finished + " " + run->GetWarning());
-            m_openFolder->Offer(run->GetOutputPath());
+    const RunPresenter::RunView view = m_presenter.Poll();
+    switch (view.state) {
+        case RunPresenter::State::Idle:
+        case RunPresenter::State::Stopping:
             break;
-        }
-        case ConversionOutcome::Stopped: {
-            m_progress->setValue(position);
-            const std::string output = run->GetOutputPath();
-            // The name fits the status line; the Save-as field shows the whole path.
-            const bool saved = CFileUtil::GetIsFileExist(output) == 1;
-            SetStatus(saved ? Format(kStoppedSavedFormat,
-                                     {QString::fromStdString(CFileUtil::GetFileName(output))})
-                            : Text(kStoppedNothingText));
-            if (saved) {
-                m_deletePart->Offer(output, [this](const std::string& part) {
+        case RunPresenter::State::Running:
+            m_progress->setRange(0, view.busy ? 0 : 100);
+            if (!view.busy) {
+                m_progress->setValue(view.percent);
+            }
+            SetStatus(Fill(view.status));
+            ShowTitle(view.titlePercent);
+            break;
+        case RunPresenter::State::Ended:
+            KillTimer(PROGRESS_TIMER_ID);
+            LockForRun(false);
+            ShowTitle(-1);
+            m_progress->setRange(0, 100);
+            m_progress->setValue(view.percent);
+            m_announcer->RunEnded(view.outcome, view.output, isActiveWindow());
+            // The encoder gives a free name when the one it was to take was taken by the end.
+            if (view.outcome != ConversionOutcome::Failed && !view.output.empty()) {
+                ShowOutput(view.output);
+            }
+            // The encoder's warning is a sentence of its own after the status.
+            SetStatus(view.warning.empty() ? Fill(view.status)
+                                           : Fill(view.status) + " " + view.warning);
+            ShowOffer(view.offer, view.offerMessage, view.searchExtension, view.output);
+            // The part a stopped run saved can be deleted at once.
+            if (view.outcome == ConversionOutcome::Stopped &&
+                CFileUtil::GetIsFileExist(view.output) == 1) {
+                m_deletePart->Offer(view.output, [this](const std::string& part) {
                     SetStatus(Format(kPartDeletedFormat,
                                      {QString::fromStdString(CFileUtil::GetFileName(part))}));
                 });
             }
             break;
+    }
+}
+
+void MainWindow::ShowTitle(int percent) {
+    const std::string caption = Text(kCaptionText);
+    setWindowTitle(QString::fromStdString(
+        percent < 0 ? caption
+                    : CStringUtil::FillPlaceholders(Text(kTitleFormat),
+                                                    {std::to_string(percent), caption})));
+}
+
+void MainWindow::ShowOffer(RunPresenter::Offer offer,
+                           const std::vector<RunPresenter::Text>& message,
+                           const std::string& extension, const std::string& output) {
+    if (offer == RunPresenter::Offer::OpenFolder) {
+        m_openFolder->Offer(output);
+    } else if (offer == RunPresenter::Offer::Search) {
+        std::string text;
+        for (const RunPresenter::Text& paragraph : message) {
+            text += (text.empty() ? "" : "\n\n") + Fill(paragraph);
         }
-        case ConversionOutcome::Running:
-        case ConversionOutcome::Failed: {
-            // A failed run is never reported as finished, and its reason comes first.
-            m_progress->setValue(position);
-            SetStatus(Text(kFailedText));
-            const std::string reason = run->GetFailureReason();
-            const std::string offer = Text(kConversionFailedText);
-            ShowSearchOffer(reason.empty()
-                                ? offer
-                                : Format(kFailureReasonFormat, {QString::fromStdString(reason)}) +
-                                      "\n\n" + offer,
-                            &ProfileCatalogue::GetConvertFailSearchUrl,
-                            CFileUtil::GetFileExtension(FieldText(kSourcePath)));
-            break;
-        }
+        ShowSearchOffer(text, &ProfileCatalogue::GetConvertFailSearchUrl, extension);
     }
 }
 
@@ -981,13 +873,13 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     // While a run goes the source and output fields are locked, for drops as for typing.
-    if (m_converting == 0 && event->mimeData()->hasUrls()) {
+    if (!m_presenter.IsRunning() && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    if (m_converting != 0) {
+    if (m_presenter.IsRunning()) {
         event->ignore();
         return;
     }
@@ -1049,6 +941,11 @@ std::string MainWindow::Text(int id) const {
     return m_languagePack->GetValueString(id);
 }
 
+std::string MainWindow::Fill(const RunPresenter::Text& text) const {
+    return text.id == 0 ? std::string()
+                        : CStringUtil::FillPlaceholders(Text(text.id), text.arguments);
+}
+
 std::string MainWindow::Format(int id, const QStringList& arguments) const {
     std::vector<std::string> texts;
     for (const QString& argument : arguments) {
@@ -1074,17 +971,13 @@ std::string MainWindow::ProfileText() const {
 }
 
 std::string MainWindow::ProfileExtension() const {
-    return m_catalogue->GetItemParameter(FindProfileTitle(ProfileText()), "extension");
+    return m_catalogue->GetItemParameter(
+        RunPresenter::FindProfileTitle(*m_catalogue, ProfileText()), "extension");
 }
 
 std::string MainWindow::DefaultInputFolder() const {
     const std::string folder = m_catalogue->GetDefaultInputFolder();
     return CFileUtil::GetIsDirectoryExist(folder) ? folder : CAppUtil::GetMyDocumentFolder();
-}
-
-std::string MainWindow::DefaultOutputFolder() const {
-    // Without a usable default the documents folder takes its place, never the root.
-    return OutputPathProposal::UsableDefaultFolder(m_catalogue->GetDefaultOutputFolder());
 }
 
 QTimer* MainWindow::TimerOf(int id) const {

@@ -1,21 +1,27 @@
 #pragma once
 
 #include <QDialog>
-#include <QElapsedTimer>
 #include <QIcon>
+#include <atomic>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "engine/AppSettings.h"
-#include "engine/ConversionController.h"
+#include "engine/RunPresenter.h"
 #include "engine/SizePlan.h"
+#include "engine/SourceReading.h"
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
 class DeletePartOffer;
+class FittedLayout;
 class OpenFolderOffer;
+class OutputField;
+class ProfileBox;
+class SourcePreview;
 class QDBusConnection;
 class LinkListCtrl;
 class ProfileCatalogue;
@@ -28,11 +34,12 @@ class QTimer;
 class SkinLayout;
 
 // The program's window: a source video, an output path and a profile, a Convert button that
-// runs the conversion controller and polls it once a second, and the product's links and web
-// search. Captions come from the language pack, places from the layout, targets from the
-// catalogue. The file dialogs and question boxes are virtual, so tests can answer them.
-// Nothing a user types ends a run unasked: Enter acts on the focused control, and Escape or the
-// close box ask before they stop a conversion.
+// runs a conversion and polls it once a second, and the product's links and web search. The
+// rules are the engine's: OutputField keeps the Save-as field, RunPresenter starts, stops and
+// reads the run; the window maps what they say to its widgets and dialogs. Captions come from the
+// language pack, places from the layout, targets from the catalogue. The file dialogs and question
+// boxes are virtual, so tests can answer them. Nothing a user types ends a run unasked: Enter acts
+// on the focused control, and Escape or the close box ask before they stop a conversion.
 class MainWindow : public QDialog {
     Q_OBJECT
 
@@ -53,20 +60,13 @@ public:
 
     // The control with this id, or nullptr.
     QWidget* GetControl(int id) const;
-    int IsConverting() const { return m_converting; }
+    int IsConverting() const { return m_presenter.IsRunning() ? 1 : 0; }
 
     // A source chosen by the file dialog, dropped on the window, or typed and confirmed.
     void OnSourceChosen(const std::string& path);
     // Files the program was started with ("Open with"): the first becomes the source as if
     // chosen with Browse; a message names the others, since one file is converted at a time.
     void OpenStartFiles(const std::vector<std::string>& files);
-    // A file of the profile's extension beside the source (or in the output text's folder)
-    // that does not exist yet; an unwritable folder gives way to the default output folder.
-    std::string MakeOutputPath(const std::string& sourcePath, const std::string& outputText) const;
-    // Whether the source exists and an output is given in an existing folder; tells the user
-    // when the source or the output's folder is missing.
-    bool CanStart();
-    void SetConverting(int flag);
     void ApplyLayout();
     void CaptureWindowImage();
     void OnTimer(int id);
@@ -91,9 +91,11 @@ protected:
                             const std::string& accept, const std::string& decline);
     virtual void ShowMessageBox(const std::string& text, const std::string& caption);
 
-    ConversionController& GetController() { return m_controller; }
+    ConversionController& GetController() { return m_presenter.GetController(); }
     // For tests: the buses the end of a run is announced on and sleep is inhibited through.
     void SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system);
+    // For tests: reads sources with another function than the media probe's.
+    void SetSourceReadFunction(std::function<void(SourceReading&, const std::atomic<bool>&)> read);
     // For tests only: the period of both timers.
     void SetTimerPeriod(int milliseconds);
 
@@ -121,14 +123,20 @@ private:
     void OnSourceBrowse();
     void OnSourceTyped();
     void OnOutputBrowse();
-    // The output field with the name the run will write: the profile's extension, the first
-    // free name (the window's own proposal made again for the source).
-    void UpdateOutputName();
+    void OnOutputEdited();
+    // The output field's text, set only when it differs (setting it moves the cursor).
+    void ShowOutput(const std::string& output);
     void OnConvert();
     void OnStop();
     void OnProfileSelected(int index);
     void OnProfileTyped(const QString& text);
     void OnProfileChanged(const std::string& title);
+    // A new source or profile: the last run's bar, offer and message go.
+    void ClearLastRun();
+    // The source's reading came in: the profiles it cannot serve are marked and a chosen one
+    // that does not fit is said.
+    void OnSourceRead();
+    void ShowFit();
     void OnOutputChanged();
     // Remembers a size limit that reads as one.
     void OnSizeLimitChanged();
@@ -138,28 +146,25 @@ private:
     void OnHomeLink();
     void OnSearch();
     void PollStatus();
-    void ShowRunProgress();
-    void EndRun();
+    void LockForRun(bool running);
+    // The caption, or the caption with the run's percentage.
+    void ShowTitle(int percent);
+    void ShowOffer(RunPresenter::Offer offer, const std::vector<RunPresenter::Text>& message,
+                   const std::string& extension, const std::string& output);
     void CountCaptureTick();
     void ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
                          const std::string& extension);
-    std::string StartFailureReason(int code) const;
-    // The output with the profile's extension under the first free name, as it will be
-    // written; an output in a folder that does not exist is left for CanStart to name.
-    std::string FollowProfile(const std::string& output) const;
-    // The catalogue title the text names, ignoring letter case; empty when none.
-    std::string FindProfileTitle(const std::string& text) const;
 
     std::string Text(int id) const;
     // The text with its placeholders filled (CStringUtil::FillPlaceholders).
     std::string Format(int id, const QStringList& arguments) const;
+    std::string Fill(const RunPresenter::Text& text) const;
     void SetStatus(const std::string& text);
     std::string FieldText(int id) const;
     void SetFieldText(int id, const std::string& text);
     std::string ProfileText() const;
     std::string ProfileExtension() const;
     std::string DefaultInputFolder() const;
-    std::string DefaultOutputFolder() const;
     QTimer* TimerOf(int id) const;
     void SetTimer(int id);
     void KillTimer(int id);
@@ -168,11 +173,13 @@ private:
     CLanguagePack* m_languagePack = nullptr;
     ProfileCatalogue* m_catalogue = nullptr;
     AppSettings m_settings;
-    ConversionController m_controller;
+    RunPresenter m_presenter;
+    std::unique_ptr<OutputField> m_outputField;
     QProgressBar* m_progress = nullptr;
-    int m_converting = 0;
-    QComboBox* m_profileBox = nullptr;
+    ProfileBox* m_profileBox = nullptr;
     QComboBox* m_sizeLimitBox = nullptr;
+    SourcePreview* m_preview = nullptr;
+    FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
     QLabel* m_homeLink = nullptr;
@@ -181,13 +188,6 @@ private:
     DeletePartOffer* m_deletePart = nullptr;
     DesktopRunAnnouncer* m_announcer = nullptr;
     int m_captureTicks = 0;
-    bool m_stopping = false;
-    // The source the fields were last filled for, and the output proposed for it.
-    std::string m_source;
-    std::string m_proposal;
-    // The run the window watches, and the wall time since it started.
-    std::shared_ptr<ConversionProgress> m_run;
-    QElapsedTimer m_runClock;
 
     std::map<int, QWidget*> m_controls;
     QTimer* m_progressTimer = nullptr;

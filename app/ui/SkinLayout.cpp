@@ -24,6 +24,19 @@ ItemAlign ReadAlign(const std::string& text) {
     return ItemAlign::Left;
 }
 
+// Numbers separated by blanks; what is not a number is left out.
+std::vector<int> ReadNumbers(const std::string& text) {
+    std::vector<int> numbers;
+    std::vector<std::string> words;
+    CStringUtil::Split(text, " ", words, 0, "");
+    for (const std::string& word : words) {
+        if (!word.empty() && word.find_first_not_of("0123456789") == std::string::npos) {
+            numbers.push_back(CStringUtil::ToInt(word, 0));
+        }
+    }
+    return numbers;
+}
+
 std::unique_ptr<ItemLayout> ReadItem(const XmlDocument& document, XmlNode node) {
     auto item = std::make_unique<ItemLayout>();
     item->name = document.GetAttribute(node, "name");
@@ -34,6 +47,7 @@ std::unique_ptr<ItemLayout> ReadItem(const XmlDocument& document, XmlNode node) 
     item->autoWrapped = CStringUtil::ToBOOL(document.GetAttribute(node, "auto-wrapped"), 1);
     item->visible = CStringUtil::ToBOOL(document.GetAttribute(node, "visible"), 1);
     item->align = ReadAlign(document.GetAttribute(node, "align"));
+    item->collapse = CStringUtil::ToBOOL(document.GetAttribute(node, "collapse"), 0);
     return item;
 }
 
@@ -42,6 +56,8 @@ std::unique_ptr<DialogLayout> ReadDialog(const XmlDocument& document, XmlNode no
     dialog->name = document.GetAttribute(node, "name");
     dialog->width = CStringUtil::ToInt(document.GetAttribute(node, "width"), 0);
     dialog->height = CStringUtil::ToInt(document.GetAttribute(node, "height"), 0);
+    dialog->stretchX = ReadNumbers(document.GetAttribute(node, "stretch-x"));
+    dialog->stretchY = ReadNumbers(document.GetAttribute(node, "stretch-y"));
     for (XmlNode child = document.FirstChild(node); child; child = document.NextSibling(child)) {
         if (CStringUtil::EqualsIgnoreCase(document.NodeName(child), "item")) {
             auto item = ReadItem(document, child);

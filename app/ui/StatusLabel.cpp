@@ -5,10 +5,15 @@
 #include <QStyle>
 #include <QToolTip>
 
-StatusLabel::StatusLabel(QWidget* parent) : QLabel(parent) {}
+StatusLabel::StatusLabel(QWidget* parent, Qt::TextElideMode elision)
+    : QLabel(parent), m_elision(elision) {}
 
 QString StatusLabel::ShownText() const {
-    return fontMetrics().elidedText(text(), Qt::ElideMiddle, contentsRect().width());
+    QStringList lines = text().split(QLatin1Char('\n'));
+    for (QString& line : lines) {
+        line = fontMetrics().elidedText(line, m_elision, contentsRect().width());
+    }
+    return lines.join(QLatin1Char('\n'));
 }
 
 bool StatusLabel::event(QEvent* event) {

@@ -13,6 +13,7 @@
 
 #include "cli/CliRunner.h"
 #include "engine/EncoderCommand.h"
+#include "engine/RunPreparation.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CChildProcess.h"
@@ -72,6 +73,8 @@ protected:
         s_catalogue->FillParameters(title, parameters);
         parameters.renameIfExists = 1;
         parameters.renamePostfix = s_catalogue->GetRenamePostfix();
+        // The run's own steps: the free name first, then the line.
+        output = RunPreparation::ChooseOutputPath(output, parameters);
         const std::string line = EncoderCommand::BuildCommandLine(info, output, parameters);
         return line.substr(line.find(" -i "));
     }

@@ -197,10 +197,11 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     CChildProcess cli;
     std::string out;
     std::string err;
-    InterruptOnceRunning(cli,
-                         {BuiltCli(), "convert", "-p", "MP4 HEVC (H.265)/AAC - 1080p (1920x1080)",
-                          Path("long.mp4"), Path("stopped.mp4")},
-                         out, err);
+    // An H.264 profile: an H.265 encoder flushing its look-ahead on a loaded machine can need
+    // more than the encoder's grace to finish the file, and the stop then fails by design.
+    InterruptOnceRunning(
+        cli, {BuiltCli(), "convert", "-p", "mp4-h264-1080p", Path("long.mp4"), Path("stopped.mp4")},
+        out, err);
     if (HasFatalFailure()) {
         return;
     }

@@ -10,32 +10,8 @@
 #include "engine/FakeSource.h"
 #include "engine/ReferenceProfile.h"
 #include "mvutil/CCommandLineUtil.h"
-#include "support/TempDir.h"
 
 namespace {
-
-// The existence test matches only canonical absolute spellings, and the temp folder may sit
-// behind a symbolic link.
-class UniqueOutputPathTest : public testing::Test {
-protected:
-    std::string Dir() const { return std::filesystem::canonical(m_temp.Path()).string(); }
-    std::string Touch(const std::string& name) const {
-        m_temp.Write(name, "x");
-        return Dir() + "/" + name;
-    }
-
-    TempDir m_temp;
-};
-
-ProfileParameters RenamingProfile(const std::string& typeName) {
-    ProfileParameters p;
-    p.itemTypeName = typeName;
-    p.disableAudio = 1;
-    p.disableVideo = 1;
-    p.renamePostfix = "_new";
-    p.renameIfExists = 1;
-    return p;
-}
 
 std::vector<std::string> Split(const std::string& line) {
     std::vector<std::string> arguments;
@@ -44,112 +20,6 @@ std::vector<std::string> Split(const std::string& line) {
 }
 
 }  // namespace
-
-TEST_F(UniqueOutputPathTest, CandidatesFollowThePostfixThenACounter) {
-    const std::string existing = Touch("a.avi");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, "_new"), Dir() + "/a_new.avi");
-    Touch("a_new.avi");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, "_new"), Dir() + "/a_new(1).avi");
-    Touch("a_new(1).avi");
-    Touch("a_new(2).avi");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, "_new"), Dir() + "/a_new(3).avi");
-    // Every candidate comes from the given title, never from an earlier candidate.
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(Dir() + "/a_new.avi", "_new"),
-              Dir() + "/a_new_new.avi");
-    // Without a postfix the second candidate is the file itself.
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(existing, ""), Dir() + "/a(1).avi");
-    // A name is taken by whatever has it: a folder, or a link that leads nowhere.
-    std::filesystem::create_directory(m_temp.Path() / "b_new.avi");
-    std::filesystem::create_symlink(m_temp.Path() / "nowhere", m_temp.Path() / "b_new(1).avi");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(Touch("b.avi"), "_new"),
-              Dir() + "/b_new(2).avi");
-}
-
-// "a" and "a." are two files here: a name without a dot gets candidates without one, and a
-// name that ends in a dot keeps it.
-TEST_F(UniqueOutputPathTest, CandidatesKeepTheNamesDotOrItsLackOfOne) {
-    const std::string plain = Touch("a");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(plain, "_new"), Dir() + "/a_new");
-    Touch("a_new");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(plain, "_new"), Dir() + "/a_new(1)");
-    const std::string dotted = Touch("b.");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(dotted, "_new"), Dir() + "/b_new.");
-    const std::string hidden = Touch(".c");
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(hidden, "_new"), Dir() + "/_new.c");
-
-    std::string output = plain;
-    const std::string line =
-        EncoderCommand::BuildCommandLine(FakeSource(), output, RenamingProfile("video"));
-    EXPECT_EQ(output, Dir() + "/a_new(1)");
-    EXPECT_EQ(Split(line).back(), output);
-}
-
-// Every spelling of an existing output is seen, so "-y" never overwrites it: the free name is
-// chosen in the output's canonical folder.
-TEST_F(UniqueOutputPathTest, AnyRelativeOrLinkedSpellingOfAnExistingFileIsRenamed) {
-    namespace fs = std::filesystem;
-    const std::string existing = Touch("out/taken.mp4");
-    const std::string expected = Dir() + "/out/taken_new.mp4";
-    fs::create_directory(m_temp.Path() / "sub");
-    fs::create_directory_symlink(Dir() + "/out", m_temp.Path() / "linked");
-    const fs::path relative = fs::relative(existing, fs::current_path());
-    for (const std::string& spelling :
-         {Dir() + "/out//taken.mp4", Dir() + "//out/taken.mp4", Dir() + "/out/./taken.mp4",
-          Dir() + "/out/../out/taken.mp4", Dir() + "/sub/../out/taken.mp4",
-          Dir() + "/linked/taken.mp4", relative.string()}) {
-        SCOPED_TRACE(spelling);
-        std::string output = spelling;
-        const std::string line =
-            EncoderCommand::BuildCommandLine(FakeSource(), output, RenamingProfile("video"));
-        EXPECT_EQ(output, expected);
-        EXPECT_EQ(Split(line).back(), expected);
-        EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(spelling, "_new"), expected);
-    }
-    // A free name keeps the caller's spelling.
-    std::string free = Dir() + "/out//free.mp4";
-    EncoderCommand::BuildCommandLine(FakeSource(), free, RenamingProfile("video"));
-    EXPECT_EQ(free, Dir() + "/out//free.mp4");
-}
-
-TEST(UniqueOutputPath, FileInTheRootStaysInTheRoot) {
-    const std::string path = "/morvane-no-such-output-7f3a.avi";
-    ASSERT_FALSE(std::filesystem::exists(path));
-    EXPECT_EQ(EncoderCommand::MakeUniqueOutputPath(path, "_new"), path);
-}
-
-TEST_F(UniqueOutputPathTest, BuildRenamesOnlyWhenAskedAndTheFileExists) {
-    const std::string existing = Touch("a.avi");
-    const std::string expectedNew = Dir() + "/a_new.avi";
-    FakeSource source;
-    struct Case {
-        const char* name;
-        ProfileParameters profile;
-        std::string output;
-        std::string expected;
-    };
-    ProfileParameters noRename = RenamingProfile("video");
-    noRename.renameIfExists = 0;
-    ProfileParameters renameTwo = RenamingProfile("video");
-    renameTwo.renameIfExists = 2;
-    const Case cases[] = {
-        {"existing file", RenamingProfile("video"), existing, expectedNew},
-        {"audio items rename too", RenamingProfile("audio"), existing, expectedNew},
-        {"pictures never rename", RenamingProfile("Picture"), existing, existing},
-        {"rename not asked", noRename, existing, existing},
-        {"only 1 asks", renameTwo, existing, existing},
-        {"free name", RenamingProfile("video"), Dir() + "/free.avi", Dir() + "/free.avi"},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        std::string output = c.output;
-        const std::string line = EncoderCommand::BuildCommandLine(source, output, c.profile);
-        EXPECT_EQ(output, c.expected);
-        const std::vector<std::string> arguments = Split(line);
-        ASSERT_GE(arguments.size(), 2u);
-        EXPECT_EQ(arguments[arguments.size() - 2], "-y");
-        EXPECT_EQ(arguments.back(), c.expected);
-    }
-}
 
 TEST(EncoderCommandPaths, HostilePathsReachTheEncoderWhole) {
     const std::string longName(5000, 'n');

@@ -5,6 +5,7 @@
 #include <chrono>
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 #include <thread>
@@ -187,63 +188,72 @@ TEST_F(EncoderRunTest, TheEncoderInheritsOnlyItsStandardHandles) {
     EXPECT_EQ(m_progress->GetLastErrorLine(), "0123");
 }
 
+// Asking returns at once: the stand-in cannot end before the test releases it.
+TEST_F(EncoderRunTest, AStopRequestReturnsWhileTheEncoderStillRuns) {
+    const std::string hold = m_dir.Fifo("hold");
+    m_runner.PrepareRun(Script("trap '' TERM; read go < '" + hold + "'; exit 1"), m_progress);
+    ASSERT_EQ(m_runner.StartWorker(), 0);
+    m_runner.RequestStop();
+    EXPECT_TRUE(m_runner.IsWorkerRunning());
+    EXPECT_FALSE(m_runner.WaitForWorker(0));
+    std::ofstream(hold) << "go\n";
+    ASSERT_TRUE(m_runner.WaitForWorker(-1));
+    EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed);
+}
+
 TEST_F(EncoderRunTest, AnEncoderThatIgnoresTheStopIsEndedByTheWorker) {
-    // Deaf to its input and to SIGTERM: only SIGKILL ends it.
+    // Deaf to its input and to SIGTERM: only SIGKILL ends it. The graces are shortened; what
+    // counts is that they run out in turn.
+    m_runner.SetStopTiming({50, 50});
     m_runner.PrepareRun(Script("trap '' TERM; exec sleep 30"), m_progress);
     ASSERT_EQ(m_runner.StartWorker(), 0);
     const Clock::time_point asked = Clock::now();
     m_runner.RequestStop();
-    EXPECT_LT(Clock::now() - asked, std::chrono::milliseconds(500))
-        << "the request waits for nothing";
-    EXPECT_TRUE(m_runner.IsWorkerRunning());
-    EXPECT_FALSE(m_runner.WaitForWorker(0));
-
     ASSERT_TRUE(m_runner.WaitForWorker(-1));
-    const auto took = Clock::now() - asked;
-    EXPECT_GE(took, std::chrono::milliseconds(EncoderContract::ENGINE_STOP_GRACE_MS));
-    EXPECT_LT(took, std::chrono::milliseconds(EncoderContract::ENGINE_STOP_GRACE_MS +
-                                              EncoderContract::ENGINE_KILL_GRACE_MS + 3000));
+    EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(100)) << "both graces were given";
     EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed) << "killed is never stopped";
+    EXPECT_EQ(m_progress->GetExitStatus(), -1);
     EXPECT_THAT(m_progress->GetFailureReason(), HasSubstr("had to be ended"));
 }
 
 TEST_F(EncoderRunTest, NeitherANewRunNorTheOwnersEndWaitsForAnEncoder) {
-    // Like the real encoder, the stand-in takes a moment to finish after its stop request.
-    const std::string slowToStop = "read line; sleep 1; exit 4";
+    // Like the real encoder, a stand-in takes its time to finish after its stop request: here
+    // until the test releases it.
+    const auto slowToStop = [&](const std::string& hold) {
+        return "read line; read go < '" + m_dir.Fifo(hold) + "'; exit 4";
+    };
     std::atomic<int> ended{0};
     std::atomic<bool> endedElsewhere{false};
     const std::thread::id owner = std::this_thread::get_id();
     auto first = std::make_shared<ConversionProgress>();
     auto second = std::make_shared<ConversionProgress>();
     auto third = std::make_shared<ConversionProgress>();
-    Clock::time_point start;
     {
         EncoderProcess runner;
         runner.SetRunEndedCallback([&] {
             ++ended;
             endedElsewhere = std::this_thread::get_id() != owner;
         });
-        runner.PrepareRun(Script(slowToStop, "", "first.sh"), first);
+        runner.PrepareRun(Script(slowToStop("first"), "", "first.sh"), first);
         ASSERT_EQ(runner.StartWorker(), 0);
-        start = Clock::now();
         // A new run replaces one that is still going: that one is asked to stop and ends by
         // itself, unreported.
         runner.PrepareRun(Script("printf 'frame=1 time=3 bitrate=1\\r'; exit 0", "", "second.sh"),
                           second);
         ASSERT_EQ(runner.StartWorker(), 0);
-        EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500));
-        ASSERT_TRUE(runner.WaitForWorker(5000));
+        EXPECT_FALSE(first->IsFinished()) << "the new run did not wait for the first";
+        ASSERT_TRUE(runner.WaitForWorker(-1));
         EXPECT_TRUE(second->IsFinished());
         EXPECT_EQ(ended.load(), 1) << "the second run's end, reported once";
         EXPECT_TRUE(endedElsewhere.load()) << "reported on the worker's thread";
 
-        runner.PrepareRun(Script(slowToStop, "", "third.sh"), third);
+        runner.PrepareRun(Script(slowToStop("third"), "", "third.sh"), third);
         ASSERT_EQ(runner.StartWorker(), 0);
-        start = Clock::now();
     }
-    EXPECT_LT(Clock::now() - start, std::chrono::milliseconds(500)) << "the owner's end";
-    for (const auto& progress : {first, third}) {
-        ASSERT_TRUE(WaitUntilFinished(*progress, std::chrono::seconds(5)));
+    EXPECT_FALSE(third->IsFinished()) << "the owner's end did not wait for the encoder";
+    for (const auto& [progress, hold] : {std::pair{first, "first"}, std::pair{third, "third"}}) {
+        std::ofstream(m_dir.File(hold)) << "go\n";
+        ASSERT_TRUE(WaitUntilFinished(*progress, std::chrono::seconds(60)));
         EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
         EXPECT_EQ(progress->GetExitStatus(), 4);
     }

@@ -126,15 +126,4 @@ TEST_F(OutputPathProposalTest, LongNamesAreCutToFit) {
         // Each can be created, which is what the next proposal must step over.
         ASSERT_EQ(CFileUtil::WriteFileContent(path, "x"), 0) << path;
     }
-
-    // Cut on a character boundary: "é" is two bytes.
-    std::string accented;
-    while (accented.size() < 252) {
-        accented += "\xC3\xA9";
-    }
-    const std::string fitted = OutputPathProposal::FitName(accented, "_c.mkv");
-    EXPECT_LE(fitted.size(), 255u);
-    EXPECT_EQ(fitted.substr(fitted.size() - 6), "_c.mkv");
-    EXPECT_EQ((fitted.size() - 6) % 2, 0u) << "no character cut in two";
-    EXPECT_EQ(OutputPathProposal::FitName("short", ".mp4"), "short.mp4");
 }

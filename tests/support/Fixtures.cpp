@@ -3,6 +3,7 @@
 #include <array>
 #include <charconv>
 #include <iostream>
+#include <random>
 #include <sstream>
 #include <utility>
 
@@ -56,6 +57,15 @@ bool MakeClip(const std::string& path, const ClipSpec& spec) {
         inputs += " -f lavfi -i sine=frequency=440:sample_rate=44100:duration=" + duration;
     }
     return RunFfmpeg(inputs + " " + spec.extraOutputOptions + " '" + path + "'");
+}
+
+std::string Noise(std::size_t bytes, unsigned seed) {
+    std::string noise(bytes, '\0');
+    std::mt19937 random(seed);
+    for (char& byte : noise) {
+        byte = static_cast<char>(random());
+    }
+    return noise;
 }
 
 std::string PictureSubtitle() {

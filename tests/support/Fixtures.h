@@ -33,6 +33,9 @@ std::string PictureSubtitle();
 std::map<std::string, std::string> Ffprobe(const std::string& path, const std::string& entries,
                                            const std::vector<std::string>& options = {});
 
+// Random bytes, the same for the same seed: a file of them is no media file under any name.
+std::string Noise(std::size_t bytes, unsigned seed);
+
 // The program folder of the build (build/bin).
 std::string BinDir();
 

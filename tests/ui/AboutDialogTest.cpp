@@ -20,7 +20,9 @@ TEST(AboutDialogTest, ShowsIconAndVersionAndEndsWithOk) {
         texts << label->text();
         hasIcon = hasIcon || !label->pixmap().isNull();
     }
-    EXPECT_TRUE(texts.contains("Morvane Version 1.0")) << texts.join("|").toStdString();
+    // The one version number of the build, as the package has it.
+    EXPECT_TRUE(texts.contains("Morvane Version " MORVANE_PROJECT_VERSION))
+        << texts.join("|").toStdString();
     EXPECT_TRUE(hasIcon);
 
     QTimer::singleShot(0, &dialog, [&dialog] {

@@ -148,7 +148,7 @@ TEST(DesktopRunAnnouncerTest, AnnouncesTheEndOfARunOnlyToAnAbsentUser) {
             EXPECT_EQ(arguments.at(4).toString(), "/videos/out/clip.mp4");
             EXPECT_EQ(arguments.at(5).toStringList(), (QStringList{"open-folder", "Open folder"}));
         } else {
-            QTest::qWait(200);
+            ASSERT_TRUE(notifications.RoundTrip(QDBusConnection(QStringLiteral("session"))));
             EXPECT_EQ(notifications.calls.size(), sent) << static_cast<int>(c.outcome);
         }
     }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include <gtest/gtest.h>
+
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -33,6 +35,7 @@ public:
     };
 
     using MainWindow::GetController;
+    using MainWindow::SetSourceReadFunction;
     using MainWindow::SetTimerPeriod;
 
     std::string openAnswer;
@@ -54,6 +57,18 @@ public:
     }
     std::string FieldText(int id) const { return Field(id)->text().toStdString(); }
     std::string Status() const { return Label(ControlId::kStatus)->text().toStdString(); }
+
+    // Chooses a profile in the box as a user does.
+    void SelectProfile(const std::string& title) {
+        QComboBox* box = ProfileBox();
+        const int index = box->findText(QString::fromStdString(title));
+        if (index < 0) {
+            ADD_FAILURE() << "no profile " << title;
+            return;
+        }
+        box->setCurrentIndex(index);
+        emit box->activated(index);
+    }
 
     // Picks the source through the browse button, as a user does with the file dialog.
     void BrowseSource(const std::string& path) {

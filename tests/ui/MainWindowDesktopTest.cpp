@@ -46,6 +46,11 @@ public:
         return clip;
     }
 
+    // The window's own connection to the session bus.
+    static QDBusConnection SessionBus() {
+        return QDBusConnection(QStringLiteral("window-session"));
+    }
+
     bool RunToTheEnd() {
         Button(kConvert)->click();
         return QTest::qWaitFor([this] { return IsConverting() == 0; }, 60000);
@@ -96,7 +101,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
     // The window's own offer, where ui.xml places it.
     QWidget* offer = window.GetControl(kOpenFolder);
     EXPECT_TRUE(offer->isVisibleTo(&window));
-    EXPECT_EQ(offer->geometry(), QRect(380, 222, 132, 26));
+    EXPECT_EQ(offer->geometry(), QRect(384, 279, 128, 26));
     static_cast<QPushButton*>(offer)->click();
     EXPECT_EQ(opener.opened.back(), window.m_dir.Str());
     // The next run takes the offer back.
@@ -116,7 +121,7 @@ TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
     ASSERT_TRUE(window.RunToTheEnd());
     EXPECT_EQ(window.Status(), Text(10026));
-    QTest::qWait(300);
+    ASSERT_TRUE(window.m_notifications.RoundTrip(window.SessionBus()));
     EXPECT_TRUE(window.m_notifications.calls.empty());
     EXPECT_EQ(window.m_logind.calls.size(), 1u);
 }
@@ -126,11 +131,12 @@ TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
     const WindowFolder program;
     DesktopWindow window;
     const std::string clip = window.m_dir.Write("holiday.mkv", "");
-    const std::string proposed = window.MakeOutputPath(clip, "");
     window.OpenStartFiles({clip});
     EXPECT_EQ(window.FieldText(kSourcePath), clip);
-    EXPECT_EQ(window.FieldText(kOutputPath), proposed);
+    const std::string proposed = window.FieldText(kOutputPath);
     EXPECT_EQ(CFileUtil::GetFileDirectory(proposed), window.m_dir.Str());
+    EXPECT_EQ(CFileUtil::GetFileTitle(proposed).rfind("holiday", 0), 0u);
+    EXPECT_NE(proposed, clip);
     EXPECT_TRUE(window.messageBoxes.empty());
 
     window.OpenStartFiles(
@@ -182,6 +188,6 @@ TEST(MainWindowDesktopTest, TheEndOfARunComesWithoutWaitingForThePoll) {
     EXPECT_EQ(window.Status(), Text(10026));
     EXPECT_EQ(window.Progress()->value(), 100);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !window.m_notifications.calls.empty(); }, 5000));
-    QTest::qWait(300);
+    ASSERT_TRUE(window.m_notifications.RoundTrip(window.SessionBus()));
     EXPECT_EQ(window.m_notifications.calls.size(), 1u);
 }

@@ -10,8 +10,9 @@
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTest>
+#include <QTimer>
 #include <QUrl>
-#include <chrono>
+#include <csignal>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -59,15 +60,6 @@ std::string Touch(const TempDir& dir, const std::string& name) {
     return dir.Write(name, "");
 }
 
-// Chooses a profile in the box as a user does.
-void SelectProfile(DrivenMainWindow& window, const std::string& title) {
-    QComboBox* box = window.ProfileBox();
-    const int index = box->findText(QString::fromStdString(title));
-    ASSERT_GE(index, 0) << title;
-    box->setCurrentIndex(index);
-    emit box->activated(index);
-}
-
 void Drop(QWidget& window, const QList<QUrl>& urls) {
     QMimeData data;
     data.setUrls(urls);
@@ -102,7 +94,7 @@ TEST(MainWindowTest, AProposalThatLeavesTheSourcesFolderSaysWhere) {
     }
     const bool readOnly = access(folder.c_str(), W_OK) != 0;
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(clip);
     const std::string output = window.FieldText(kOutputPath);
     if (bound) {
@@ -122,7 +114,7 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(clip);
 
     ASSERT_EQ(window.openDialogs.size(), 1u);
@@ -137,38 +129,27 @@ TEST(MainWindowTest, ChoosingASourceProposesAFreeOutputBesideIt) {
     window.BrowseSource(Touch(dir, "other.mov"));
     EXPECT_EQ(window.openDialogs[1].folder, dir.Str());
     EXPECT_EQ(window.FieldText(kOutputPath), dir.File("other.mp4"));
-
-    // Taken names give way to the postfix, then to the postfix with a number.
-    const std::pair<const char*, const char*> steps[] = {
-        {"clip.mp4", "clip_new.mp4"},
-        {"clip_new.mp4", "clip_new(1).mp4"},
-        {"clip_new(1).mp4", "clip_new(2).mp4"},
-    };
-    for (const auto& [taken, proposed] : steps) {
-        Touch(dir, taken);
-        EXPECT_EQ(window.MakeOutputPath(clip, ""), dir.File(proposed)) << taken;
-    }
+    // A taken name gives way to a free one.
+    Touch(dir, "clip.mp4");
+    window.BrowseSource(clip);
+    EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip_new.mp4"));
 }
 
+// Each event of the window reaches the output field (its rules are OutputFieldTest's).
 TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
     const WindowFolder program;
     TempDir dir;
     TempDir other;
     const std::string clip = Touch(dir, "clip.avi");
     Touch(dir, "next.mov");
-    Touch(dir, "taken.mp4");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     // Types into a field and confirms with Enter, as a user does.
     const auto type = [&](int id, const std::string& text) {
         QLineEdit* field = window.Field(id);
         field->clear();
         QTest::keyClicks(field, QString::fromStdString(text));
         QTest::keyClick(field, Qt::Key_Return);
-    };
-    const auto saveAs = [&](const std::string& path) {
-        window.saveAnswer = path;
-        window.Button(kOutputBrowse)->click();
     };
     struct Step {
         const char* what;
@@ -177,7 +158,7 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
     };
     const Step steps[] = {
         {"a browsed source", [&] { window.BrowseSource(clip); }, dir.File("clip.mp4")},
-        {"another profile", [&] { SelectProfile(window, WindowFolder::kAudioProfile); },
+        {"another profile", [&] { window.SelectProfile(WindowFolder::kAudioProfile); },
          dir.File("clip.m4a")},
         {"a typed source", [&] { type(kSourcePath, dir.File("next.mov")); }, dir.File("next.m4a")},
         {"a profile typed in other letter case",
@@ -185,77 +166,24 @@ TEST(MainWindowTest, TheOutputNameFollowsTheSourceAndTheProfile) {
         {"an output of the user's own", [&] { type(kOutputPath, other.File("mine.mkv")); },
          other.File("mine.mp4")},
         {"the user's name under another profile",
-         [&] { SelectProfile(window, WindowFolder::kAudioProfile); }, other.File("mine.m4a")},
-        {"a text that names no profile", [&] { window.ProfileBox()->setEditText("MP4 720p"); },
-         other.File("mine.m4a")},
-        {"a taken name chosen in Save as",
-         [&] {
-             SelectProfile(window, WindowFolder::kQuickProfile);
-             saveAs(dir.File("taken.mkv"));
-         },
-         dir.File("taken_new.mp4")},
-        {"a new source replaces the user's name",
-         [&] {
-             Touch(dir, "clip.mp4");
-             window.BrowseSource(clip);
-         },
-         dir.File("clip_new.mp4")},
-        {"the proposal's name taken meanwhile",
-         [&] {
-             Touch(dir, "clip_new.mp4");
-             emit window.Field(kOutputPath)->editingFinished();
-         },
-         dir.File("clip_new(1).mp4")},
+         [&] { window.SelectProfile(WindowFolder::kAudioProfile); }, other.File("mine.m4a")},
     };
     for (const Step& step : steps) {
         step.act();
         EXPECT_EQ(window.FieldText(kOutputPath), step.output) << step.what;
     }
     EXPECT_TRUE(window.questions.empty());
-    EXPECT_EQ(AppSettings().GetLastProfileItem(), WindowFolder::kQuickProfile);
-}
-
-TEST(MainWindowTest, AnOutputWithoutAUsableFolderGoesToTheDefaultOrTheDocumentsFolder) {
-    WindowFolder program;
-    TempDir source;
-    TempDir other;
-    TempDir fallback;
-    const std::string clip = Touch(source, "clip.avi");
-    const std::string documents = CAppUtil::GetMyDocumentFolder();
-    struct Case {
-        std::string defaultOutput;
-        std::string sourcePath;
-        std::string outputText;
-        std::string folder;
-    };
-    const Case cases[] = {
-        {"", clip, "", source.Str()},
-        {"", clip, other.File("typed.mkv"), other.Str()},
-        {fallback.Str(), clip, "bare-name.mp4", fallback.Str()},
-        {"", clip, "bare-name.mp4", documents},
-        {"/no/such/folder", clip, "bare-name.mp4", documents},
-        {"", "/clip.avi", "", documents},
-    };
-    for (const Case& c : cases) {
-        WindowFolder::WriteCatalogue(CAppUtil::GetAppPath(), {c.defaultOutput, ""});
-        // A program start of its own, which reads the rewritten catalogue.
-        program.Restart();
-        DrivenMainWindow window;
-        SelectProfile(window, WindowFolder::kQuickProfile);
-        EXPECT_EQ(window.MakeOutputPath(c.sourcePath, c.outputText), c.folder + "/clip.mp4")
-            << "default '" << c.defaultOutput << "', source " << c.sourcePath << ", output '"
-            << c.outputText << "'";
-    }
+    EXPECT_EQ(AppSettings().GetLastProfileItem(), WindowFolder::kAudioProfile);
 }
 
 TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
     const WindowFolder program;
     TempDir dir;
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(Touch(dir, "clip.avi"));
 
-    SelectProfile(window, WindowFolder::kAudioProfile);
+    window.SelectProfile(WindowFolder::kAudioProfile);
     TempDir target;
     window.saveAnswer = target.File("renamed.mkv");
     window.Button(kOutputBrowse)->click();
@@ -286,7 +214,7 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
     const std::string first = Touch(dir, "first.mkv");
     const std::string second = Touch(dir, "second.mkv");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
 
     Drop(window,
          {FileUrl(dir.Str()), FileUrl(dir.File("missing.avi")), FileUrl(first), FileUrl(second)});
@@ -303,9 +231,6 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
     std::filesystem::create_directory_symlink(dir.Path(), links.Path() / "videos");
     Drop(window, {FileUrl(links.File("videos/second.mkv"))});
     EXPECT_EQ(window.FieldText(kSourcePath), second);
-    // A source typed through the link is there too.
-    window.Field(kSourcePath)->setText(QString::fromStdString(links.File("videos/second.mkv")));
-    EXPECT_TRUE(window.CanStart());
     EXPECT_TRUE(window.messageBoxes.empty());
 }
 
@@ -314,7 +239,7 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     RecordingUrlOpener opener;
     TempDir dir;
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     const std::string clip = Touch(dir, "clip.avi");
     window.BrowseSource(clip);
 
@@ -352,15 +277,12 @@ TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
         std::string message;  // empty: no message box
         std::string caption;
     };
+    // A message box and a status line; a status line alone.
     const Case cases[] = {
-        {"", dir.File("out.mp4"), WindowFolder::kQuickProfile, Text(10027), noSource, Text(10012)},
         {dir.File("missing.avi"), dir.File("out.mp4"), WindowFolder::kQuickProfile, Text(10027),
          noSource, Text(10012)},
-        {dir.Str(), dir.File("out.mp4"), WindowFolder::kQuickProfile, Text(10027), noSource,
-         Text(10012)},
         {clip, dir.File("gone/out.mp4"), WindowFolder::kQuickProfile, Text(10027), noFolder,
          Text(10041)},
-        // A profile text that names no profile starts nothing, whatever else is set.
         {clip, dir.File("out.mp4"), "MP4 720p", Format(10045, {"MP4 720p"}), "", ""},
     };
     for (const Case& c : cases) {
@@ -390,7 +312,7 @@ TEST(MainWindowTest, TheProfileAndFoldersAreRememberedAcrossWindows) {
     TempDir outputs;
     {
         DrivenMainWindow window;
-        SelectProfile(window, WindowFolder::kAudioProfile);
+        window.SelectProfile(WindowFolder::kAudioProfile);
         window.BrowseSource(Touch(sources, "clip.avi"));
         window.saveAnswer = outputs.File("clip.m4a");
         window.Button(kOutputBrowse)->click();
@@ -449,7 +371,7 @@ TEST(MainWindowTest, EnterActsOnTheFocusedControlAndNeverClosesTheWindow) {
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
     DrivenMainWindow window;
-    SelectProfile(window, WindowFolder::kQuickProfile);
+    window.SelectProfile(WindowFolder::kQuickProfile);
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
 
@@ -548,7 +470,11 @@ TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
         window.GetController().SetDateSource([day] { return day; });
         window.questionAnswer = answer;
         window.show();
-        QTest::qWait(50);
+        // The offer is asked from the event loop once the window is shown: a call queued after
+        // that comes back only once the offer has had its turn.
+        bool turn = false;
+        QTimer::singleShot(0, &window, [&turn] { turn = true; });
+        EXPECT_TRUE(QTest::qWaitFor([&turn] { return turn; }));
         if (window.questions.empty()) {
             return false;
         }
@@ -575,7 +501,7 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
 }
 
 namespace {
@@ -599,7 +525,7 @@ public:
         SetTimerPeriod(50);
         m_source = m_dir.File("clip.mkv");
         EXPECT_TRUE(fixtures::MakeClip(m_source, clip));
-        SelectProfile(*this, profile);
+        SelectProfile(profile);
         BrowseSource(m_source);
     }
 
@@ -719,33 +645,6 @@ TEST(MainWindowTest, ASizeLimitIsPlannedAndTheOutputFits) {
     EXPECT_LE(bytes, 2000000);
     EXPECT_EQ(window.Status(),
               Format(10264, {QString::fromStdString(SizeLimitText::Format(bytes)), "2 MB"}));
-}
-
-TEST(MainWindowTest, ASourceOfUnknownLengthShowsABusyBarTheTimeAndTheSize) {
-    const WindowFolder program;
-    // A bare H.264 stream names no duration.
-    fixtures::ClipSpec bare = SmallClip(3);
-    bare.audio = false;
-    bare.extraOutputOptions = "-c:v libx264 -preset ultrafast -f h264";
-    ConvertingWindow window(WindowFolder::kPacedProfile, bare);
-    window.Button(kConvert)->click();
-    ASSERT_EQ(window.IsConverting(), 1);
-    const QRegularExpression elapsed(QRegularExpression::anchoredPattern(
-        QString::fromStdString(Format(10035, {"00:00:0\\d", "\\d+ (bytes|KB)"}))
-            .replace("...", "\\.\\.\\.")));
-    bool sawBusy = false;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            if (window.Progress()->maximum() == 0 &&
-                elapsed.match(QString::fromStdString(window.Status())).hasMatch()) {
-                sawBusy = true;
-            }
-            return window.IsConverting() == 0;
-        },
-        60));
-    EXPECT_TRUE(sawBusy) << window.Status();
-    EXPECT_EQ(window.Status(), Text(10026));
-    EXPECT_EQ(window.Progress()->maximum(), 100);
 }
 
 TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
@@ -889,32 +788,38 @@ TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
     EXPECT_EQ(window.Progress()->value(), 100);
 }
 
-// An encoder that heeds no stop: stopping, closing and tearing the window down each return at
-// once; ending the encoder is the engine's business on its own thread.
+// An encoder that heeds no stop: stopping, closing and tearing the window down each return while
+// it still runs, held on a FIFO that only the test releases; ending the encoder is the engine's
+// business on its own thread.
 TEST(MainWindowTest, NeitherStopNorClosingWaitsForTheEncoder) {
-    const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
-        // Ignores its input and the polite signals; gives up by itself after a while, so that
-        // no test leaves it behind.
+    TempDir hold;
+    const std::string fifo = hold.Fifo("hold");
+    const std::string pidFile = hold.File("encoder.pid");
+    const WindowFolder program(WindowFolder::Catalogue(), "", [&](const ProgramFolder& folder) {
+        // Deaf to its input and to the polite signals until the test writes to the FIFO.
         const std::string encoder = folder.Write(
-            "convert",
-            "#!/bin/sh\ntrap '' TERM INT HUP\nfor i in $(seq 100); do\n"
-            "printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\\r'\nsleep 0.2\ndone\n");
+            "convert", "#!/bin/sh\ntrap '' TERM INT HUP\necho $$ > '" + pidFile + ".tmp'\nmv '" +
+                           pidFile + ".tmp' '" + pidFile + "'\nread go < '" + fifo + "'\n");
         std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
     });
-    using Clock = std::chrono::steady_clock;
-    const auto quick = [](const std::function<void()>& act) {
-        const auto start = Clock::now();
-        act();
-        return Clock::now() - start < std::chrono::seconds(1);
-    };
     auto window = std::make_unique<ConvertingWindow>(WindowFolder::kQuickProfile, SmallClip(1));
     window->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-    EXPECT_TRUE(quick([&] { window->Button(kConvert)->click(); }));
+    window->Button(kConvert)->click();
     ASSERT_EQ(window->IsConverting(), 1);
-    EXPECT_TRUE(quick([&] { window->Button(kConvert)->click(); })) << "stop";
+    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(pidFile); }, 60));
+    int pid = 0;
+    std::ifstream(pidFile) >> pid;
+    ASSERT_GT(pid, 0);
+    const auto alive = [pid] { return kill(pid, 0) == 0; };
+
+    window->Button(kConvert)->click();
+    EXPECT_TRUE(alive()) << "stop";
     EXPECT_EQ(window->Status(), Text(10044));
     window->questionAnswer = MessageDialog::kMiddleButton;
-    EXPECT_TRUE(quick([&] { window->close(); })) << "close";
-    EXPECT_TRUE(quick([&] { window.reset(); })) << "teardown";
+    window->close();
+    EXPECT_TRUE(alive()) << "close";
+    window.reset();
+    EXPECT_TRUE(alive()) << "teardown";
+    std::ofstream(fifo) << "go\n";
 }

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "WindowFolder.h"
+#include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
@@ -33,7 +34,7 @@ exit $(( $? | second ))
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_GE(elapsed, std::chrono::seconds(10));
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 460));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
 }
 
 // "Open with" passes files as paths or file:// URLs; options are no files until "--".
@@ -57,4 +58,21 @@ TEST(MorvaneAppTest, StartFilesAreTheArgumentsThatNameFiles) {
         EXPECT_EQ(MorvaneApp::GetStartFiles(c.arguments), c.expected)
             << c.arguments.join(' ').toStdString();
     }
+}
+
+// Help and version are answered in a terminal without a display, and start no window.
+TEST(MorvaneAppTest, HelpAndVersionNeedNoDisplay) {
+    const std::string program = ShellQuote(fixtures::BinDir() + "/morvane");
+    const std::string noDisplay = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM ";
+    const ShellRunApart help = RunShellApart(noDisplay + program + " --help");
+    EXPECT_EQ(help.status, 0) << help.err;
+    EXPECT_NE(help.out.find("Usage: morvane [FILE...]"), std::string::npos) << help.out;
+    EXPECT_NE(help.out.find("--version"), std::string::npos) << help.out;
+    EXPECT_EQ(help.err, "");
+    const ShellRunApart version = RunShellApart(noDisplay + program + " -h --version");
+    EXPECT_EQ(version.status, 0);
+    EXPECT_NE(version.out.find("Usage"), std::string::npos) << "the first option answers";
+    const ShellRunApart plain = RunShellApart(noDisplay + program + " --version");
+    EXPECT_EQ(plain.status, 0);
+    EXPECT_EQ(plain.out, "morvane " MORVANE_PROJECT_VERSION "\n");
 }

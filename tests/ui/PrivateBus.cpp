@@ -1,8 +1,17 @@
 #include "PrivateBus.h"
 
+#include <QDBusPendingCall>
 #include <QDBusUnixFileDescriptor>
 #include <QFile>
+#include <QTest>
 #include <filesystem>
+
+namespace {
+
+// The calls of StandInService::RoundTrip, answered and not recorded.
+const QString kRoundTripInterface = QStringLiteral("org.morvane.Test.RoundTrip");
+
+}  // namespace
 
 PrivateBus::PrivateBus() {
     m_daemon.start(QStringLiteral("dbus-daemon"),
@@ -41,6 +50,12 @@ StandInService::~StandInService() {
     m_bus.unregisterService(m_service);
 }
 
+bool StandInService::RoundTrip(const QDBusConnection& from) const {
+    const QDBusPendingCall call = from.asyncCall(QDBusMessage::createMethodCall(
+        m_service, m_path, kRoundTripInterface, QStringLiteral("RoundTrip")));
+    return QTest::qWaitFor([&call] { return call.isFinished(); }, 60000) && !call.isError();
+}
+
 QString StandInService::introspect(const QString& /*path*/) const {
     return {};
 }
@@ -48,6 +63,10 @@ QString StandInService::introspect(const QString& /*path*/) const {
 bool StandInService::handleMessage(const QDBusMessage& message, const QDBusConnection& connection) {
     if (message.type() != QDBusMessage::MethodCallMessage) {
         return false;
+    }
+    if (message.interface() == kRoundTripInterface) {
+        connection.send(message.createReply());
+        return true;
     }
     calls.push_back(message);
     connection.send(m_answer(message));

@@ -40,6 +40,11 @@ public:
     QString introspect(const QString& path) const override;
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
+    // Waits for the answer to a call made on `from`. The bus keeps one sender's messages in
+    // order, so whatever `from` sent here before has then been handled: a check that nothing
+    // (more) arrived holds after it. The call is not kept in `calls`.
+    bool RoundTrip(const QDBusConnection& from) const;
+
     std::vector<QDBusMessage> calls;
 
 private:

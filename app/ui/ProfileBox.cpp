@@ -1,0 +1,159 @@
+#include "ui/ProfileBox.h"
+
+#include <QAccessible>
+#include <QAccessibleWidget>
+#include <QCompleter>
+#include <QLineEdit>
+#include <QSignalBlocker>
+#include <QStandardItemModel>
+#include <QStringListModel>
+#include <algorithm>
+#include <vector>
+
+#include "lang/TextId.h"
+#include "mvutil/CLanguagePack.h"
+#include "profiles/ProfileCatalogue.h"
+#include "ui/ProfileItemDelegate.h"
+
+using namespace TextId;
+
+namespace {
+
+// The groups in the order the list shows them; a video-only profile is a video profile to
+// the user.
+struct Group {
+    int headingText;
+    std::vector<ProfileItemType> types;
+};
+const Group kGroups[] = {
+    {kVideoGroupText, {PROFILE_ITEM_VIDEO, PROFILE_ITEM_VIDEOONLY}},
+    {kAudioGroupText, {PROFILE_ITEM_AUDIO}},
+    {kPictureGroupText, {PROFILE_ITEM_PICTURE}},
+};
+
+// The toolkit's combo box tells a screen reader its current value as its name on this system;
+// the box is named for its role ("Profile", as its label says) and tells the profile as its
+// value.
+class ProfileBoxAccessible : public QAccessibleWidget {
+public:
+    explicit ProfileBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
+
+    QString text(QAccessible::Text kind) const override {
+        const auto* box = static_cast<const QComboBox*>(widget());
+        if (kind == QAccessible::Name) {
+            return box->accessibleName();
+        }
+        if (kind == QAccessible::Value) {
+            return box->currentText();
+        }
+        return QAccessibleWidget::text(kind);
+    }
+
+    static QAccessibleInterface* Make(const QString& className, QObject* object) {
+        if (className == QLatin1String("ProfileBox") && object->isWidgetType()) {
+            return new ProfileBoxAccessible(static_cast<QWidget*>(object));
+        }
+        return nullptr;
+    }
+};
+
+}  // namespace
+
+ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
+    static const bool accessibleInstalled = [] {
+        QAccessible::installFactory(&ProfileBoxAccessible::Make);
+        return true;
+    }();
+    (void)accessibleInstalled;
+    setModel(new QStandardItemModel(this));
+    setItemDelegate(new ProfileItemDelegate(this));
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+}
+
+void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts) {
+    auto* rows = static_cast<QStandardItemModel*>(model());
+    rows->clear();
+    std::vector<std::string> titles;
+    catalogue.GetTitles(titles);
+    std::sort(titles.begin(), titles.end(), [](const std::string& a, const std::string& b) {
+        return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) <
+               0;
+    });
+    QStringList completions;
+    for (const Group& group : kGroups) {
+        std::vector<const ProfileItem*> members;
+        for (const std::string& title : titles) {
+            const ProfileItem* item = catalogue.FindItem(title);
+            if (item != nullptr && std::find(group.types.begin(), group.types.end(), item->type) !=
+                                       group.types.end()) {
+                members.push_back(item);
+            }
+        }
+        if (members.empty()) {
+            continue;
+        }
+        auto* heading =
+            new QStandardItem(QString::fromStdString(texts.GetValueString(group.headingText)));
+        heading->setData(true, kHeadingRole);
+        heading->setFlags(Qt::NoItemFlags);
+        heading->setData(-1, kTypeRole);
+        rows->appendRow(heading);
+        for (const ProfileItem* item : members) {
+            auto* row = new QStandardItem(QString::fromStdString(item->title));
+            row->setData(QString::fromStdString(item->description), kDescriptionRole);
+            row->setData(static_cast<int>(item->type), kTypeRole);
+            row->setData(QString::fromStdString(item->name), kNameRole);
+            row->setData(false, kHeadingRole);
+            row->setToolTip(QString::fromStdString(item->description));
+            rows->appendRow(row);
+            completions << QString::fromStdString(item->title);
+            if (!item->name.empty()) {
+                completions << QString::fromStdString(item->name);
+            }
+        }
+    }
+    // Typing completes a title or an id, ignoring letter case; the headings are not offered.
+    auto* completer = new QCompleter(new QStringListModel(completions, this), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    completer->setCompletionMode(QCompleter::InlineCompletion);
+    setCompleter(completer);
+}
+
+void ProfileBox::MarkFit(const std::function<SourceFit::Result(ProfileItemType)>& fit,
+                         const CLanguagePack& texts) {
+    const QString unfit = QString::fromStdString(texts.GetValueString(kUnfitProfileText));
+    // The box shows its current row's title again when that row changes: what the user typed
+    // is kept, and marking is no choice of the user's, so nobody hears of it.
+    const QSignalBlocker quiet(this);
+    const QString typed = currentText();
+    for (int row = 0; row < count(); ++row) {
+        const int type = TypeOf(row);
+        if (type < 0) {
+            continue;
+        }
+        const bool fits = fit(static_cast<ProfileItemType>(type)) == SourceFit::Result::Fits;
+        const QString mark = fits ? QString() : unfit;
+        if (itemData(row, kUnfitRole).toString() == mark) {
+            continue;
+        }
+        setItemData(row, mark, kUnfitRole);
+        const QString description = itemData(row, kDescriptionRole).toString();
+        setItemData(row, fits ? description : unfit + QStringLiteral(" — ") + description,
+                    Qt::ToolTipRole);
+    }
+    if (currentText() != typed) {
+        setEditText(typed);
+    }
+}
+
+bool ProfileBox::IsMarkedUnfit(int row) const {
+    return TypeOf(row) >= 0 && !itemData(row, kUnfitRole).toString().isEmpty();
+}
+
+int ProfileBox::TypeOf(int row) const {
+    if (row < 0 || row >= count() || itemData(row, kHeadingRole).toBool()) {
+        return -1;
+    }
+    return itemData(row, kTypeRole).toInt();
+}

@@ -1,0 +1,159 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QLineEdit>
+#include <QTest>
+#include <atomic>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include "DrivenMainWindow.h"
+#include "WindowFolder.h"
+#include "engine/SourceReader.h"
+#include "lang/TextId.h"
+#include "mvutil/CLanguagePack.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+#include "ui/ProfileBox.h"
+#include "ui/StatusLabel.h"
+
+using namespace ControlId;
+
+namespace {
+
+std::string Text(int id) {
+    return CLanguagePack::GetInstance()->GetValueString(id);
+}
+
+// What a window shows of its source.
+struct Shown {
+    std::string facts;
+    bool picture = false;
+};
+
+Shown ShownOf(const DrivenMainWindow& window) {
+    const auto* facts = qobject_cast<const QLabel*>(window.GetControl(kSourceFacts));
+    const auto* picture = qobject_cast<const QLabel*>(window.GetControl(kSourcePicture));
+    return {facts->text().toStdString(), !picture->pixmap().isNull()};
+}
+
+// Waits (by events, not by a clock) until the facts line no longer says the source is being
+// read; ctest's timeout catches a reading that never comes.
+void WaitForReading(const DrivenMainWindow& window) {
+    const std::string reading = Text(TextId::kReadingSourceText);
+    while (ShownOf(window).facts == reading) {
+        QTest::qWait(10);
+    }
+}
+
+bool MarkedUnfit(const DrivenMainWindow& window, const std::string& title) {
+    auto* box = static_cast<ProfileBox*>(window.ProfileBox());
+    return box->IsMarkedUnfit(box->findText(QString::fromStdString(title)));
+}
+
+}  // namespace
+
+TEST(SourceFactsWindowTest, ASourceIsDescribedAndJudgedAsSoonAsItIsChosen) {
+    const WindowFolder program;
+    const TempDir dir;
+    fixtures::ClipSpec video;
+    video.seconds = 2.0;
+    const std::string clip = dir.File("clip.mp4");
+    ASSERT_TRUE(fixtures::MakeClip(clip, video));
+    fixtures::ClipSpec sound;
+    sound.video = false;
+    sound.extraOutputOptions = "-c:a aac -metadata:s:a:0 language=fre";
+    const std::string tone = dir.File("tone.mp4");
+    ASSERT_TRUE(fixtures::MakeClip(tone, sound));
+    const std::string noise = fixtures::Noise(32 * 1024, 11);
+    const std::string broken = dir.Write("broken.mp4", noise);
+
+    DrivenMainWindow window;
+    window.SelectProfile(WindowFolder::kQuickProfile);
+
+    // A video: its length, picture and sound, and a picture from it.
+    window.BrowseSource(clip);
+    EXPECT_EQ(ShownOf(window).facts, Text(TextId::kReadingSourceText));
+    WaitForReading(window);
+    Shown shown = ShownOf(window);
+    EXPECT_NE(shown.facts.find("00:00:02"), std::string::npos) << shown.facts;
+    EXPECT_NE(shown.facts.find("320×240, 25 fps, h264"), std::string::npos) << shown.facts;
+    EXPECT_NE(shown.facts.find("sound: aac"), std::string::npos) << shown.facts;
+    EXPECT_TRUE(shown.picture);
+    EXPECT_EQ(window.Status(), Text(TextId::kReadyText));
+    EXPECT_FALSE(MarkedUnfit(window, WindowFolder::kQuickProfile));
+    EXPECT_FALSE(MarkedUnfit(window, WindowFolder::kAudioProfile));
+
+    // Sound alone, with a video profile chosen: said at once, and the video profiles marked.
+    window.BrowseSource(tone);
+    WaitForReading(window);
+    shown = ShownOf(window);
+    EXPECT_NE(shown.facts.find(Text(TextId::kNoPictureFactsText)), std::string::npos)
+        << shown.facts;
+    EXPECT_NE(shown.facts.find("sound: aac (fre)"), std::string::npos) << shown.facts;
+    EXPECT_FALSE(shown.picture);
+    EXPECT_EQ(window.Status(), Text(TextId::kNoPictureText));
+    EXPECT_TRUE(MarkedUnfit(window, WindowFolder::kQuickProfile));
+    EXPECT_TRUE(MarkedUnfit(window, WindowFolder::kBrokenProfile));
+    EXPECT_FALSE(MarkedUnfit(window, WindowFolder::kAudioProfile));
+    // A profile that fits clears the message.
+    window.SelectProfile(WindowFolder::kAudioProfile);
+    EXPECT_EQ(window.Status(), Text(TextId::kReadyText));
+
+    // Random bytes under a video name: said before any Convert, and no profile marked.
+    window.BrowseSource(broken);
+    WaitForReading(window);
+    shown = ShownOf(window);
+    EXPECT_EQ(shown.facts, Text(TextId::kUnreadableSourceText));
+    EXPECT_FALSE(shown.picture);
+    EXPECT_EQ(window.Status(), Text(TextId::kUnreadableSourceText));
+    EXPECT_FALSE(MarkedUnfit(window, WindowFolder::kQuickProfile));
+}
+
+TEST(SourceFactsWindowTest, TheWindowAnswersWhileASourceIsHeldByAPipe) {
+    const WindowFolder program;
+    const TempDir dir;
+    const std::string held = dir.Write("held.mp4", "");
+    const std::string pipe = dir.Fifo("pipe");
+    fixtures::ClipSpec sound;
+    sound.video = false;
+    const std::string tone = dir.File("tone.mp4");
+    ASSERT_TRUE(fixtures::MakeClip(tone, sound));
+
+    DrivenMainWindow window;
+    // The held source's reading waits on a pipe nobody writes to, as a probe of a source that
+    // names one would.
+    window.SetSourceReadFunction(
+        [pipe, held](SourceReading& reading, const std::atomic<bool>& cancelled) {
+            if (reading.path == held) {
+                std::ifstream waiting(pipe);
+                reading.probeResult = -1;
+                return;
+            }
+            SourceReader::ReadWithMedia(reading, cancelled);
+        });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+
+    window.BrowseSource(held);
+    EXPECT_EQ(ShownOf(window).facts, Text(TextId::kReadingSourceText));
+    // Keys are handled meanwhile: typing into the search field.
+    QLineEdit* search = window.Field(kSearchWords);
+    search->clear();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("still here"));
+    EXPECT_EQ(search->text(), QStringLiteral("still here"));
+
+    // A later choice replaces the held one.
+    window.BrowseSource(tone);
+    WaitForReading(window);
+    EXPECT_NE(ShownOf(window).facts.find("sound: aac"), std::string::npos);
+    EXPECT_EQ(window.FieldText(kSourcePath), tone);
+
+    // The held reading ends and tells nobody.
+    { std::ofstream writer(pipe); }
+    QApplication::processEvents();
+    EXPECT_NE(ShownOf(window).facts.find("sound: aac"), std::string::npos);
+}
