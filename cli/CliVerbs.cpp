@@ -10,6 +10,7 @@
 #include "cli/ProbeReport.h"
 #include "contract/EncoderContract.h"
 #include "contract/EncoderWordCheck.h"
+#include "engine/SizePlanner.h"
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -123,8 +124,10 @@ CliVerbs::ExitStatus CliVerbs::Command(const ProfileCatalogue& catalogue,
                                        const std::string& profileName,
                                        const std::string& sourcePath, const std::string& outputPath,
                                        ConversionRequest::OutputRule rule, bool ffmpeg,
-                                       std::ostream& out, CliMessages& messages) {
+                                       std::ostream& out, CliMessages& messages,
+                                       long long sizeLimit) {
     ConversionRequest request(catalogue);
+    request.SetSizeLimit(sizeLimit);
     const ExitStatus prepared =
         PrepareRequest(request, profileName, sourcePath, outputPath, rule, messages);
     if (prepared != ExitStatus::Ok) {
@@ -134,6 +137,9 @@ CliVerbs::ExitStatus CliVerbs::Command(const ProfileCatalogue& catalogue,
     const int result = request.BuildCommandLine(commandLine);
     if (result != 0) {
         return ReportStartFailure(result, request, messages);
+    }
+    if (sizeLimit > 0) {
+        out << "# size plan: " << SizePlanner::Describe(request.GetSizePlan()) << "\n";
     }
     if (!ffmpeg) {
         out << commandLine << "\n";
@@ -262,6 +268,10 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
         case ToCode(StartResult::NoVideo):
             return "the profile \"" + request.GetProfileTitle() + "\" needs a picture, and " +
                    request.GetSourcePath() + " has no video stream that can be decoded";
+        case ToCode(StartResult::SizeUnreachable):
+            return request.GetSourcePath() + ": " +
+                   (request.GetSizePlan().refusal.empty() ? DescribeStartResult(result)
+                                                          : request.GetSizePlan().refusal);
         case ToCode(StartResult::OutputIsSource):
             return "the output " + request.GetOutputPath() +
                    " is the source itself; choose another name";

@@ -36,11 +36,12 @@ public:
     static ExitStatus Probe(const std::string& sourcePath, std::ostream& out,
                             CliMessages& messages);
     // The encoder command line a conversion would run, on one line; with `ffmpeg`, the ffmpeg
-    // command the encoder would run for it, quoted for a POSIX shell.
+    // command the encoder would run for it, quoted for a POSIX shell. With a size limit the
+    // plan comes first, on a line of its own that a shell reads as a comment ("# size plan: ").
     static ExitStatus Command(const ProfileCatalogue& catalogue, const std::string& profileName,
                               const std::string& sourcePath, const std::string& outputPath,
                               ConversionRequest::OutputRule rule, bool ffmpeg, std::ostream& out,
-                              CliMessages& messages);
+                              CliMessages& messages, long long sizeLimit = 0);
     // The plain XML of a scrambled catalogue.
     static ExitStatus CatalogueDecode(const std::string& scrambledPath, std::ostream& out,
                                       CliMessages& messages);
@@ -57,7 +58,8 @@ public:
     // What keeps a source from being read as a media file, in a sentence (missing, a folder, a
     // pipe that a probe would wait on for ever, a device, unreadable); empty for a readable file.
     static std::string DescribeSource(const std::string& path);
-    // Why a start result that is not 0 (the probe's code, -11, -12) refused the source.
+    // Why a start result that is not 0 (the probe's code, -11, -12, -13, -14) refused the
+    // source.
     static std::string DescribeStartFailure(int result, const ConversionRequest& request);
     // Shows DescribeStartFailure as an error: ExitStatus::Usage, since the source is unusable.
     static ExitStatus ReportStartFailure(int result, const ConversionRequest& request,

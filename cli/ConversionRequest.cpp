@@ -124,13 +124,16 @@ std::string ConversionRequest::GetForeignExtension() const {
 }
 
 ProfileParameters ConversionRequest::MakeParameters() const {
-    return ConversionController::MakeParameters(m_catalogue, m_profileTitle, m_renameIfExists);
+    ProfileParameters parameters =
+        ConversionController::MakeParameters(m_catalogue, m_profileTitle, m_renameIfExists);
+    parameters.sizeLimit = m_sizeLimit;
+    return parameters;
 }
 
 int ConversionRequest::BuildCommandLine(std::string& commandLine) {
     double duration = 0.0;
     return RunPreparation::Prepare(m_sourcePath, m_outputPath, MakeParameters(), commandLine,
-                                   duration);
+                                   duration, &m_sizePlan);
 }
 
 std::vector<std::string> ConversionRequest::SuggestTitles(std::size_t count) const {

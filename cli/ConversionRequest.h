@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "engine/SizePlan.h"
 #include "profiles/ProfileParameters.h"
 
 class ProfileCatalogue;
@@ -61,9 +62,16 @@ public:
 
     // The profile's parameters, completed as the conversion controller completes them.
     ProfileParameters MakeParameters() const;
+    // The most bytes the output may hold; 0 (the default) for no limit.
+    void SetSizeLimit(long long bytes) { m_sizeLimit = bytes; }
+    long long GetSizeLimit() const { return m_sizeLimit; }
+    // The plan for the size limit, from BuildCommandLine or the run's record.
+    const SizePlan& GetSizePlan() const { return m_sizePlan; }
+    void SetSizePlan(const SizePlan& plan) { m_sizePlan = plan; }
     // The encoder command line a conversion of this request would run, with the output path
     // replaced by the free name it would use. 0, or the code the encoder runner's start would
-    // give instead of running: StartResult::BadProfile, the probe's code, -11 or -12.
+    // give instead of running: StartResult::BadProfile, the probe's code, -11 or -12, or
+    // StartResult::SizeUnreachable (no plan fits the size limit; GetSizePlan says why).
     int BuildCommandLine(std::string& commandLine);
 
     // The catalogue's titles nearest to the requested one.
@@ -79,5 +87,7 @@ private:
     std::string m_outputPath;
     std::vector<std::string> m_matches;
     int m_renameIfExists = 1;
+    long long m_sizeLimit = 0;
+    SizePlan m_sizePlan;
     std::string m_folderProblem;
 };

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <ostream>
@@ -15,6 +16,8 @@
 #include "engine/ConversionController.h"
 #include "engine/ConversionProgress.h"
 #include "engine/RunPreparation.h"
+#include "engine/SizeLimitText.h"
+#include "engine/SizePlanner.h"
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -130,6 +133,16 @@ ProgressMeter::Reading MeasureAll(const std::vector<Job>& jobs, double elapsed) 
     return reading;
 }
 
+// "9.6 MB of 10 MB" for an output under a size limit, else empty.
+std::string SizeAgainstLimit(const std::string& output, long long limit) {
+    if (limit <= 0 || CFileUtil::GetIsFileExist(output) != 1) {
+        return {};
+    }
+    std::error_code ignored;
+    const auto bytes = static_cast<long long>(std::filesystem::file_size(output, ignored));
+    return SizeLimitText::Format(bytes) + " of " + SizeLimitText::Format(limit);
+}
+
 // What became of a stopped run: only a part, never to be taken for a finished file (standard
 // output names finished files only).
 std::string StoppedLine(const Job& job) {
@@ -194,6 +207,7 @@ CliVerbs::ExitStatus PrepareJobs(const ProfileCatalogue& catalogue,
     for (const std::string& source : options.sources) {
         jobs.emplace_back(catalogue);
         Job& job = jobs.back();
+        job.request.SetSizeLimit(options.sizeLimit);
         const CliVerbs::ExitStatus prepared = CliVerbs::PrepareRequest(
             job.request, options.profile, source, options.output, options.rule, messages);
         if (prepared != CliVerbs::ExitStatus::Ok) {
@@ -248,6 +262,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     for (int i = 0; i < slots; ++i) {
         controllers.push_back(std::make_unique<ConversionController>());
         controllers.back()->SetRegistryPath(registryPath);
+        controllers.back()->SetSizeLimit(options.sizeLimit);
     }
 
     ProgressView view(messages.Stream(), !messages.IsQuiet());
@@ -297,7 +312,9 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                     view.EndLine();
                     const std::string name = job->request.GetSourcePath();
                     if (job->state == Job::DONE) {
-                        messages.Note(label() + "done: " + name + " -> " + job->output);
+                        const std::string size = SizeAgainstLimit(job->output, options.sizeLimit);
+                        messages.Note(label() + "done: " + name + " -> " + job->output +
+                                      (size.empty() ? "" : " (" + size + ")"));
                         ReportWarning(*job, messages);
                         out << job->output << "\n" << std::flush;
                     } else if (job->state == Job::FAILED) {
@@ -319,6 +336,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                     candidate.request.GetRenameIfExists());
                 if (candidate.startResult != 0) {
                     candidate.state = Job::FAILED;
+                    candidate.request.SetSizePlan(controllers[slot]->GetProgress()->GetSizePlan());
                     ++ended;
                     if (single) {
                         return CliVerbs::ReportStartFailure(candidate.startResult,
@@ -332,6 +350,10 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                 }
                 candidate.state = Job::RUNNING;
                 candidate.progress = controllers[slot]->GetProgress();
+                if (options.sizeLimit > 0) {
+                    messages.Detail("size plan: " +
+                                    SizePlanner::Describe(candidate.progress->GetSizePlan()));
+                }
                 job = &candidate;
             }
             busy = busy || job != nullptr;
@@ -365,6 +387,10 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     if (single) {
         const Job& job = jobs.front();
         if (job.state == Job::DONE) {
+            const std::string size = SizeAgainstLimit(job.output, options.sizeLimit);
+            if (!size.empty()) {
+                messages.Note("fits: " + size);
+            }
             ReportWarning(job, messages);
             out << job.output << "\n";
             return CliVerbs::ExitStatus::Ok;

@@ -25,7 +25,8 @@ public:
         // For one source a file or a folder; for several, a folder. Empty: beside each source.
         std::string output;
         ConversionRequest::OutputRule rule = ConversionRequest::PROFILE_RULE;
-        int jobs = 0;  // runs at once; 0 for DefaultJobs
+        int jobs = 0;             // runs at once; 0 for DefaultJobs
+        long long sizeLimit = 0;  // the most bytes each output may hold; 0 for no limit
     };
 
     // Every source is checked before anything runs; a bad one ends the verb with exit status 2
@@ -33,8 +34,10 @@ public:
     // is a bar redrawn in place; otherwise one plain line a second; with several sources a line
     // for each file as it ends, and a summary naming those that failed. A stop request goes to
     // every run, no new one starts, and every encoder is waited for. Each finished output path
-    // goes to `out`. Returns the exit status: 0 all done, 1 any failed (the encoder's last
-    // error line is shown), 130 stopped, 2 bad input.
+    // goes to `out`. Under a size limit each finished file's line (and a single run's closing
+    // note) gives its size against the limit, and a limit that no plan reaches fails the
+    // source with the planner's sentence. Returns the exit status: 0 all done, 1 any failed (the
+    // encoder's last error line is shown), 130 stopped, 2 bad input.
     static CliVerbs::ExitStatus Run(const ProfileCatalogue& catalogue, const Options& options,
                                     const StopRequested& stopRequested, std::ostream& out,
                                     CliMessages& messages);

@@ -11,6 +11,7 @@
 #include "cli/TitleMatcher.h"
 #include "engine/AppSettings.h"
 #include "engine/EngineObjects.h"
+#include "engine/SizeLimitText.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
@@ -32,6 +33,7 @@ struct Arguments {
     std::string output;
     std::string catalogueFile = ProfileCatalogue::GetDefaultPath();
     std::string xml;
+    std::string targetSize;
 };
 
 const char* const kExitStatuses =
@@ -59,6 +61,15 @@ void AddProfile(CLI::App* verb, Arguments& arguments) {
                      "profile title, id or the unique beginning of either, in any letter case "
                      "(\"morvane-cli profiles --long\" lists them)")
         ->required();
+}
+
+void AddTargetSize(CLI::App* verb, Arguments& arguments) {
+    verb->add_option("--target-size", arguments.targetSize,
+                     std::string("the most each output may take, such as 10M, 9.5MB or 8MiB (") +
+                         SizeLimitText::DescribeUnits() +
+                         "); the rates, the frame size and the passes are planned to fill it, "
+                         "and an output that still comes out larger is made again or refused")
+        ->type_name("SIZE");
 }
 
 // Every verb below `app`, parsed or not.
@@ -214,10 +225,12 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
                       "print the ffmpeg command the encoder would run instead, quoted for a "
                       "POSIX shell so that it can be pasted");
     AddOutputRule(command, arguments);
+    AddTargetSize(command, arguments);
     command->footer(
         Footer("  morvane-cli command -p \"MKV H.264/AAC - Same size as source\" "
                "clip.mov\n"
-               "  morvane-cli command -p mp3-192 --ffmpeg song.wav out.mp3\n"));
+               "  morvane-cli command -p mp3-192 --ffmpeg song.wav out.mp3\n"
+               "  morvane-cli command -p webm-vp9-720p --target-size 25M talk.mkv\n"));
 
     CLI::App* convert = app.add_subcommand(
         "convert", "Convert files with a profile, showing the progress; Ctrl-C stops them");
@@ -236,10 +249,12 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
                      "whose encoders use one core each, and one for video")
         ->check(CLI::Range(1, 256));
     AddOutputRule(convert, arguments);
+    AddTargetSize(convert, arguments);
     convert->footer(
         Footer("  morvane-cli convert -p \"MP3 - 192 kbit/s\" song.wav\n"
                "  morvane-cli convert -p mp4-h264-720p clip.mov ~/Videos/\n"
                "  morvane-cli convert -p mp3-192 --jobs 2 *.wav -o converted/\n"
+               "  morvane-cli convert -p mp4-h264-720p --target-size 10M clip.mov\n"
                "  morvane-cli convert -q --no-clobber -p \"mp3 - 320\" in.wav out.mp3\n",
                true) +
         "\nEvery source is checked before anything runs. A run whose encoder makes no\n"
@@ -307,6 +322,12 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
     if (*encode) {
         return CliVerbs::CatalogueEncode(arguments.xml, arguments.catalogueFile, messages);
     }
+    long long sizeLimit = 0;
+    if (!arguments.targetSize.empty() && !SizeLimitText::Parse(arguments.targetSize, sizeLimit)) {
+        messages.Error("--target-size: \"" + arguments.targetSize + "\" is no size; write it as " +
+                       "10M, 9.5MB or 8MiB (" + SizeLimitText::DescribeUnits() + ")");
+        return CliVerbs::ExitStatus::Usage;
+    }
     // Every process-wide object, created here and released in reverse order on the way out.
     const EngineObjects objects;
     MediaProbe::SetDefaultDeadlineMs(AppSettings().GetProbeTimeoutMs());
@@ -320,9 +341,9 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
     } else if (*probe) {
         status = CliVerbs::Probe(arguments.source, std::cout, messages);
     } else if (*command) {
-        status =
-            CliVerbs::Command(*ProfileCatalogue::GetInstance(), arguments.profile, arguments.source,
-                              arguments.output, rule, arguments.ffmpeg, std::cout, messages);
+        status = CliVerbs::Command(*ProfileCatalogue::GetInstance(), arguments.profile,
+                                   arguments.source, arguments.output, rule, arguments.ffmpeg,
+                                   std::cout, messages, sizeLimit);
     } else if (*convert) {
         ConvertVerb::Options options;
         options.profile = arguments.profile;
@@ -330,6 +351,7 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
         options.output = arguments.output;
         options.rule = rule;
         options.jobs = arguments.jobs;
+        options.sizeLimit = sizeLimit;
         // Two words without --output keep their old meaning: SOURCE OUTPUT.
         if (options.output.empty() && options.sources.size() == 2) {
             options.output = options.sources.back();

@@ -17,7 +17,7 @@ _morvane_cli() {
     local verb="" sub="" i
     for ((i = 1; i < start; i++)); do
         case "${COMP_WORDS[i]}" in
-            --profile | -p | --output | -o | --jobs | -j) ((i++)) ;;
+            --profile | -p | --output | -o | --jobs | -j | --target-size) ((i++)) ;;
             -*) ;;
             *)
                 if [[ -z $verb ]]; then
@@ -30,7 +30,7 @@ _morvane_cli() {
     done
 
     case "$prev" in
-        --jobs | -j) return 0 ;;
+        --jobs | -j | --target-size) return 0 ;;
         --output | -o)
             compopt -o default 2>/dev/null
             return 0
@@ -70,8 +70,8 @@ _morvane_cli() {
         "") words="profiles probe command convert catalogue --quiet -q --verbose -v --help --version" ;;
         profiles) words="--long -l --json --help" ;;
         probe) words="--help" ;;
-        command) words="--profile -p --ffmpeg --overwrite --no-clobber --help" ;;
-        convert) words="--profile -p --output -o --jobs -j --overwrite --no-clobber --help" ;;
+        command) words="--profile -p --ffmpeg --target-size --overwrite --no-clobber --help" ;;
+        convert) words="--profile -p --output -o --jobs -j --target-size --overwrite --no-clobber --help" ;;
         catalogue) [[ -z $sub ]] && words="decode encode --help" || words="--help" ;;
     esac
     # Past the verb, anything that is not an option is a file name.

@@ -15,6 +15,7 @@
 #include "encoder/FfmpegLogLine.h"
 #include "encoder/OptionTranslator.h"
 #include "encoder/ProgressReport.h"
+#include "encoder/SizeFit.h"
 #include "encoder/SourceCheck.h"
 #include "encoder/StallWatchdog.h"
 #include "encoder/StopSource.h"
@@ -153,12 +154,6 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                     "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
     }
-    translation.arguments.back() = "file:" + partial.GetPath();
-    const auto keep =
-        std::find(translation.arguments.begin(), translation.arguments.end(), std::string("-n"));
-    if (keep != translation.arguments.end()) {
-        *keep = "-y";
-    }
     m_writtenPath = partial.GetPath();
     const std::string& writtenPath = m_writtenPath;
     // ffmpeg finished the file only when it said nothing against writing it.
@@ -175,73 +170,113 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         return problem;
     };
 
-    std::vector<std::vector<std::string>> runs;
-    if (!translation.firstPass.empty()) {
-        runs.push_back(translation.firstPass);
-    }
-    runs.push_back(translation.arguments);
-    // With two passes each covers half of the progress span.
-    const double scale = 1.0 / runs.size();
+    const long long sizeLimit = translation.sizeLimit;
+    // What the limit leaves of the output: true when it may keep its final name.
+    const auto withinLimit = [&](long long& bytes) {
+        std::error_code ignored;
+        bytes = static_cast<long long>(std::filesystem::file_size(writtenPath, ignored));
+        return sizeLimit <= 0 || bytes <= sizeLimit;
+    };
+
+    std::vector<std::string> attemptWords = words;
     const DamageCheck fresh(source.GetKnownDuration(), IsWholeLength(translation.arguments));
     DamageCheck damage = fresh;
     Pass pass;
-    for (std::vector<std::string>& arguments : runs) {
-        source.AddInputOptions(arguments);
-        arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
-        arguments.insert(arguments.begin(), ffmpeg);
-        // Both passes read the whole source; the last one's errors are the ones to tell.
-        damage = fresh;
-        if (RunFfmpeg(arguments, pass.shownSeconds, scale, damage, pass) != 0) {
-            return Fail(EncoderContract::EXIT_NO_ENCODER, "cannot start ffmpeg (" + ffmpeg + ")");
+    for (int attempt = 0;; ++attempt) {
+        if (attempt > 0 && OptionTranslator::Translate(attemptWords, passLogPrefix, translation,
+                                                       source.Reader()) != OptionTranslator::kOk) {
+            return Fail(EncoderContract::EXIT_USAGE, translation.error);
         }
-        if (!pass.refusedOption.empty()) {
-            return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
+        translation.arguments.back() = "file:" + partial.GetPath();
+        const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
+                                    std::string("-n"));
+        if (keep != translation.arguments.end()) {
+            *keep = "-y";
         }
-        const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
-        if (pass.abandoned || later == StopKind::Abandon) {
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
+        std::vector<std::vector<std::string>> runs;
+        if (!translation.firstPass.empty()) {
+            runs.push_back(translation.firstPass);
         }
-        if (pass.stalled) {
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                        StallWatchdog(m_settings.GetStallLimitMs()).Describe());
-        }
-        if (pass.stopAsked || later == StopKind::Finalise) {
-            if (pass.terminated) {
-                return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                            "ffmpeg did not finish the file within " +
-                                std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
-                                " s of the stop and had to be ended");
+        runs.push_back(translation.arguments);
+        // The passes share the attempt's part of the progress span; under a size limit the
+        // first attempt leaves room for the retries, so the position only ever grows.
+        const double share = sizeLimit > 0 ? SizeFit::SpanEnd(attempt) -
+                                                 (attempt > 0 ? SizeFit::SpanEnd(attempt - 1) : 0)
+                                           : 1.0;
+        const double scale = share / runs.size();
+        for (std::vector<std::string>& arguments : runs) {
+            source.AddInputOptions(arguments);
+            arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
+            arguments.insert(arguments.begin(), ffmpeg);
+            // Both passes read the whole source; the last one's errors are the ones to tell.
+            damage = fresh;
+            if (RunFfmpeg(arguments, pass.shownSeconds, scale, damage, pass) != 0) {
+                return Fail(EncoderContract::EXIT_NO_ENCODER,
+                            "cannot start ffmpeg (" + ffmpeg + ")");
             }
-            if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
+            if (!pass.refusedOption.empty()) {
+                return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
+            }
+            const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
+            if (pass.abandoned || later == StopKind::Abandon) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
+            }
+            if (pass.stalled) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                            StallWatchdog(m_settings.GetStallLimitMs()).Describe());
+            }
+            if (pass.stopAsked || later == StopKind::Finalise) {
+                if (pass.terminated) {
+                    return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                                "ffmpeg did not finish the file within " +
+                                    std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
+                                    " s of the stop and had to be ended");
+                }
+                if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
+                    break;
+                }
+                // Stopped in a first pass, nothing has been written yet; a part over the
+                // limit is not kept either.
+                long long bytes = 0;
+                if (&arguments == &runs.back() && finished(pass) && withinLimit(bytes)) {
+                    const std::string problem = place();
+                    if (!problem.empty()) {
+                        return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
+                    }
+                }
+                PrintLine(std::string(EncoderContract::STOPPED_LINE));
+                return EncoderContract::EXIT_STOPPED;
+            }
+            if (pass.exitCode != 0 || pass.termSignal != 0) {
                 break;
             }
-            // Stopped in a first pass, nothing has been written yet.
-            if (&arguments == &runs.back() && finished(pass)) {
-                const std::string problem = place();
-                if (!problem.empty()) {
-                    return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
-                }
-            }
-            PrintLine(std::string(EncoderContract::STOPPED_LINE));
-            return EncoderContract::EXIT_STOPPED;
         }
-        if (pass.exitCode != 0 || pass.termSignal != 0) {
+        if (!finished(pass)) {
             break;
         }
-    }
-    if (finished(pass)) {
-        const std::string problem = place();
-        if (!problem.empty()) {
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
+        long long bytes = 0;
+        if (withinLimit(bytes)) {
+            const std::string problem = place();
+            if (!problem.empty()) {
+                return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
+            }
+            // The output stands for the source, so it sorts with it by date. A time that
+            // cannot be set loses nothing of the conversion.
+            CFileUtil::CopyFileModifyTime(translation.sourcePath, placedPath);
+            const std::string warning = damage.Warning(pass.writtenSeconds);
+            if (!warning.empty()) {
+                PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
+            }
+            return EncoderContract::EXIT_COMPLETE;
         }
-        // The output stands for the source, so it sorts with it by date. A time that cannot be
-        // set loses nothing of the conversion.
-        CFileUtil::CopyFileModifyTime(translation.sourcePath, placedPath);
-        const std::string warning = damage.Warning(pass.writtenSeconds);
-        if (!warning.empty()) {
-            PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
+        const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
+                                 std::to_string(sizeLimit) + " bytes";
+        if (attempt == SizeFit::kMaxRetries ||
+            !SizeFit::ScaleRates(attemptWords, SizeFit::RetryFactor(sizeLimit, bytes))) {
+            partial.Discard();
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED, "the output came to " + over);
         }
-        return EncoderContract::EXIT_COMPLETE;
+        PrintLine("convert: the output came to " + over + "; converting again at lower rates");
     }
     std::string reason = pass.failure.Describe(pass.exitCode, pass.termSignal);
     std::error_code ignored;

@@ -385,6 +385,11 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
     out.insert(out.end(), kProgressWords.begin(), kProgressWords.end());
     out.push_back(request.Has("-y") ? "-y" : "-n");
     result.overwrite = request.Has("-y");
+    // The limit is the runner's to keep: ffmpeg's own would cut the output short. The check
+    // let only digits through.
+    const std::string& sizeLimit = request.Value("-sizelimit");
+    result.sizeLimit = 0;
+    std::from_chars(sizeLimit.data(), sizeLimit.data() + sizeLimit.size(), result.sizeLimit);
     // "file:" keeps any name a plain local file, never a protocol, a device or an option.
     for (const std::string& input : request.inputs) {
         out.insert(out.end(), {"-i", "file:" + input});

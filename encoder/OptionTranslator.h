@@ -22,10 +22,11 @@ public:
         // For "-pass 2": the first pass, to run before `arguments`, which writes the log the
         // second pass reads and no output file. Empty otherwise.
         std::vector<std::string> firstPass;
-        std::string outputPath;  // the output path as given
-        std::string sourcePath;  // the first input as given
-        bool overwrite = false;  // "-y": an existing output may be replaced
-        std::string error;       // why the words were refused
+        std::string outputPath;   // the output path as given
+        std::string sourcePath;   // the first input as given
+        bool overwrite = false;   // "-y": an existing output may be replaced
+        long long sizeLimit = 0;  // "-sizelimit": the most bytes the output may hold, 0 none
+        std::string error;        // why the words were refused
     };
     enum { kOk = 0, kBadUsage = -1 };
 

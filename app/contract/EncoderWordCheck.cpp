@@ -393,6 +393,12 @@ std::string EncoderWordCheck::CheckValue(std::string_view word, std::string_view
         }
         case Kind::Threads:
             return CheckThreads(word, value);
+        case Kind::ByteCount:
+            // Read as a whole number of bytes, so no exponent, sign or unit.
+            if (value.size() > 15 || !std::all_of(value.begin(), value.end(), IsDigit)) {
+                return Bad(word, value, "a whole number of bytes, at most 15 digits");
+            }
+            return {};
         case Kind::Update:
             // Without it the picture muxer writes a numbered sequence over other files.
             if (!Means(value, {"1", "true", "on"})) {

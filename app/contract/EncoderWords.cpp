@@ -46,6 +46,8 @@ constexpr auto kWords = std::to_array<Word>({
     {"-coder", true, Kind::Text, kBoth},
     {"-level", true, Kind::Text, kBoth},
     {"-y", false, Kind::Flag, kBoth},
+    // The size limit is the encoder program's own to keep; ffmpeg never sees it.
+    {"-sizelimit", true, Kind::ByteCount, EncoderWords::kBuilder},
 
     // ffmpeg's options without a value: a walk over the extra words must not take the word
     // after one of them for its value, as ffmpeg would read that word as an output file.

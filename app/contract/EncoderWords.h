@@ -32,6 +32,7 @@ public:
         Pass,           // the two-pass word: its log stays in the private folder
         EncoderParams,  // key=value:... handed to an encoder library
         Number,         // a whole number the translator works with (bands, volume)
+        ByteCount,      // the most bytes the output may hold: digits only
         Colour,         // a colour name or six hex digits, placed inside a filter
         Metadata,       // key=text, never opened
         // Refused wherever they stand:

@@ -94,3 +94,17 @@ int AppSettings::SetLastDestDirectory(const std::string& value) {
 int AppSettings::SetLastProfileItem(const std::string& value) {
     return m_config.SavePropertyValue(kSection, "LastProfileItem", value);
 }
+
+long long AppSettings::GetSizeLimit() const {
+    const std::string value = m_config.GetPropertyValue(kSection, "SizeLimit");
+    if (value.empty() || value.size() > 15 ||
+        value.find_first_not_of("0123456789") != std::string::npos) {
+        return 0;
+    }
+    return std::stoll(value);
+}
+
+int AppSettings::SetSizeLimit(long long bytes) {
+    return m_config.SavePropertyValue(kSection, "SizeLimit",
+                                      bytes > 0 ? std::to_string(bytes) : std::string());
+}

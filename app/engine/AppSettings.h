@@ -23,6 +23,9 @@ public:
     int SetLastSourceDirectory(const std::string& value);
     int SetLastDestDirectory(const std::string& value);
     int SetLastProfileItem(const std::string& value);
+    // The window's size limit in bytes, 0 for none (also for a value that is no number).
+    long long GetSizeLimit() const;
+    int SetSizeLimit(long long bytes);
 
     const std::string& GetSettingsFile() const { return m_settingsFile; }
     // $XDG_CONFIG_HOME/morvane/config.ini, the settings of a program whose folder is not

@@ -33,7 +33,8 @@ int ConversionController::Convert(const ProfileCatalogue& catalogue, const std::
     SetOptCode(std::string(EncoderContract::OPTCODE_GO_ON));
     RequestStop();
 
-    const ProfileParameters parameters = MakeParameters(catalogue, profileTitle, renameIfExists);
+    ProfileParameters parameters = MakeParameters(catalogue, profileTitle, renameIfExists);
+    parameters.sizeLimit = m_sizeLimit;
     m_progress = std::make_shared<ConversionProgress>();
     return m_runner->Start(sourcePath, outputPath, parameters, m_progress);
 }

@@ -69,9 +69,16 @@ public:
 
     void SetDateSource(DateSource source);
 
+    // The most bytes each following run's output may hold; 0 (the default) for no limit. The
+    // run's record keeps the plan (ConversionProgress::GetSizePlan); a limit that cannot be
+    // reached makes Convert return StartResult::SizeUnreachable.
+    void SetSizeLimit(long long bytes) { m_sizeLimit = bytes > 0 ? bytes : 0; }
+    long long GetSizeLimit() const { return m_sizeLimit; }
+
 private:
     std::string m_registryPath;
     std::shared_ptr<ConversionProgress> m_progress;
     std::unique_ptr<EncoderProcess> m_runner;
     UpdateOffer m_updateOffer;
+    long long m_sizeLimit = 0;
 };

@@ -94,3 +94,13 @@ void ConversionProgress::Finish(ConversionOutcome outcome, int exitStatus,
     }
     m_finished.store(true, std::memory_order_release);
 }
+
+SizePlan ConversionProgress::GetSizePlan() const {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    return m_sizePlan;
+}
+
+void ConversionProgress::SetSizePlan(const SizePlan& plan) {
+    std::lock_guard<std::mutex> lock(m_mutex);
+    m_sizePlan = plan;
+}

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "engine/ConversionOutcome.h"
+#include "engine/SizePlan.h"
 
 // The shared state of one conversion run. The encoder worker writes it; the window (or the
 // command line) reads it from its own thread at any time. A run's record is shared by its owner
@@ -47,6 +48,9 @@ public:
     // Called by the worker: a line that is not a progress line, and the end of the run. The
     // reason is kept only for a failed run.
     void SetLastErrorLine(const std::string& line);
+    // The plan of a run under a size limit (its limit is 0 without one), set before it starts.
+    SizePlan GetSizePlan() const;
+    void SetSizePlan(const SizePlan& plan);
     void SetWarning(const std::string& warning);
     void Finish(ConversionOutcome outcome, int exitStatus,
                 const std::string& failureReason = std::string());
@@ -56,6 +60,7 @@ private:
     std::string m_outputPath;
     std::string m_lastErrorLine;
     std::string m_failureReason;
+    SizePlan m_sizePlan;
     std::string m_warning;
     ConversionOutcome m_outcome = ConversionOutcome::Running;
     int m_exitStatus = -1;

@@ -300,6 +300,10 @@ std::string EncoderCommand::BuildCommandLine(const SourceFacts& source,
     AddIfSet(pieces, "-f", parameters.format);
     AddIfSet(pieces, "-coder", parameters.coder);
     AddIfSet(pieces, "-level", parameters.level);
+    if (parameters.sizeLimit > 0) {
+        pieces.AddOption(std::string(EncoderContract::SIZE_LIMIT_OPTION).c_str(),
+                         std::to_string(parameters.sizeLimit));
+    }
     pieces.Add("-y");
     return pieces.Close(CCommandLineUtil::QuoteArgument(outputPath));
 }

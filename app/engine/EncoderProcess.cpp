@@ -278,8 +278,10 @@ int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath
                           std::shared_ptr<ConversionProgress> progress) {
     std::string commandLine;
     double duration = 0.0;
+    SizePlan plan;
     const int built =
-        RunPreparation::Prepare(sourcePath, outputPath, parameters, commandLine, duration);
+        RunPreparation::Prepare(sourcePath, outputPath, parameters, commandLine, duration, &plan);
+    progress->SetSizePlan(plan);
     if (built != ToCode(StartResult::Ok)) {
         return built;
     }

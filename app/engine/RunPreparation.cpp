@@ -2,6 +2,8 @@
 
 #include "engine/EncoderCommand.h"
 #include "engine/OutputName.h"
+#include "engine/ProgressEstimate.h"
+#include "engine/SizePlanner.h"
 #include "engine/StartResult.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -12,7 +14,7 @@
 
 int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
                             const ProfileParameters& parameters, std::string& commandLine,
-                            double& duration) {
+                            double& duration, SizePlan* plan) {
     // A value the encoder would refuse never reaches it, whatever the source.
     const std::string problem = ProfileValueCheck::Check(parameters);
     if (!problem.empty()) {
@@ -34,8 +36,23 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         return streams;
     }
     duration = info.GetDuration();
+    ProfileParameters fitted = parameters;
+    if (parameters.sizeLimit > 0) {
+        // The probe's stand-in length is no length to plan a rate by.
+        const SizePlan planned = SizePlanner::Plan(SizePlanner::MakeRequest(
+            info, ProgressEstimate::IsDurationKnown(duration) ? duration : 0.0, parameters));
+        if (plan != nullptr) {
+            *plan = planned;
+        }
+        CSimpleLogger::GetInstance()->Logger("Size plan: " + SizePlanner::Describe(planned),
+                                             LOG_INFO, false, false);
+        if (planned.result != SizePlan::Result::Ok) {
+            return ToCode(StartResult::SizeUnreachable);
+        }
+        SizePlanner::Apply(planned, fitted);
+    }
     outputPath = ChooseOutputPath(outputPath, parameters);
-    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, parameters);
+    commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
     // Files, not spellings: a link, a hard link or another spelling of the source is the source.
     if (CFileUtil::GetIsSameFile(outputPath, sourcePath) == 1) {
         commandLine.clear();

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "engine/SizePlan.h"
 #include "profiles/ProfileParameters.h"
 
 class MediaInfo;
@@ -13,12 +14,14 @@ class RunPreparation {
 public:
     // 0, StartResult::BadProfile (before anything else), StartResult::OutputNotFile or
     // OutputFolderUnwritable, the probe's code, StartResult::NoAudio or StartResult::NoVideo,
-    // or StartResult::OutputIsSource once the output's name is known (as int). On success
+    // StartResult::SizeUnreachable, or StartResult::OutputIsSource once the output's name is
+    // known (as int). On success
     // the command line is built (the output path may become a free name) and the source's
-    // duration in seconds is set.
+    // duration in seconds is set. With a size limit in the parameters the line follows
+    // SizePlanner's plan, which is handed out when `plan` is given (also when it was refused).
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
-                       double& duration);
+                       double& duration, SizePlan* plan = nullptr);
 
     // The output the run writes: a free name (OutputName) in place of an existing file when the
     // profile asks for one (rename-if-exists 1; pictures never), else the path as given.

@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdint>
+#include <filesystem>
 #include <utility>
 
 #include "engine/ConversionProgress.h"
 #include "engine/OutputField.h"
 #include "engine/ProgressEstimate.h"
+#include "engine/SizeLimitText.h"
 #include "engine/StartResult.h"
 #include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
@@ -24,7 +26,7 @@ double SteadySeconds() {
 }
 
 // Why the engine would not start, in the user's words; target is the output it was to write.
-RunPresenter::Text StartFailureText(int code, const std::string& target) {
+RunPresenter::Text StartFailureText(int code, const std::string& target, long long sizeLimit) {
     switch (code) {
         case ToCode(StartResult::NoAudio):
             return {kNoSoundText};
@@ -40,6 +42,8 @@ RunPresenter::Text StartFailureText(int code, const std::string& target) {
             const std::string folder = CFileUtil::GetParentFolder(target);
             return {kOutputFolderFormat, {folder, CFileUtil::GetFolderWriteError(folder)}};
         }
+        case ToCode(StartResult::SizeUnreachable):
+            return {kSizeUnreachableFormat, {SizeLimitText::Format(sizeLimit)}};
         default:
             return {kUnreadableSourceText};
     }
@@ -128,7 +132,8 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
         view.code = started;
         view.status = {kFailedText};
         view.offer = Offer::Search;
-        view.offerMessage = {StartFailureText(started, target), {kConversionFailedText}};
+        view.offerMessage = {StartFailureText(started, target, m_controller.GetSizeLimit()),
+                             {kConversionFailedText}};
         view.searchExtension = CFileUtil::GetFileExtension(source);
         return view;
     }
@@ -205,6 +210,13 @@ RunPresenter::RunView RunPresenter::EndRun() {
         case ConversionOutcome::Succeeded:
             view.percent = 100;
             view.status = {kFinishedText};
+            if (const long long limit = run->GetSizePlan().limitBytes; limit > 0) {
+                std::error_code ignored;
+                const auto bytes =
+                    static_cast<long long>(std::filesystem::file_size(view.output, ignored));
+                view.status = {kFitsFormat,
+                               {SizeLimitText::Format(bytes), SizeLimitText::Format(limit)}};
+            }
             view.warning = run->GetWarning();
             view.offer = Offer::OpenFolder;
             break;

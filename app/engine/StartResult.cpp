@@ -18,6 +18,8 @@ std::string DescribeStartResult(int code) {
             return "the output's name belongs to a folder, a device, a pipe or a socket";
         case ToCode(StartResult::OutputFolderUnwritable):
             return "no file can be made in the output's folder";
+        case ToCode(StartResult::SizeUnreachable):
+            return "the size limit cannot be reached with this source and profile";
         default:
             return "the source could not be probed (code " + std::to_string(code) + ")";
     }

@@ -15,6 +15,7 @@ enum class StartResult : int {
     OutputIsSource = -14,          // the output, links followed, is the source file itself
     OutputNotFile = -15,           // a folder, a device, a pipe or a socket has the output's name
     OutputFolderUnwritable = -16,  // no file can be made in the output's folder
+    SizeUnreachable = -17,         // no plan fits the size limit (SizePlan::refusal says why)
     // A profile value that reaches outside the conversion (ProfileValueCheck). Below the
     // negated system error numbers (down to -4095), which the probe passes through.
     BadProfile = -5013,

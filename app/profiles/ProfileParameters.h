@@ -42,6 +42,9 @@ struct ProfileParameters {
     // replaces what has it, kKeepExisting replaces nothing and fails the run instead.
     int renameIfExists = 0;
     static constexpr int kKeepExisting = 2;
+    // Set by the caller: the most bytes the output may hold, 0 for no limit. The engine's
+    // size plan fills the rates and the frame size in before the command line is built.
+    long long sizeLimit = 0;
 };
 
 // The value of the first parameter whose name equals the key ignoring case, or empty.

@@ -29,5 +29,7 @@ constexpr int kOpenFolder = 1034;  // OpenFolderOffer
 constexpr int kDeletePart = 1035;  // DeletePartOffer, in the place of kOpenFolder
 constexpr int kSourceFacts = 1036;
 constexpr int kSourcePicture = 1037;
+constexpr int kSizeLimitBox = 1038;
+constexpr int kSizeLimitLabel = 1039;
 
 }  // namespace ControlId

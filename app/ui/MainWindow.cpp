@@ -19,12 +19,15 @@
 #include <QTimer>
 #include <QUrl>
 #include <algorithm>
+#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/ConversionProgress.h"
 #include "engine/OutputField.h"
 #include "engine/OutputPathProposal.h"
+#include "engine/SizeLimitChoice.h"
+#include "engine/SizeLimitText.h"
 #include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -103,7 +106,7 @@ void MainWindow::CreateControls() {
         m_controls[id] = control;
         return control;
     };
-    for (int id : {kSourceLabel, kOutputLabel, kProfileLabel, kSearchLabel}) {
+    for (int id : {kSourceLabel, kOutputLabel, kProfileLabel, kSizeLimitLabel, kSearchLabel}) {
         add(id, new QLabel(this));
     }
     // The source label is right-aligned by itself; the layout only ever adds alignment.
@@ -118,6 +121,9 @@ void MainWindow::CreateControls() {
     m_profileBox = static_cast<ProfileBox*>(add(kProfileBox, new ProfileBox(this)));
     add(kSourceFacts, new StatusLabel(this, Qt::ElideRight));
     add(kSourcePicture, new QLabel(this));
+    m_sizeLimitBox = static_cast<QComboBox*>(add(kSizeLimitBox, new QComboBox(this)));
+    m_sizeLimitBox->setEditable(true);
+    m_sizeLimitBox->setInsertPolicy(QComboBox::NoInsert);
     m_progress = static_cast<QProgressBar*>(add(kProgress, new QProgressBar(this)));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -149,6 +155,9 @@ void MainWindow::CreateControls() {
             &MainWindow::OnConvert);
     connect(m_profileBox, &QComboBox::activated, this, &MainWindow::OnProfileSelected);
     connect(m_profileBox, &QComboBox::editTextChanged, this, &MainWindow::OnProfileTyped);
+    connect(m_sizeLimitBox, &QComboBox::activated, this, &MainWindow::OnSizeLimitChanged);
+    connect(m_sizeLimitBox->lineEdit(), &QLineEdit::editingFinished, this,
+            &MainWindow::OnSizeLimitChanged);
     connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::textChanged, this,
             &MainWindow::OnOutputChanged);
     // A typed or pasted path counts once the user confirms it with Enter or leaves the field.
@@ -231,15 +240,11 @@ void MainWindow::ApplyLayout() {
         }
     }
     const std::pair<int, int> captions[] = {
-        {kSourceLabel, kSourceLabelText},
-        {kOutputLabel, kOutputLabelText},
-        {kProfileLabel, kProfileLabelText},
-        {kSourceBrowse, kSourceBrowseText},
-        {kOutputBrowse, kOutputBrowseText},
-        {kConvert, kConvertText},
-        {kStatus, kReadyText},
-        {kSearchButton, kSearchButtonText},
-        {kSearchLabel, kSearchLabelText},
+        {kSourceLabel, kSourceLabelText},   {kOutputLabel, kOutputLabelText},
+        {kProfileLabel, kProfileLabelText}, {kSizeLimitLabel, kSizeLimitLabelText},
+        {kSourceBrowse, kSourceBrowseText}, {kOutputBrowse, kOutputBrowseText},
+        {kConvert, kConvertText},           {kStatus, kReadyText},
+        {kSearchButton, kSearchButtonText}, {kSearchLabel, kSearchLabelText},
     };
     for (const auto& [controlId, textId] : captions) {
         const QString text = QString::fromStdString(Text(textId));
@@ -267,6 +272,7 @@ void MainWindow::ApplyLayout() {
         }
     }
     FillProfileBox();
+    FillSizeLimitBox();
     const DialogLayout* dialog = m_layout->GetDialog(SkinPlacement::kMainDialog);
     if (dialog != nullptr && dialog->width > 0 && dialog->height > 0) {
         // Sized for the user's font, screen and language, and free to grow.
@@ -288,6 +294,7 @@ void MainWindow::SetUpKeyboardAndNames() {
     const std::pair<int, int> buddies[] = {{kSourceLabel, kSourcePath},
                                            {kOutputLabel, kOutputPath},
                                            {kProfileLabel, kProfileBox},
+                                           {kSizeLimitLabel, kSizeLimitBox},
                                            {kSearchLabel, kSearchWords}};
     for (const auto& [labelId, controlId] : buddies) {
         auto* label = static_cast<QLabel*>(GetControl(labelId));
@@ -373,6 +380,44 @@ void MainWindow::FillProfileBox() {
     } else {
         m_profileBox->setEditText(text);
     }
+}
+
+void MainWindow::FillSizeLimitBox() {
+    const QSignalBlocker quiet(m_sizeLimitBox);
+    m_sizeLimitBox->clear();
+    const std::string none = Text(kNoSizeLimitText);
+    for (const long long bytes : SizeLimitChoice::Presets()) {
+        m_sizeLimitBox->addItem(QString::fromStdString(SizeLimitChoice::Show(bytes, none)));
+    }
+    const QString chosen =
+        QString::fromStdString(SizeLimitChoice::Show(m_settings.GetSizeLimit(), none));
+    const int index = m_sizeLimitBox->findText(chosen);
+    if (index >= 0) {
+        m_sizeLimitBox->setCurrentIndex(index);
+    } else {
+        m_sizeLimitBox->setEditText(chosen);
+    }
+}
+
+void MainWindow::OnSizeLimitChanged() {
+    long long bytes = 0;
+    if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
+                              bytes) != SizeLimitChoice::Reading::NotASize &&
+        bytes != m_settings.GetSizeLimit()) {
+        m_settings.SetSizeLimit(bytes);
+    }
+}
+
+std::string MainWindow::DescribePlan(const SizePlan& plan) const {
+    const QString limit = QString::fromStdString(SizeLimitText::Format(plan.limitBytes));
+    const QString sound = QString::number(plan.audioRate / 1000);
+    if (plan.audioOnly) {
+        return Format(kSoundPlanFormat, {limit, sound});
+    }
+    const QString frame = plan.width > 0 && plan.height > 0
+                              ? QString::number(plan.width) + "x" + QString::number(plan.height)
+                              : QString();
+    return Format(kVideoPlanFormat, {limit, QString::number(plan.videoRate / 1000), sound, frame});
 }
 
 void MainWindow::FillLinkList() {
@@ -640,6 +685,14 @@ void MainWindow::OnConvert() {
             return;
         }
     }
+    long long sizeLimit = 0;
+    if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
+                              sizeLimit) == SizeLimitChoice::Reading::NotASize) {
+        SetStatus(Format(kBadSizeLimitFormat, {m_sizeLimitBox->currentText()}));
+        return;
+    }
+    OnSizeLimitChanged();
+    m_presenter.GetController().SetSizeLimit(sizeLimit);
     const std::string source = FieldText(kSourcePath);
     const RunPresenter::StartView view =
         m_presenter.Start(*m_catalogue, source, *m_outputField, ProfileText());
@@ -655,6 +708,15 @@ void MainWindow::OnConvert() {
         m_openFolder->Withdraw();
         m_deletePart->Withdraw();
         m_announcer->RunStarted(view.output);
+        // The plan stands in the status until the first progress, and stays as the bar's tip.
+        const std::shared_ptr<ConversionProgress> run = m_presenter.GetController().GetProgress();
+        const QString plan = sizeLimit > 0 && run != nullptr
+                                 ? QString::fromStdString(DescribePlan(run->GetSizePlan()))
+                                 : QString();
+        m_progress->setToolTip(plan);
+        if (!plan.isEmpty()) {
+            SetStatus(plan.toStdString());
+        }
         return;
     }
     if (view.message.id != 0) {
@@ -673,7 +735,8 @@ void MainWindow::OnStop() {
 void MainWindow::LockForRun(bool running) {
     static_cast<QPushButton*>(GetControl(kConvert))
         ->setText(QString::fromStdString(Text(running ? kStopText : kConvertText)));
-    for (int id : {kOutputPath, kSourcePath, kOutputBrowse, kSourceBrowse, kProfileBox}) {
+    for (int id :
+         {kOutputPath, kSourcePath, kOutputBrowse, kSourceBrowse, kProfileBox, kSizeLimitBox}) {
         GetControl(id)->setEnabled(!running);
     }
 }

@@ -11,6 +11,7 @@
 
 #include "engine/AppSettings.h"
 #include "engine/RunPresenter.h"
+#include "engine/SizePlan.h"
 #include "engine/SourceReading.h"
 
 class CLanguagePack;
@@ -112,6 +113,7 @@ private:
     void OnInitDialog();
     void OfferUpdate();
     void FillProfileBox();
+    void FillSizeLimitBox();
     void FillLinkList();
 
     void SetUpKeyboardAndNames();
@@ -136,6 +138,10 @@ private:
     void OnSourceRead();
     void ShowFit();
     void OnOutputChanged();
+    // Remembers a size limit that reads as one.
+    void OnSizeLimitChanged();
+    // The plan of the run under a size limit, as the status shows it.
+    std::string DescribePlan(const SizePlan& plan) const;
     void OnTopButton(int index);
     void OnHomeLink();
     void OnSearch();
@@ -171,6 +177,7 @@ private:
     std::unique_ptr<OutputField> m_outputField;
     QProgressBar* m_progress = nullptr;
     ProfileBox* m_profileBox = nullptr;
+    QComboBox* m_sizeLimitBox = nullptr;
     SourcePreview* m_preview = nullptr;
     FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;

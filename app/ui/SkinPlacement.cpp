@@ -64,14 +64,19 @@ private:
 
 const std::vector<SkinPlacement::Step>& SkinPlacement::MainWindowSteps() {
     static const std::vector<Step> steps = {
-        {kSourceBrowse, kMoveOrHide},  {kSourcePath, kMoveOrHide},    {kOutputPath, kMoveOrHide},
-        {kOutputBrowse, kMoveOrHide},  {kProfileBox, kMoveOrHide},    {kProgress, kMoveOrHide},
-        {kConvert, kConvertButton},    {kSourceLabel, kAlignedText},  {kOutputLabel, kAlignedText},
-        {kProfileLabel, kAlignedText}, {kStatus, kAlignedText},       {kTopButton1, kMoveOrHide},
-        {kTopButton2, kMoveOrHide},    {kTopButton3, kMoveOrHide},    {kTopButton4, kMoveOrHide},
-        {kTopButton5, kMoveOrHide},    {kLinkList, kMoveOrHide},      {kSearchLabel, kAlignedText},
-        {kSearchWords, kMoveOrHide},   {kSearchButton, kMoveOrHide},  {kHomeLink, kAlignedText},
-        {kSeparator, kMoveOrHide},     {kSourcePicture, kMoveOrHide}, {kSourceFacts, kMoveOrHide},
+        {kSourceBrowse, kMoveOrHide},  {kSourcePath, kMoveOrHide},
+        {kOutputPath, kMoveOrHide},    {kOutputBrowse, kMoveOrHide},
+        {kProfileBox, kMoveOrHide},    {kProgress, kMoveOrHide},
+        {kConvert, kConvertButton},    {kSourceLabel, kAlignedText},
+        {kOutputLabel, kAlignedText},  {kProfileLabel, kAlignedText},
+        {kStatus, kAlignedText},       {kTopButton1, kMoveOrHide},
+        {kTopButton2, kMoveOrHide},    {kTopButton3, kMoveOrHide},
+        {kTopButton4, kMoveOrHide},    {kTopButton5, kMoveOrHide},
+        {kLinkList, kMoveOrHide},      {kSearchLabel, kAlignedText},
+        {kSearchWords, kMoveOrHide},   {kSearchButton, kMoveOrHide},
+        {kHomeLink, kAlignedText},     {kSeparator, kMoveOrHide},
+        {kSourcePicture, kMoveOrHide}, {kSourceFacts, kMoveOrHide},
+        {kSizeLimitBox, kMoveOrHide},  {kSizeLimitLabel, kAlignedText},
     };
     return steps;
 }

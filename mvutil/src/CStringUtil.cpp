@@ -14,7 +14,7 @@ bool IsBlank(const std::string& text) {
     return text.find_first_not_of(" \t\r\n\v\f") == std::string::npos;
 }
 
-std::string Trim(const std::string& text) {
+std::string TrimText(const std::string& text) {
     const char* blanks = " \t\r\n\v\f";
     const auto first = text.find_first_not_of(blanks);
     if (first == std::string::npos) {
@@ -152,7 +152,7 @@ int CStringUtil::ToInt(const std::string& text, int defaultValue) {
     if (!locale.IsValid()) {
         return defaultValue;
     }
-    const long value = strtol_l(Trim(text).c_str(), nullptr, 10, locale.Get());
+    const long value = strtol_l(TrimText(text).c_str(), nullptr, 10, locale.Get());
     if (value > INT_MAX) {
         return INT_MAX;
     }
@@ -170,7 +170,7 @@ double CStringUtil::ToDouble(const std::string& text, double defaultValue) {
     if (!locale.IsValid()) {
         return defaultValue;
     }
-    return strtod_l(Trim(text).c_str(), nullptr, locale.Get());
+    return strtod_l(TrimText(text).c_str(), nullptr, locale.Get());
 }
 
 int CStringUtil::ToBOOL(const std::string& text, int defaultValue) {
@@ -189,6 +189,10 @@ bool CStringUtil::IsEndWith(const std::string& text, const std::string& suffix, 
     const std::string tail =
         text.size() > suffix.size() ? text.substr(text.size() - suffix.size()) : text;
     return ignoreCase ? ToLower(tail) == ToLower(suffix) : tail == suffix;
+}
+
+std::string CStringUtil::Trim(const std::string& text) {
+    return TrimText(text);
 }
 
 std::string CStringUtil::ToLower(std::string text) {
@@ -369,7 +373,7 @@ int CStringUtil::CalcKey(const std::string& key) {
 }
 
 int CStringUtil::GetHex(const std::string& text) {
-    const std::string trimmed = Trim(text);
+    const std::string trimmed = TrimText(text);
     if (trimmed.size() != 2) {
         return -1;
     }

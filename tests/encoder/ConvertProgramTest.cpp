@@ -685,6 +685,59 @@ TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
     EXPECT_NE(Streams(report, "audio"), "");
 }
 
+// An output over its size limit is made again at lower rates, at most twice, and the
+// progress only moves on; one that still does not fit fails with both sizes and leaves
+// nothing.
+TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
+    // Noise: every bit of the rate is spent, so 1 Mbit/s for 2 s comes to about 240 kB.
+    const std::string noise = Out("noise.mkv");
+    ASSERT_TRUE(fixtures::RunFfmpeg(
+        "-f lavfi -i 'testsrc2=size=320x240:rate=25:duration=2,noise=alls=20:allf=t+u' "
+        "-c:v libx264 -preset ultrafast -qp 10 " +
+        ShellQuote(noise)));
+    struct Row {
+        const char* words;
+        int status;
+        int retries;  // "converting again" lines
+    };
+    const Row rows[] = {
+        {"-an -b 1000000 -vcodec mpeg4 -pass 2 -f avi -sizelimit 150000",
+         EncoderContract::EXIT_COMPLETE, 1},
+        // A fixed quantiser ignores the rate: two retries, then the run fails.
+        {"-an -b 1000000 -vcodec mpeg4 -qscale:v 2 -f avi -sizelimit 100000",
+         EncoderContract::EXIT_ENCODER_FAILED, 2},
+        // Nothing to lower: no retry at all.
+        {"-an -vcodec mpeg4 -qscale:v 2 -f avi -sizelimit 100000",
+         EncoderContract::EXIT_ENCODER_FAILED, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.words);
+        const std::string output = Out("limited.avi");
+        const ConvertRun run =
+            RunConvert("-i \"" + noise + "\" " + row.words + " -y \"" + output + "\"");
+        EXPECT_EQ(run.status, row.status) << run.output;
+        std::size_t retries = 0;
+        for (std::size_t at = run.output.find("converting again"); at != std::string::npos;
+             at = run.output.find("converting again", at + 1)) {
+            ++retries;
+        }
+        EXPECT_EQ(retries, static_cast<std::size_t>(row.retries)) << run.output;
+        const std::vector<double> times = ProgressTimes(run.output);
+        EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
+        std::error_code error;
+        if (row.status == EncoderContract::EXIT_COMPLETE) {
+            EXPECT_LE(std::filesystem::file_size(output, error), 150000u);
+        } else {
+            EXPECT_THAT(LastLine(run.output),
+                        testing::MatchesRegex("convert: failed: the output came to [0-9]+ bytes, "
+                                              "over the limit of 100000 bytes"));
+            EXPECT_FALSE(std::filesystem::exists(output, error));
+        }
+        std::filesystem::remove(output, error);
+    }
+    EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+}
+
 // Lists disguised as videos are refused by convert's own probe, before ffmpeg runs, and nothing
 // but the list itself is opened; a picture named like a sequence is converted as that one file.
 TEST_F(ConvertProgramTest, HostileSourcesOpenNothingButThemselves) {

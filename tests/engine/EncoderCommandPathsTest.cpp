@@ -88,6 +88,7 @@ TEST(EncoderCommandPaths, OptionWordsAreTheContractsWords) {
     full.interlace = "1";
     full.coder = "1";
     full.level = "30";
+    full.sizeLimit = 10000000;
     profiles.push_back(full);
     ProfileParameters crop = full;
     crop.resizeMethod = "3";

@@ -3,6 +3,7 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
@@ -22,6 +23,7 @@
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
 #include "engine/ConversionProgress.h"
+#include "engine/SizeLimitText.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CAppUtil.h"
@@ -422,9 +424,9 @@ TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
     ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
 
     // Button 4 has no catalogue entry and is not shown.
-    const int expected[] = {kTopButton1,   kTopButton2,  kTopButton3,   kTopButton5, kSourcePath,
-                            kSourceBrowse, kOutputPath,  kOutputBrowse, kProfileBox, kConvert,
-                            kLinkList,     kSearchWords, kSearchButton, kHomeLink};
+    const int expected[] = {kTopButton1,   kTopButton2, kTopButton3,   kTopButton5,   kSourcePath,
+                            kSourceBrowse, kOutputPath, kOutputBrowse, kProfileBox,   kSizeLimitBox,
+                            kConvert,      kLinkList,   kSearchWords,  kSearchButton, kHomeLink};
     window.Button(kTopButton1)->setFocus();
     for (int id : expected) {
         QWidget* control = window.GetControl(id);
@@ -447,8 +449,10 @@ TEST(MainWindowTest, TabFollowsTheScreenAndEveryControlHasAName) {
     EXPECT_EQ(name(kSourcePath), Plain(10001));
 
     // The labels' mnemonics reach their fields.
-    const std::pair<Qt::Key, int> mnemonics[] = {
-        {Qt::Key_S, kSourcePath}, {Qt::Key_A, kOutputPath}, {Qt::Key_P, kProfileBox}};
+    const std::pair<Qt::Key, int> mnemonics[] = {{Qt::Key_S, kSourcePath},
+                                                 {Qt::Key_A, kOutputPath},
+                                                 {Qt::Key_P, kProfileBox},
+                                                 {Qt::Key_L, kSizeLimitBox}};
     for (const auto& [key, id] : mnemonics) {
         QTest::keyClick(&window, key, Qt::AltModifier);
         EXPECT_TRUE(window.GetControl(id)->isAncestorOf(QApplication::focusWidget()) ||
@@ -611,6 +615,36 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
     // A new source starts from an empty bar.
     window.BrowseSource(Touch(window.Dir(), "next.mkv"));
     EXPECT_EQ(window.Progress()->value(), 0);
+}
+
+// A size limit, typed or chosen, is remembered, shown as the plan when the run starts and as
+// the output's size against it afterwards; a text that is no size starts nothing.
+TEST(MainWindowTest, ASizeLimitIsPlannedAndTheOutputFits) {
+    const WindowFolder program;
+    ConvertingWindow window(WindowFolder::kQuickProfile, SmallClip(2));
+    auto* box = static_cast<QComboBox*>(window.GetControl(kSizeLimitBox));
+    ASSERT_EQ(box->count(), 6);
+    EXPECT_EQ(box->itemText(0).toStdString(), Text(10261));
+    EXPECT_EQ(box->itemText(2).toStdString(), "10 MB");
+
+    box->setEditText("ten");
+    window.Button(kConvert)->click();
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.Status(), Format(10265, {"ten"}));
+
+    box->setEditText("2MB");
+    window.Button(kConvert)->click();
+    ASSERT_EQ(window.IsConverting(), 1);
+    EXPECT_EQ(AppSettings().GetSizeLimit(), 2000000);
+    const std::string plan = window.Status();
+    EXPECT_EQ(plan.rfind("Fitting 2 MB: video ", 0), 0u) << plan;
+    EXPECT_EQ(window.Progress()->toolTip().toStdString(), plan);
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    const auto bytes =
+        static_cast<long long>(std::filesystem::file_size(window.FieldText(kOutputPath)));
+    EXPECT_LE(bytes, 2000000);
+    EXPECT_EQ(window.Status(),
+              Format(10264, {QString::fromStdString(SizeLimitText::Format(bytes)), "2 MB"}));
 }
 
 TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {

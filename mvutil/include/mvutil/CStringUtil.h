@@ -20,6 +20,8 @@ public:
     static bool IsStartWith(const std::string& text, const std::string& prefix, bool ignoreCase);
     static bool IsEndWith(const std::string& text, const std::string& suffix, bool ignoreCase);
 
+    // The text without the ASCII white space at either end.
+    static std::string Trim(const std::string& text);
     // ASCII lower case; other bytes are left as they are.
     static std::string ToLower(std::string text);
     static bool EqualsIgnoreCase(const std::string& a, const std::string& b);

@@ -1,0 +1,472 @@
+#include "engine/SizePlanner.h"
+
+#include <algorithm>
+#include <cmath>
+#include <set>
+#include <vector>
+
+#include "engine/EncoderCommand.h"
+#include "engine/SizeLimitText.h"
+#include "media/SourceFacts.h"
+#include "mvutil/CCommandLineUtil.h"
+#include "mvutil/CStringUtil.h"
+#include "profiles/ProfileParameters.h"
+
+namespace {
+
+// The container's own bytes: a fixed part (headers, tags, the index's start), a part that grows
+// with the length (index entries, packet and cluster headers for every frame) and a part that
+// grows with the payload (packetising). Measured on ffmpeg 5.1's muxers, rounded up.
+struct Overhead {
+    const char* container;
+    long long fixedBytes;
+    double bytesPerSecond;
+    double payloadShare;
+};
+
+constexpr Overhead kOverheads[] = {
+    {"mp4", 16384, 1200, 0.005},      {"mov", 16384, 1200, 0.005},   {"m4a", 16384, 600, 0.005},
+    {"m4v", 16384, 1200, 0.005},      {"3gp", 16384, 1200, 0.005},   {"ipod", 16384, 600, 0.005},
+    {"matroska", 16384, 1000, 0.005}, {"mkv", 16384, 1000, 0.005},   {"webm", 16384, 1000, 0.005},
+    {"avi", 32768, 2000, 0.005},      {"flv", 8192, 800, 0.005},     {"ogg", 8192, 400, 0.01},
+    {"oga", 8192, 400, 0.01},         {"opus", 8192, 400, 0.01},     {"mp3", 8192, 0, 0.0},
+    {"adts", 2048, 300, 0.0},         {"aac", 2048, 300, 0.0},       {"wav", 2048, 0, 0.0},
+    {"flac", 16384, 200, 0.0},        {"mpegts", 16384, 2000, 0.06}, {"ts", 16384, 2000, 0.06},
+    {"m2ts", 16384, 2000, 0.06},      {"dvd", 16384, 1000, 0.03},    {"vob", 16384, 1000, 0.03},
+    {"mpeg", 16384, 1000, 0.03},      {"mpg", 16384, 1000, 0.03},
+};
+// Any other container is taken to cost as much as the dearest of the common ones.
+constexpr Overhead kUnknownOverhead = {"", 32768, 2000, 0.03};
+
+const Overhead& FindOverhead(const std::string& container) {
+    for (const Overhead& overhead : kOverheads) {
+        if (container == overhead.container) {
+            return overhead;
+        }
+    }
+    return kUnknownOverhead;
+}
+
+// Video encoders that ffmpeg's -pass drives.
+const std::set<std::string>& TwoPassEncoders() {
+    static const std::set<std::string> encoders = {
+        "libx264", "libvpx",    "libvpx-vp9", "mpeg4", "libxvid", "mpeg1video", "mpeg2video",
+        "msmpeg4", "msmpeg4v2", "wmv1",       "wmv2",  "h263",    "flv",        "libtheora"};
+    return encoders;
+}
+
+// Encoders whose quality setting keeps to a rate cap: x264 and x265 through their VBV
+// (-maxrate/-bufsize), VP8/9 through the constrained-quality bit rate (-b:v).
+const std::set<std::string>& CappedEncoders() {
+    static const std::set<std::string> encoders = {"libx264", "libx265", "libvpx", "libvpx-vp9"};
+    return encoders;
+}
+
+bool IsVpx(const std::string& codec) {
+    return codec == "libvpx" || codec == "libvpx-vp9";
+}
+
+// The words of a quality setting, and of a rate the plan replaces.
+const std::set<std::string>& QualityWords() {
+    static const std::set<std::string> words = {"-crf", "-qp", "-q:v", "-qscale:v",
+                                                "-global_quality"};
+    return words;
+}
+
+std::string CodecName(const std::string& named) {
+    static const std::vector<std::pair<std::string, std::string>> aliases = {
+        {"h264", "libx264"}, {"x264", "libx264"},     {"avc", "libx264"},
+        {"hevc", "libx265"}, {"h265", "libx265"},     {"x265", "libx265"},
+        {"vp8", "libvpx"},   {"vp9", "libvpx-vp9"},   {"divx", "mpeg4"},
+        {"xvid", "libxvid"}, {"theora", "libtheora"}, {"msmpeg4v3", "msmpeg4"}};
+    const std::string lower = CStringUtil::ToLower(named);
+    for (const auto& [alias, name] : aliases) {
+        if (lower == alias) {
+            return name;
+        }
+    }
+    return lower;
+}
+
+// A rate as the profile writes it: digits, a fraction and k or M; 0 when it is none.
+long long ParseRate(const std::string& text) {
+    if (text.empty()) {
+        return 0;
+    }
+    double unit = 1.0;
+    std::string number = text;
+    const char last = static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
+    if (last == 'k' || last == 'm') {
+        unit = last == 'k' ? 1e3 : 1e6;
+        number.pop_back();
+    }
+    if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos) {
+        return 0;
+    }
+    return static_cast<long long>(CStringUtil::ToDouble(number, 0.0) * unit);
+}
+
+double ParseFrameRate(const std::string& text) {
+    const auto slash = text.find('/');
+    if (slash != std::string::npos) {
+        const double den = CStringUtil::ToDouble(text.substr(slash + 1), 0.0);
+        return den > 0.0 ? CStringUtil::ToDouble(text.substr(0, slash), 0.0) / den : 0.0;
+    }
+    return CStringUtil::ToDouble(text, 0.0);
+}
+
+// Bits per second of uncompressed sound, an upper bound for lossless formats; 0 for a codec
+// whose rate can be chosen.
+long long FixedSoundRate(const std::string& codec, long long sampleRate, long long channels) {
+    int bits = 0;
+    if (codec.rfind("pcm_", 0) == 0) {
+        bits = codec.find("24") != std::string::npos   ? 24
+               : codec.find("32") != std::string::npos ? 32
+               : codec.find("64") != std::string::npos ? 64
+               : codec.find("8") != std::string::npos  ? 8
+                                                       : 16;
+    } else if (codec == "flac" || codec == "alac" || codec == "wavpack" || codec == "tta") {
+        bits = 16;
+    }
+    return bits == 0 ? 0 : sampleRate * channels * bits;
+}
+
+std::string TextOr(const std::string& value, const std::string& source) {
+    return value.empty() || CStringUtil::EqualsIgnoreCase(value, "original") ||
+                   CStringUtil::EqualsIgnoreCase(value, "default")
+               ? source
+               : value;
+}
+
+long long EvenDown(double value) {
+    const long long whole = static_cast<long long>(std::floor(value));
+    return whole - whole % 2;
+}
+
+// The frame of the same shape, with even sides, whose area comes nearest to `area` from
+// below, but whose short side stays at least kSmallestSide (or the frame's own, if smaller).
+void FitFrame(int width, int height, double area, int& fitWidth, int& fitHeight) {
+    const double shortSide = std::min(width, height);
+    const double smallest = std::min<double>(shortSide, SizePlanner::kSmallestSide);
+    double scale = std::sqrt(area / (static_cast<double>(width) * height));
+    scale = std::clamp(scale, smallest / shortSide, 1.0);
+    fitWidth = static_cast<int>(std::max<long long>(2, EvenDown(width * scale)));
+    fitHeight = static_cast<int>(std::max<long long>(2, EvenDown(height * scale)));
+    if (scale >= 1.0) {
+        fitWidth = width;
+        fitHeight = height;
+    }
+}
+
+// The rate a sound encoder that knows only some rates is given: MP3's highest rate at or under
+// the plan's, as LAME would otherwise take the nearest, which may be above.
+long long SoundRateFor(const std::string& codec, long long rate) {
+    static constexpr long long kMp3Rates[] = {320000, 256000, 224000, 192000, 160000,
+                                              128000, 112000, 96000,  80000,  64000,
+                                              56000,  48000,  40000,  32000};
+    if (codec != "libmp3lame" && codec != "mp3") {
+        return rate;
+    }
+    for (const long long allowed : kMp3Rates) {
+        if (allowed <= rate) {
+            return allowed;
+        }
+    }
+    return rate;
+}
+
+std::string Kilobits(long long rate) {
+    return std::to_string(rate / 1000) + " kbit/s";
+}
+
+}  // namespace
+
+long long SizePlanner::OverheadBytes(const std::string& container, double durationSeconds,
+                                     long long payloadBytes) {
+    const Overhead& overhead = FindOverhead(container);
+    return overhead.fixedBytes +
+           static_cast<long long>(std::ceil(overhead.bytesPerSecond * durationSeconds +
+                                            overhead.payloadShare * payloadBytes));
+}
+
+bool SizePlanner::CanMakeTwoPasses(const std::string& videoCodec) {
+    return TwoPassEncoders().count(CodecName(videoCodec)) != 0;
+}
+
+bool SizePlanner::HonoursCap(const std::string& videoCodec) {
+    return CappedEncoders().count(CodecName(videoCodec)) != 0;
+}
+
+SizePlan SizePlanner::Plan(const Request& request) {
+    SizePlan plan;
+    plan.limitBytes = request.limitBytes;
+    plan.audioOnly = request.audioOnly || !request.hasVideo;
+    const std::string limit = SizeLimitText::Format(request.limitBytes);
+    if (request.picture) {
+        plan.result = SizePlan::Result::Picture;
+        plan.refusal = "A size limit applies to videos and sounds; this profile makes pictures.";
+        return plan;
+    }
+    const double duration = request.durationSeconds;
+    if (!(duration > 0.0)) {
+        plan.result = SizePlan::Result::UnknownDuration;
+        plan.refusal =
+            "The source's length is not known, so no rate can be planned for " + limit + ".";
+        return plan;
+    }
+    const Overhead& overhead = FindOverhead(request.container);
+    // What is left for the streams: the share of the limit aimed at, less the container's
+    // fixed and per-second bytes, less its share of the payload itself.
+    const double room =
+        (static_cast<double>(request.limitBytes) * kFill -
+         static_cast<double>(overhead.fixedBytes) - overhead.bytesPerSecond * duration) /
+        (1.0 + overhead.payloadShare);
+    const double totalRate = room > 0.0 ? room * 8.0 / duration : 0.0;
+    const int streams = std::max(request.audioStreams, 0);
+    plan.audioStreams = streams;
+    long long audio = request.audioRate > 0 ? request.audioRate : kDefaultAudioRate;
+    const auto tooSmall = [&](long long soundRate) {
+        plan.result = SizePlan::Result::TooSmall;
+        plan.refusal = "A limit of " + limit +
+                       " cannot be reached: " + std::to_string(static_cast<long long>(duration)) +
+                       " s of " +
+                       (soundRate > 0 ? "sound at " + Kilobits(soundRate) + " alone"
+                                      : "video at the lowest rate") +
+                       " takes more.";
+        return plan;
+    };
+
+    if (plan.audioOnly) {
+        if (streams == 0) {
+            return tooSmall(0);
+        }
+        const double perStream = totalRate / streams;
+        if (request.audioRateFixed) {
+            if (static_cast<double>(audio) > perStream) {
+                plan.result = SizePlan::Result::FixedSound;
+                plan.refusal = "This profile keeps every sample, at " + Kilobits(audio) +
+                               ", which does not fit in " + limit +
+                               "; choose a profile that compresses the sound.";
+                return plan;
+            }
+            plan.audioRate = audio;
+        } else {
+            const long long fitted =
+                SoundRateFor(request.audioCodec, static_cast<long long>(perStream) / 1000 * 1000);
+            plan.audioRate = request.audioRate > 0 ? std::min(request.audioRate, fitted) : fitted;
+            if (plan.audioRate < kMinAudioRate) {
+                return tooSmall(kMinAudioRate);
+            }
+            plan.audioLowered = request.audioRate > 0 && plan.audioRate < request.audioRate;
+        }
+        const long long payload = static_cast<long long>(plan.audioRate * streams * duration / 8.0);
+        plan.expectedBytes = payload + OverheadBytes(request.container, duration, payload);
+        return plan;
+    }
+
+    const double frameRate = request.frameRate > 0.0 ? request.frameRate : kDefaultFrameRate;
+    const bool knownFrame = request.width > 0 && request.height > 0;
+    const auto floorRate = [&](int width, int height) {
+        return kFloorBitsPerPixel * width * height * frameRate;
+    };
+    const bool capped = request.constantQuality && HonoursCap(request.videoCodec);
+    // A cap lets the encoder run one buffer ahead of it.
+    const double capShare = capped ? duration / (duration + kCapBufferSeconds) : 1.0;
+    const auto videoLeft = [&](long long soundRate) {
+        return (totalRate - static_cast<double>(soundRate) * streams) * capShare;
+    };
+    int smallestWidth = request.width;
+    int smallestHeight = request.height;
+    if (knownFrame) {
+        FitFrame(request.width, request.height, 0.0, smallestWidth, smallestHeight);
+    }
+    // The sound gives way only when even the smallest frame would get too few bits.
+    if (streams > 0 && !request.audioRateFixed && knownFrame) {
+        for (const long long step : kAudioSteps) {
+            if (videoLeft(audio) >= floorRate(smallestWidth, smallestHeight)) {
+                break;
+            }
+            if (audio > step) {
+                audio = step;
+                plan.audioLowered = true;
+            }
+        }
+    }
+    plan.audioRate = streams > 0 ? audio : 0;
+    double video = videoLeft(plan.audioRate);
+    if (video < kMinVideoRate) {
+        return tooSmall(streams > 0 ? plan.audioRate : 0);
+    }
+    if (request.videoRate > 0 && !request.constantQuality && request.videoRate <= video) {
+        // The profile's own rate fits: the file is no bigger than it needs to be.
+        video = static_cast<double>(request.videoRate);
+        plan.profileRateKept = true;
+    }
+    plan.videoRate = static_cast<long long>(video) / 1000 * 1000;
+    plan.width = request.width;
+    plan.height = request.height;
+    plan.fromWidth = request.width;
+    plan.fromHeight = request.height;
+    if (knownFrame && video < floorRate(request.width, request.height)) {
+        FitFrame(request.width, request.height, video / (kFloorBitsPerPixel * frameRate),
+                 plan.width, plan.height);
+        plan.frameReduced = plan.width != request.width || plan.height != request.height;
+        plan.belowFloor = video < floorRate(plan.width, plan.height);
+    }
+    plan.capped = capped;
+    // VP8 and VP9 make their constrained quality in two passes too.
+    plan.twoPass =
+        (!capped || IsVpx(CodecName(request.videoCodec))) && CanMakeTwoPasses(request.videoCodec);
+    const long long payload = static_cast<long long>(
+        (static_cast<double>(plan.videoRate) / capShare + plan.audioRate * streams) * duration /
+        8.0);
+    plan.expectedBytes = payload + OverheadBytes(request.container, duration, payload);
+    return plan;
+}
+
+SizePlanner::Request SizePlanner::MakeRequest(const SourceFacts& source, double durationSeconds,
+                                              const ProfileParameters& parameters) {
+    Request request;
+    request.limitBytes = parameters.sizeLimit;
+    request.durationSeconds = durationSeconds;
+    request.picture = parameters.itemType == PROFILE_ITEM_PICTURE;
+    request.audioOnly = parameters.itemType == PROFILE_ITEM_AUDIO;
+    request.hasVideo =
+        !request.audioOnly && parameters.disableVideo == 0 && source.GetVideoStreamCount() > 0;
+    // Every sound stream may be written, in the containers that hold several.
+    const int sources = std::max(source.GetAudioStreamCount(), 0);
+    request.audioStreams = parameters.disableAudio != 0 ? 0
+                           : request.hasVideo           ? sources
+                                                        : std::min(sources, 1);
+    request.container =
+        CStringUtil::ToLower(parameters.format.empty() ? parameters.extension : parameters.format);
+    const std::string audioCodec = CStringUtil::ToLower(parameters.audioFormat);
+    request.audioCodec = audioCodec;
+    const long long sampleRate =
+        ParseRate(TextOr(parameters.audioFrequency, source.GetSampleRateText(0)));
+    const long long channels =
+        ParseRate(TextOr(parameters.audioChannels, source.GetChannelsText(0)));
+    const long long fixed = FixedSoundRate(audioCodec, sampleRate > 0 ? sampleRate : 48000,
+                                           channels > 0 ? channels : 2);
+    request.audioRateFixed = fixed > 0;
+    request.audioRate = fixed > 0 ? fixed
+                        : CStringUtil::EqualsIgnoreCase(parameters.audioBitrate, "original")
+                            ? ParseRate(source.GetAudioBitRateText(0))
+                            : ParseRate(parameters.audioBitrate);
+    if (!request.hasVideo) {
+        return request;
+    }
+    int width = 0;
+    int height = 0;
+    if (!EncoderCommand::ParseFrameSize(parameters.frameSize, width, height) || width <= 0 ||
+        height <= 0) {
+        // The source's own frame, in the shape a player shows it.
+        width = source.GetWidth();
+        height = source.GetHeight();
+        const int num = source.GetPixelAspectNum();
+        const int den = source.GetPixelAspectDen();
+        if (num > 0 && den > 0 && num != den) {
+            width = static_cast<int>(EvenDown(static_cast<double>(width) * num / den));
+        }
+    }
+    request.width = std::max(width, 0);
+    request.height = std::max(height, 0);
+    request.frameRate = ParseFrameRate(TextOr(parameters.frameRate, source.GetFrameRateText(0)));
+    request.videoCodec = CodecName(parameters.videoCompression);
+    request.videoRate = CStringUtil::EqualsIgnoreCase(parameters.videoBitrate, "original")
+                            ? ParseRate(source.GetVideoBitRateText(0))
+                            : ParseRate(parameters.videoBitrate);
+    std::vector<std::string> extras;
+    CCommandLineUtil::SplitArguments(parameters.additionalArguments, extras);
+    request.constantQuality =
+        CStringUtil::EqualsIgnoreCase(parameters.videoBitrate, "sameq") ||
+        std::any_of(extras.begin(), extras.end(),
+                    [](const std::string& word) { return QualityWords().count(word) != 0; });
+    return request;
+}
+
+void SizePlanner::Apply(const SizePlan& plan, ProfileParameters& parameters) {
+    if (plan.result != SizePlan::Result::Ok) {
+        return;
+    }
+    if (plan.audioStreams > 0 && plan.audioRate > 0 &&
+        FixedSoundRate(CStringUtil::ToLower(parameters.audioFormat), 1, 1) == 0) {
+        parameters.audioBitrate = std::to_string(plan.audioRate);
+    }
+    if (plan.audioOnly) {
+        return;
+    }
+    if (plan.frameReduced) {
+        int width = 0;
+        int height = 0;
+        const bool ownFrame = EncoderCommand::ParseFrameSize(parameters.frameSize, width, height) &&
+                              width > 0 && height > 0;
+        parameters.frameSize = std::to_string(plan.width) + "*" + std::to_string(plan.height);
+        // The source's own frame was measured in the shape a player shows, so the smaller
+        // frame has that shape exactly: stretching fills it without bands.
+        if (!ownFrame) {
+            parameters.resizeMethod = "1";
+        }
+    }
+    const bool vpx = IsVpx(CodecName(parameters.videoCompression));
+    // The words the plan decides are taken out of the profile's extra words: its quality
+    // setting unless it is kept, its bit rate, and its cap when the plan sets one.
+    std::vector<std::string> extras;
+    CCommandLineUtil::SplitArguments(parameters.additionalArguments, extras);
+    std::string kept;
+    for (std::size_t i = 0; i < extras.size(); ++i) {
+        const std::string& word = extras[i];
+        const bool replaced = word == "-b:v" || (!plan.capped && QualityWords().count(word) != 0) ||
+                              (plan.capped && !vpx && (word == "-maxrate" || word == "-bufsize"));
+        if (replaced && i + 1 < extras.size()) {
+            ++i;
+            continue;
+        }
+        kept += (kept.empty() ? "" : " ") + word;
+    }
+    const std::string rate = std::to_string(plan.videoRate);
+    if (plan.capped && !vpx) {
+        const long long buffer = static_cast<long long>(plan.videoRate * kCapBufferSeconds);
+        kept += (kept.empty() ? "" : " ") + std::string("-maxrate ") + rate + " -bufsize " +
+                std::to_string(buffer);
+    } else {
+        // VP8 and VP9 take a bit rate beside their quality setting as its cap.
+        parameters.videoBitrate = rate;
+    }
+    parameters.additionalArguments = kept;
+    if (plan.twoPass) {
+        parameters.pass = "2";
+    }
+}
+
+std::string SizePlanner::Describe(const SizePlan& plan) {
+    if (plan.result != SizePlan::Result::Ok) {
+        return plan.refusal;
+    }
+    std::string text;
+    if (!plan.audioOnly) {
+        text = "video " + Kilobits(plan.videoRate) +
+               (plan.capped ? " at most, keeping the profile's quality" : "") +
+               (plan.twoPass ? " in two passes" : "");
+    }
+    if (plan.audioStreams > 0) {
+        text += std::string(text.empty() ? "" : ", ") + "sound " + Kilobits(plan.audioRate) +
+                (plan.audioStreams > 1
+                     ? " for each of " + std::to_string(plan.audioStreams) + " streams"
+                     : "") +
+                (plan.audioLowered ? " (lowered to make room)" : "");
+    }
+    if (plan.width > 0 && plan.height > 0) {
+        text += ", frame " + std::to_string(plan.width) + "x" + std::to_string(plan.height);
+        if (plan.frameReduced) {
+            text += " (reduced from " + std::to_string(plan.fromWidth) + "x" +
+                    std::to_string(plan.fromHeight) + " to keep the picture sharp)";
+        }
+    }
+    text += ", about " + SizeLimitText::Format(plan.expectedBytes) + " of " +
+            SizeLimitText::Format(plan.limitBytes);
+    if (plan.belowFloor) {
+        text += "; the limit is tight for this length, so the picture will be coarse";
+    }
+    return text;
+}

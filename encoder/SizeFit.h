@@ -1,0 +1,27 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+// How `convert` keeps an output within the size its starter asked for (-sizelimit). The
+// engine planned the rates; encoders still miss a plan now and then, so the runner measures
+// the complete output and, when it is over the limit, runs the conversion again with the
+// planned rates scaled down, at most kMaxRetries times. Nothing over the limit ever gets the
+// final name.
+class SizeFit {
+public:
+    static constexpr int kMaxRetries = 2;
+    // A retry aims this far below the limit, so that a second miss of the same size still
+    // fits.
+    static constexpr double kRetryMargin = 0.96;
+
+    // The factor for the rates of the next attempt after an output of `measured` bytes.
+    static double RetryFactor(long long limit, long long measured);
+    // Scales the rates that decide the size: the video rate (-b, and the profile's cap words
+    // -maxrate, -bufsize and a -b:v other than 0), or, without any, the sound's (-ab, -b:a).
+    // Values are written back as whole bits per second. False when the words hold no rate.
+    static bool ScaleRates(std::vector<std::string>& words, double factor);
+    // The share of the progress span that attempt n (0 for the first) ends at: the first run
+    // fills most of the bar, so that a retry moves it on and never back.
+    static double SpanEnd(int attempt);
+};
