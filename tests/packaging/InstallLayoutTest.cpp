@@ -179,7 +179,8 @@ TEST(InstallLayoutTest, BashCompletionCompletesVerbsAndProfileTitles) {
     };
     const Case cases[] = {
         {"c", "command\nconvert\ncatalogue\n"},
-        {"convert --", "--profile\n--output\n--jobs\n--overwrite\n--no-clobber\n--help\n"},
+        {"convert --",
+         "--profile\n--output\n--jobs\n--target-size\n--overwrite\n--no-clobber\n--help\n"},
         {"-q profiles --", "--long\n--json\n--help\n"},
         {"convert -j ''", "\n"},
         {"catalogue ''", "decode\nencode\n--help\n"},
