@@ -39,7 +39,8 @@ constexpr const char* kCatalogue = R"(<config>
 
 // The encoder as the tests need it, chosen by the source's name: "stop" reports half the
 // clip once the test writes to the "go" FIFO and then waits for the stop line; "busy" writes
-// 1500 bytes and waits for the stop line; "fail" fails with a reason; "done" completes.
+// 1500 bytes, waits for the stop line and then ends once the test writes to "go"; "fail" fails
+// with a reason; "done" completes.
 constexpr const char* kStandIn = R"(#!/bin/sh
 for output; do :; done
 case "$2" in
@@ -48,7 +49,7 @@ case "$2" in
         read line; [ "$line" = q ] && echo part > "$output" && exit 4; exit 1 ;;
 *busy*) head -c 1500 /dev/zero > "$output"
         printf 'frame=1 size=1kB time=1.00 bitrate=1.0kbits/s\r'
-        read line; exit 4 ;;
+        read line; read go < "$(dirname "$2")/go"; exit 4 ;;
 *fail*) printf 'convert: failed: No space left on device\r\n'; exit 1 ;;
 *) printf 'frame=9 size=1kB time=9.00 bitrate=1.0kbits/s\r'; echo data > "$output"; exit 0 ;;
 esac
@@ -164,6 +165,7 @@ TEST_F(RunPresenterTest, ARunShowsItsShareItsEstimateAndWhereAStoppedPartWent) {
 }
 
 TEST_F(RunPresenterTest, ASourceOfUnknownLengthShowsTheTimeAndTheSize) {
+    const std::string go = m_dir.Fifo("go");
     ASSERT_EQ(Start(m_dir.File("busy.mkv")).refusal, RunPresenter::Refusal::None);
     AwaitOn([&] { return m_presenter.GetController().GetProgress()->GetTime() > 0.0; });
     RunPresenter::RunView view = m_presenter.Poll(m_now + 62.0);
@@ -174,7 +176,9 @@ TEST_F(RunPresenterTest, ASourceOfUnknownLengthShowsTheTimeAndTheSize) {
               (Text{kUnknownLengthFormat, {"00:01:02", ProgressEstimate::FormatSize(1500)}}));
 
     ASSERT_TRUE(m_presenter.Stop());
+    // The stand-in has the stop line but ends only when told: the poll sees the stop under way.
     EXPECT_EQ(m_presenter.Poll(m_now).state, State::Stopping);
+    std::ofstream(go) << "go\n";
     view = AwaitEnd();
     EXPECT_EQ(view.outcome, ConversionOutcome::Stopped);
     EXPECT_EQ(view.percent, 0) << "a busy bar has no position to keep";
