@@ -92,6 +92,11 @@ MainWindow::MainWindow(QWidget* parent) : QDialog(parent) {
 MainWindow::~MainWindow() {
     // The rest of the window is going: a run that ends from now on tells nobody.
     m_presenter.GetController().SetRunEndedCallback(nullptr);
+    // The dialog's own teardown still moves focus and edits text in the child controls; their
+    // signals must not reach the window's slots once this part of the object is gone.
+    for (QObject* child : findChildren<QObject*>()) {
+        QObject::disconnect(child, nullptr, this, nullptr);
+    }
 }
 
 QWidget* MainWindow::GetControl(int id) const {

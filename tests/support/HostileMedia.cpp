@@ -52,8 +52,11 @@ std::vector<std::pair<std::string, std::string>> Lists(const Sources& sources) {
 std::vector<std::string> OpenedPaths(const std::string& command, ShellRunApart& run) {
     const TempDir trace;
     const std::string log = trace.File("opens");
-    run = RunShellApart("strace -f -qq -e trace=open,openat,openat2,creat -o " + ShellQuote(log) +
-                        " sh -c " + ShellQuote(command));
+    // The leak checker of a sanitizer build cannot work under a tracer, and would fail the run.
+    run = RunShellApart(
+        "ASAN_OPTIONS=\"${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0\" "
+        "strace -f -qq -e trace=open,openat,openat2,creat -o " +
+        ShellQuote(log) + " sh -c " + ShellQuote(command));
     std::vector<std::string> paths;
     std::istringstream lines(ReadFile(log));
     for (std::string line; std::getline(lines, line);) {
