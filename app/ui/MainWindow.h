@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/AppSettings.h"
+#include "engine/PendingStart.h"
 #include "engine/RunPresenter.h"
 #include "engine/SizePlan.h"
 #include "engine/SourceReading.h"
@@ -127,6 +128,10 @@ private:
     // The output field's text, set only when it differs (setting it moves the cursor).
     void ShowOutput(const std::string& output);
     void OnConvert();
+    // Starts the run the pending start goes by (its reading's facts or refusal).
+    void StartFromReading();
+    // What a start, or a refused one, shows.
+    void ShowStart(const RunPresenter::StartView& view);
     void OnStop();
     void OnProfileSelected(int index);
     void OnProfileTyped(const QString& text);
@@ -174,6 +179,7 @@ private:
     ProfileCatalogue* m_catalogue = nullptr;
     AppSettings m_settings;
     RunPresenter m_presenter;
+    PendingStart m_pendingStart;
     std::unique_ptr<OutputField> m_outputField;
     QProgressBar* m_progress = nullptr;
     ProfileBox* m_profileBox = nullptr;
