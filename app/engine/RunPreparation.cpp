@@ -28,8 +28,6 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (place != ToCode(StartResult::Ok)) {
         return place;
     }
-    // Before the probe: a file changed while it is read is not the file the facts speak for.
-    const CFileUtil::FileStamp stamp = CFileUtil::GetFileStamp(sourcePath);
     MediaInfo probedInfo;
     if (facts == nullptr) {
         const int probed = MediaProbe::Probe(sourcePath, probedInfo);
@@ -66,12 +64,16 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         return ToCode(StartResult::OutputIsSource);
     }
     if (encoderFacts != nullptr) {
-        *encoderFacts = EncoderFacts(info, stamp);
+        *encoderFacts = EncoderFacts(info);
     }
     return ToCode(StartResult::Ok);
 }
 
-std::string RunPreparation::EncoderFacts(const MediaInfo& info, const CFileUtil::FileStamp& stamp) {
+std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
+    const CFileUtil::FileStamp& stamp = info.GetFileStamp();
+    if (stamp.size < 0) {
+        return {};
+    }
     EncoderContract::SourceFacts facts;
     facts.device = stamp.device;
     facts.inode = stamp.inode;

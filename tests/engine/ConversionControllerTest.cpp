@@ -14,6 +14,7 @@
 #include "engine/TestCatalogue.h"
 #include "engine/UpdateOffer.h"
 #include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CRegUtil.h"
 #include "mvutil/TimeBean.h"
@@ -198,4 +199,30 @@ TEST(ConversionControllerTest, TheEncoderIsHandedTheStartsFactsOfTheSource) {
     EXPECT_EQ(facts.video[0].decodable, 1);
     ASSERT_EQ(facts.audio.size(), 1u);
     EXPECT_EQ(facts.audio[0].decodable, 1);
+
+    // Facts read before go with the state of the file they were read from: once the file has
+    // changed, the encoder will not take them for it. Facts that name no state are not handed.
+    const auto handedBy = [&](const MediaInfo* given) {
+        std::string out = dir.File("out.mkv");
+        EXPECT_EQ(controller.Convert(catalogue.Get(), source, out, "Picture and sound", 1, given),
+                  0);
+        const auto run = controller.GetProgress();
+        while (!run->IsFinished()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::string text;
+        std::getline(std::ifstream(handed), text);
+        return text;
+    };
+    MediaInfo before;
+    ASSERT_EQ(MediaProbe::Probe(source, before), 0);
+    std::filesystem::last_write_time(
+        source, std::filesystem::last_write_time(source) + std::chrono::seconds(3));
+    ASSERT_TRUE(EncoderContract::ParseSourceFacts(handedBy(&before), facts));
+    EXPECT_EQ(facts.modifiedNs, stamp.modifiedNs);
+    EXPECT_NE(facts.modifiedNs, CFileUtil::GetFileStamp(source).modifiedNs);
+    MediaInfo madeUp;
+    madeUp.AddVideoStream(1, 0, 25, 1);
+    madeUp.AddAudioStream(1, 128000, 44100, 2);
+    EXPECT_EQ(handedBy(&madeUp), "");
 }
