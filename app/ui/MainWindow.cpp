@@ -47,6 +47,7 @@
 #include "ui/OpenFolderOffer.h"
 #include "ui/ProfileBox.h"
 #include "ui/ProgramIcon.h"
+#include "ui/QueuePanel.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
 #include "ui/SourcePreview.h"
@@ -186,7 +187,7 @@ void MainWindow::CreateControls() {
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
-            if (!m_presenter.IsRunning()) {
+            if (IsConverting() == 0) {
                 OnConvert();
             }
         });
@@ -218,6 +219,21 @@ void MainWindow::OnInitDialog() {
         new SourcePreview(static_cast<StatusLabel*>(GetControl(kSourceFacts)),
                           static_cast<QLabel*>(GetControl(kSourcePicture)), *m_languagePack, this);
     connect(m_preview, &SourcePreview::SourceRead, this, &MainWindow::OnSourceRead);
+    m_queue = new QueuePanel(*m_catalogue, *m_languagePack, m_settings.GetRegPath(), this);
+    m_queue->setObjectName(QString::number(kQueue));
+    m_controls[kQueue] = m_queue;
+    connect(m_queue, &QueuePanel::RowChosen, this, &MainWindow::ShowQueueRow);
+    connect(m_queue, &QueuePanel::CountChanged, this, &MainWindow::OnQueueCountChanged);
+    connect(m_queue, &QueuePanel::Progressed, this, [this](int percent) {
+        m_progress->setValue(percent);
+        SetStatus(m_queue->Status());
+    });
+    connect(m_queue, &QueuePanel::Ended, this, [this] {
+        KillTimer(PROGRESS_TIMER_ID);
+        LockForRun(false);
+        m_progress->setValue(m_queue->Queue().Percent());
+        SetStatus(m_queue->Status());
+    });
     m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
                                                   m_catalogue->GetDefaultOutputFolder());
     m_presenter.GetController().SetRegistryPath(m_settings.GetRegPath());
@@ -288,6 +304,7 @@ void MainWindow::ApplyLayout() {
         m_fitted = new FittedLayout(this, *dialog, m_controls);
         m_fitted->Fit();
         m_fitted->PlaceLike(kDeletePart, kOpenFolder);
+        OnQueueCountChanged(m_queue->Count());
     } else {
         // Without a layout the controls have no places to follow: the window keeps its size.
         setFixedSize(size());
@@ -443,7 +460,10 @@ void MainWindow::showEvent(QShowEvent* event) {
         m_shown = true;
         // Asked once the window is on the screen, so the question has its owner in view.
         if (!m_layout->IsCaptureMode()) {
-            QTimer::singleShot(0, this, &MainWindow::OfferUpdate);
+            QTimer::singleShot(0, this, [this] {
+                OfferUpdate();
+                OfferKeptQueue();
+            });
         }
     }
 }
@@ -480,7 +500,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::reject() {
-    if (m_presenter.IsRunning() && !m_presenter.IsStopping()) {
+    if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Queue().IsStopping()) {
         if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
                         Text(kNoText)) != MessageDialog::kMiddleButton) {
             return;
@@ -496,10 +516,72 @@ void MainWindow::OnSourceBrowse() {
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = DefaultInputFolder();
     }
-    const std::string path = ChooseOpenFile(WithoutMnemonic(Text(kSourceLabelText)), folder,
-                                            m_catalogue->GetExtensionFilter());
-    if (!path.empty()) {
-        OnSourceChosen(CFileUtil::GetFullPath(path));
+    std::vector<std::string> paths = ChooseOpenFiles(WithoutMnemonic(Text(kSourceLabelText)),
+                                                     folder, m_catalogue->GetExtensionFilter());
+    for (std::string& path : paths) {
+        path = CFileUtil::GetFullPath(path);
+    }
+    ChooseSources(paths);
+}
+
+void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
+    if (paths.size() == 1 && m_queue->Count() < 2) {
+        OnSourceChosen(paths.front());
+        return;
+    }
+    const std::vector<std::string> left = m_queue->AddSources(paths, ProfileText());
+    if (!left.empty()) {
+        std::string text = Text(kQueueNotAddedText);
+        for (const std::string& path : left) {
+            text += "\n" + CFileUtil::GetFileName(path);
+        }
+        ShowMessageBox(text, Text(kCaptionText));
+    }
+}
+
+void MainWindow::ShowQueueRow(const QString& source, const QString& output,
+                              const QString& profile) {
+    if (m_queue->Queue().IsRunning()) {
+        return;
+    }
+    const int index = m_profileBox->findText(profile);
+    if (index >= 0) {
+        const QSignalBlocker quiet(m_profileBox);
+        m_profileBox->setCurrentIndex(index);
+    }
+    m_outputField->ChooseSource(source.toStdString(), ProfileExtension());
+    m_outputField->SetText(output.toStdString());
+    SetFieldText(kSourcePath, source.toStdString());
+    ShowOutput(output.toStdString());
+    ClearLastRun();
+    m_preview->Read(source.toStdString());
+}
+
+void MainWindow::OnQueueCountChanged(int count) {
+    if (count == 1 && !m_queue->Queue().IsRunning()) {
+        const std::string source = m_queue->Queue().GetRows().front().source;
+        m_queue->Clear();
+        OnSourceChosen(source);
+        return;
+    }
+    // One source alone looks as the window always did: the list gives its rows back.
+    m_queue->setVisible(count > 1);
+    if (m_fitted != nullptr) {
+        m_fitted->SetCollapsed(kQueue, count < 2);
+    }
+    OrderTabs();
+}
+
+void MainWindow::OfferKeptQueue() {
+    const int kept = m_queue->KeptCount();
+    if (kept == 0) {
+        return;
+    }
+    if (AskQuestion(Text(kCaptionText), Format(kQueueOfferFormat, {QString::number(kept)}),
+                    Text(kAcceptText), Text(kNoText)) == MessageDialog::kMiddleButton) {
+        m_queue->RestoreKept();
+    } else {
+        m_queue->Clear();
     }
 }
 
@@ -587,26 +669,23 @@ void MainWindow::OnSourceTyped() {
         SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(typed)}));
         return;
     }
-    OnSourceChosen(path);
+    ChooseSources({path});
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (files.empty() || m_presenter.IsRunning()) {
+    if (files.empty() || IsConverting() != 0) {
         return;
     }
     // As with a typed path: a file that is not there is named, and nothing else changes.
-    if (!CFileUtil::GetIsFileExist(files.front())) {
+    if (files.size() == 1 && !CFileUtil::GetIsFileExist(files.front())) {
         SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(files.front())}));
     } else {
-        OnSourceChosen(files.front());
+        ChooseSources(files);
     }
-    if (files.size() > 1) {
-        std::string text = Text(kExtraStartFilesText);
-        for (std::size_t i = 1; i < files.size(); ++i) {
-            text += "\n" + CFileUtil::GetFileName(files[i]);
-        }
-        ShowMessageBox(text, Text(kCaptionText));
-    }
+}
+
+int MainWindow::IsConverting() const {
+    return m_presenter.IsRunning() || m_queue->Queue().IsRunning() ? 1 : 0;
 }
 
 void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system) {
@@ -656,6 +735,7 @@ void MainWindow::OnProfileChanged(const std::string& title) {
     }
     if (!m_presenter.IsRunning()) {
         ShowOutput(m_outputField->ChangeProfile(ProfileExtension()));
+        m_queue->EditSelected(FieldText(kOutputPath), title);
     }
     ClearLastRun();
     ShowFit();
@@ -664,6 +744,7 @@ void MainWindow::OnProfileChanged(const std::string& title) {
 void MainWindow::OnOutputChanged() {
     const std::string output = FieldText(kOutputPath);
     m_outputField->SetText(output);
+    m_queue->EditSelected(output, RunPresenter::FindProfileTitle(*m_catalogue, ProfileText()));
     if (output.empty()) {
         return;
     }
@@ -675,7 +756,7 @@ void MainWindow::OnOutputChanged() {
 }
 
 void MainWindow::OnConvert() {
-    if (m_presenter.IsRunning()) {
+    if (IsConverting() != 0) {
         OnStop();
         return;
     }
@@ -697,6 +778,10 @@ void MainWindow::OnConvert() {
         return;
     }
     OnSizeLimitChanged();
+    if (m_queue->Count() > 1) {
+        RunQueue(sizeLimit);
+        return;
+    }
     m_presenter.GetController().SetSizeLimit(sizeLimit);
     const std::string source = FieldText(kSourcePath);
     const RunPresenter::StartView view =
@@ -731,8 +816,25 @@ void MainWindow::OnConvert() {
     ShowOffer(view.offer, view.offerMessage, view.searchExtension, "");
 }
 
+void MainWindow::RunQueue(long long sizeLimit) {
+    if (!m_queue->Run(sizeLimit)) {
+        SetStatus(Text(kQueueNothingWaitsText));
+        return;
+    }
+    LockForRun(true);
+    m_progress->setRange(0, 100);
+    m_openFolder->Withdraw();
+    m_deletePart->Withdraw();
+    if (m_queue->Queue().IsRunning()) {
+        SetTimer(PROGRESS_TIMER_ID);
+    }
+}
+
 void MainWindow::OnStop() {
-    if (m_presenter.Stop()) {
+    if (m_queue->Queue().IsRunning()) {
+        m_queue->Stop();
+        SetStatus(Text(kStoppingText));
+    } else if (m_presenter.Stop()) {
         SetStatus(Text(kStoppingText));
     }
 }
@@ -747,7 +849,9 @@ void MainWindow::LockForRun(bool running) {
 }
 
 void MainWindow::OnTimer(int id) {
-    if (id == PROGRESS_TIMER_ID) {
+    if (id == PROGRESS_TIMER_ID && m_queue->Queue().IsRunning()) {
+        m_queue->Poll();
+    } else if (id == PROGRESS_TIMER_ID) {
         PollStatus();
     } else if (id == CAPTURE_TIMER_ID) {
         CountCaptureTick();
@@ -878,37 +982,41 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     // While a run goes the source and output fields are locked, for drops as for typing.
-    if (!m_presenter.IsRunning() && event->mimeData()->hasUrls()) {
+    if (IsConverting() == 0 && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    if (m_presenter.IsRunning()) {
+    if (IsConverting() != 0) {
         event->ignore();
         return;
     }
-    // The first dropped path that is an existing file is taken; folders and missing paths are
+    // The dropped paths that are existing files are taken; folders and missing paths are
     // passed over.
+    std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
         const std::string path = CFileUtil::GetFullPath(url.toLocalFile().toStdString());
-        if (CFileUtil::GetIsFileExist(path)) {
-            OnSourceChosen(path);
-            break;
+        if (url.isLocalFile() && CFileUtil::GetIsFileExist(path)) {
+            paths.push_back(path);
         }
+    }
+    if (!paths.empty()) {
+        ChooseSources(paths);
     }
     event->acceptProposedAction();
 }
 
-std::string MainWindow::ChooseOpenFile(const std::string& title, const std::string& folder,
-                                       const std::string& filter) {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(title),
-                                        QString::fromStdString(folder),
-                                        FileDialogFilter::ToQt(filter))
-        .toStdString();
+std::vector<std::string> MainWindow::ChooseOpenFiles(const std::string& title,
+                                                     const std::string& folder,
+                                                     const std::string& filter) {
+    std::vector<std::string> paths;
+    for (const QString& path : QFileDialog::getOpenFileNames(this, QString::fromStdString(title),
+                                                             QString::fromStdString(folder),
+                                                             FileDialogFilter::ToQt(filter))) {
+        paths.push_back(path.toStdString());
+    }
+    return paths;
 }
 
 std::string MainWindow::ChooseSaveFile(const std::string& title, const std::string& folder,

@@ -77,6 +77,7 @@ const std::vector<SkinPlacement::Step>& SkinPlacement::MainWindowSteps() {
         {kHomeLink, kAlignedText},     {kSeparator, kMoveOrHide},
         {kSourcePicture, kMoveOrHide}, {kSourceFacts, kMoveOrHide},
         {kSizeLimitBox, kMoveOrHide},  {kSizeLimitLabel, kAlignedText},
+        {kQueue, kMoveOrHide},
     };
     return steps;
 }
