@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -41,7 +40,7 @@
 #include "ui/FileDialogFilter.h"
 #include "ui/FittedLayout.h"
 #include "ui/FontFactory.h"
-#include "ui/LinkColours.h"
+#include "ui/HomeLink.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
 #include "ui/OpenFolderOffer.h"
@@ -52,6 +51,7 @@
 #include "ui/SkinPlacement.h"
 #include "ui/SourcePreview.h"
 #include "ui/StatusLabel.h"
+#include "ui/TabOrder.h"
 #include "ui/UrlOpener.h"
 
 using namespace ControlId;
@@ -145,13 +145,8 @@ void MainWindow::CreateControls() {
         add(DeletePartOffer::kControlId, new DeletePartOffer(std::string(), this)));
     m_announcer = new DesktopRunAnnouncer(this);
 
-    m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
-    m_homeLink->setCursor(Qt::PointingHandCursor);
-    m_homeLink->setFocusPolicy(Qt::StrongFocus);
-    // A label draws no focus of its own; the keyboard user still sees where it is.
-    m_homeLink->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted; }"));
-    PaintHomeLink();
-    m_homeLink->installEventFilter(this);
+    m_homeLink = static_cast<HomeLink*>(add(kHomeLink, new HomeLink(this)));
+    connect(m_homeLink, &HomeLink::Activated, this, &MainWindow::OnHomeLink);
 
     connect(static_cast<QPushButton*>(GetControl(kSourceBrowse)), &QPushButton::clicked, this,
             &MainWindow::OnSourceBrowse);
@@ -242,7 +237,7 @@ void MainWindow::OnInitDialog() {
     m_presenter.GetController().SetRunEndedCallback([this] { emit RunEnded(); });
 
     ApplyLayout();
-    FillLinkList();
+    m_linkList->Fill(m_catalogue->GetAccessories());
     // The keyboard starts where the work starts.
     GetControl(kSourcePath)->setFocus();
     setAcceptDrops(true);
@@ -292,7 +287,11 @@ void MainWindow::ApplyLayout() {
             GetControl(kTopButtons[index - 1])->hide();
         }
     }
-    FillProfileBox();
+    {
+        // Filling is not the user choosing: nothing is remembered or renamed by it.
+        const QSignalBlocker quiet(m_profileBox);
+        m_profileBox->Fill(*m_catalogue, *m_languagePack, m_settings.GetLastProfileItem());
+    }
     FillSizeLimitBox();
     const DialogLayout* dialog = m_layout->GetDialog(SkinPlacement::kMainDialog);
     if (dialog != nullptr && dialog->width > 0 && dialog->height > 0) {
@@ -338,70 +337,7 @@ void MainWindow::SetUpKeyboardAndNames() {
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setDefault(false);
     }
-    OrderTabs();
-}
-
-void MainWindow::OrderTabs() {
-    // Tab follows the screen: rows from top to bottom, each from left to right. A control
-    // belongs to the row of the first control whose height covers its middle.
-    std::vector<QWidget*> controls;
-    for (const auto& [id, control] : m_controls) {
-        if ((control->focusPolicy() & Qt::TabFocus) != 0) {
-            controls.push_back(control);
-        }
-    }
-    std::sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
-        return a->geometry().top() < b->geometry().top();
-    });
-    std::vector<std::pair<int, QWidget*>> ordered;  // (row, control)
-    int row = -1;
-    int rowBottom = -1;
-    for (QWidget* control : controls) {
-        if (control->geometry().center().y() > rowBottom) {
-            ++row;
-            rowBottom = control->geometry().bottom();
-        }
-        ordered.emplace_back(row, control);
-    }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first
-                                  : a.second->geometry().left() < b.second->geometry().left();
-    });
-    for (std::size_t i = 1; i < ordered.size(); ++i) {
-        setTabOrder(ordered[i - 1].second, ordered[i].second);
-    }
-}
-
-void MainWindow::PaintHomeLink() {
-    QPalette palette = m_homeLink->palette();
-    palette.setColor(QPalette::WindowText, LinkColours::Link(palette, QPalette::Window));
-    m_homeLink->setPalette(palette);
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        PaintHomeLink();
-    }
-}
-
-void MainWindow::FillProfileBox() {
-    // Filling is not the user choosing: nothing is remembered or renamed by it.
-    const QSignalBlocker quiet(m_profileBox);
-    m_profileBox->Fill(*m_catalogue, *m_languagePack);
-    std::vector<std::string> titles;
-    m_catalogue->GetTitles(titles);
-
-    QString text = QString::fromStdString(m_settings.GetLastProfileItem()).trimmed();
-    if (text.isEmpty() && !titles.empty()) {
-        text = QString::fromStdString(titles.front());
-    }
-    const int index = m_profileBox->findText(text);
-    if (index >= 0) {
-        m_profileBox->setCurrentIndex(index);
-    } else {
-        m_profileBox->setEditText(text);
-    }
+    TabOrder::FollowScreen(m_controls);
 }
 
 void MainWindow::FillSizeLimitBox() {
@@ -442,18 +378,6 @@ std::string MainWindow::DescribePlan(const SizePlan& plan) const {
     return Format(kVideoPlanFormat, {limit, QString::number(plan.videoRate / 1000), sound, frame});
 }
 
-void MainWindow::FillLinkList() {
-    m_linkList->SetListMode();
-    for (const AccessoryLink& accessory : m_catalogue->GetAccessories()) {
-        auto link = std::make_unique<LinkItem>();
-        link->index = accessory.serial;
-        link->text = accessory.anchor;
-        link->url = accessory.url;
-        m_linkList->AddLink(std::move(link));
-    }
-    m_linkList->Prepare();
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_shown) {
@@ -462,7 +386,10 @@ void MainWindow::showEvent(QShowEvent* event) {
         if (!m_layout->IsCaptureMode()) {
             QTimer::singleShot(0, this, [this] {
                 OfferUpdate();
-                OfferKeptQueue();
+                m_queue->OfferKept([this](const std::string& question) {
+                    return AskQuestion(Text(kCaptionText), question, Text(kAcceptText),
+                                       Text(kNoText)) == MessageDialog::kMiddleButton;
+                });
             });
         }
     }
@@ -529,13 +456,9 @@ void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
         OnSourceChosen(paths.front());
         return;
     }
-    const std::vector<std::string> left = m_queue->AddSources(paths, ProfileText());
-    if (!left.empty()) {
-        std::string text = Text(kQueueNotAddedText);
-        for (const std::string& path : left) {
-            text += "\n" + CFileUtil::GetFileName(path);
-        }
-        ShowMessageBox(text, Text(kCaptionText));
+    const std::string leftOut = m_queue->AddSources(paths, ProfileText());
+    if (!leftOut.empty()) {
+        ShowMessageBox(leftOut, Text(kCaptionText));
     }
 }
 
@@ -568,20 +491,6 @@ void MainWindow::OnQueueCountChanged(int count) {
     m_queue->setVisible(count > 1);
     if (m_fitted != nullptr) {
         m_fitted->SetCollapsed(kQueue, count < 2);
-    }
-    OrderTabs();
-}
-
-void MainWindow::OfferKeptQueue() {
-    const int kept = m_queue->KeptCount();
-    if (kept == 0) {
-        return;
-    }
-    if (AskQuestion(Text(kCaptionText), Format(kQueueOfferFormat, {QString::number(kept)}),
-                    Text(kAcceptText), Text(kNoText)) == MessageDialog::kMiddleButton) {
-        m_queue->RestoreKept();
-    } else {
-        m_queue->Clear();
     }
 }
 
@@ -933,7 +842,8 @@ void MainWindow::CountCaptureTick() {
 }
 
 void MainWindow::CaptureWindowImage() {
-    SkinPlacement::CaptureWindowImage(this, *m_layout);
+    SkinPlacement::CaptureWindowImage(this, *m_layout,
+                                      m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize());
 }
 
 void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
@@ -960,24 +870,6 @@ void MainWindow::OnHomeLink() {
 
 void MainWindow::OnSearch() {
     UrlOpener::Current().Open(m_catalogue->GetSearchUrl(FieldText(kSearchWords)));
-}
-
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_homeLink && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            m_homeLink->rect().contains(mouse->position().toPoint())) {
-            OnHomeLink();
-        }
-    }
-    if (watched == m_homeLink && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsEnter(key) || key->key() == Qt::Key_Space) {
-            OnHomeLink();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {

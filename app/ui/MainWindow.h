@@ -18,6 +18,7 @@ class CLanguagePack;
 class DesktopRunAnnouncer;
 class DeletePartOffer;
 class FittedLayout;
+class HomeLink;
 class OpenFolderOffer;
 class OutputField;
 class ProfileBox;
@@ -103,11 +104,9 @@ protected:
     void SetTimerPeriod(int milliseconds);
 
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using SearchUrlOf = std::string (ProfileCatalogue::*)(const std::string&) const;
@@ -115,13 +114,9 @@ private:
     void CreateControls();
     void OnInitDialog();
     void OfferUpdate();
-    void FillProfileBox();
     void FillSizeLimitBox();
-    void FillLinkList();
 
     void SetUpKeyboardAndNames();
-    void OrderTabs();
-    void PaintHomeLink();
 
     void OnSourceBrowse();
     // One source chosen while the list is closed is the source; otherwise they join the list.
@@ -130,8 +125,6 @@ private:
     void ShowQueueRow(const QString& source, const QString& output, const QString& profile);
     // The list shows while it holds several sources; one left becomes the source again.
     void OnQueueCountChanged(int count);
-    // The rows the last window left unconverted, offered with a question.
-    void OfferKeptQueue();
     void OnSourceTyped();
     void OnOutputBrowse();
     void OnOutputEdited();
@@ -196,7 +189,7 @@ private:
     FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
-    QLabel* m_homeLink = nullptr;
+    HomeLink* m_homeLink = nullptr;
     StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
     DeletePartOffer* m_deletePart = nullptr;

@@ -44,6 +44,9 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     m_list->header()->setStretchLastSection(true);
     m_list->setAccessibleName(QString::fromStdString(Text(kQueueListName)));
     m_list->installEventFilter(this);
+    // Tab reaches the list where the window's order puts the panel.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_list);
 
     const std::pair<QPushButton**, std::pair<int, int>> buttons[] = {
         {&m_remove, {kQueueRemoveText, kQueueRemoveName}},
@@ -84,37 +87,43 @@ QueuePanel::~QueuePanel() {
     m_queue->SetNotify(nullptr);
 }
 
-std::vector<std::string> QueuePanel::AddSources(const std::vector<std::string>& sources,
-                                                const std::string& profile) {
-    std::vector<std::string> left;
+std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
+                                   const std::string& profile) {
+    std::string leftOut;
+    const int first = Count();
     const std::string extension = m_catalogue.GetItemParameter(profile, "extension");
     const OutputField field(m_catalogue.GetRenamePostfix(), m_catalogue.GetDefaultOutputFolder());
     for (const std::string& source : sources) {
         if (CFileUtil::GetIsFileExist(source) != 1 ||
             !m_catalogue.IsExtensionPermitted(CFileUtil::GetFileExtension(source))) {
-            left.push_back(source);
+            leftOut += (leftOut.empty() ? Text(kQueueNotAddedText) : "") + "\n" +
+                       CFileUtil::GetFileName(source);
             continue;
         }
         m_queue->Add(source, field.Propose(source, "", extension), profile);
     }
     ShowRows();
-    if (Selected() < 0 && Count() > 0) {
-        Select(0);
-    }
+    Select(first);
     emit CountChanged(Count());
-    return left;
+    return leftOut;
 }
 
-int QueuePanel::KeptCount() const {
-    return static_cast<int>(ConversionQueue::Load(m_registryPath).size());
-}
-
-void QueuePanel::RestoreKept() {
-    for (const ConversionQueue::Row& row : ConversionQueue::Load(m_registryPath)) {
+void QueuePanel::OfferKept(const std::function<bool(const std::string& question)>& ask) {
+    const std::vector<ConversionQueue::Row> kept = ConversionQueue::Load(m_registryPath);
+    if (kept.empty()) {
+        return;
+    }
+    if (!ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
+                                           {std::to_string(kept.size())}))) {
+        Clear();
+        return;
+    }
+    const int first = Count();
+    for (const ConversionQueue::Row& row : kept) {
         m_queue->Add(row.source, row.output, row.profile);
     }
     ShowRows();
-    Select(0);
+    Select(first);
     emit CountChanged(Count());
 }
 

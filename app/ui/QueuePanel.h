@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -27,14 +28,13 @@ public:
 
     ConversionQueue& Queue() { return *m_queue; }
     int Count() const { return static_cast<int>(m_queue->GetRows().size()); }
-    // The files that cannot go into the list (missing, or of a type the catalogue does not
-    // permit) are left out and returned; the others come last, each with the profile and an
-    // output beside its source.
-    std::vector<std::string> AddSources(const std::vector<std::string>& sources,
-                                        const std::string& profile);
-    // The rows the last window kept, as waiting rows.
-    int KeptCount() const;
-    void RestoreKept();
+    // The sources come last, each with the profile and an output beside it, the first of them
+    // selected. Those that cannot go into the list (missing, or of a type the catalogue does
+    // not permit) are left out and named in the message returned (empty when none was).
+    std::string AddSources(const std::vector<std::string>& sources, const std::string& profile);
+    // The rows the last window left unfinished, offered with the question: yes puts them back
+    // as waiting rows, no forgets them.
+    void OfferKept(const std::function<bool(const std::string& question)>& ask);
     void Clear();
 
     // Runs the waiting rows, each under the size limit (0 for none); false when none waits.
