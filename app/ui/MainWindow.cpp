@@ -226,6 +226,7 @@ void MainWindow::OnInitDialog() {
     connect(m_queue, &QueuePanel::Ended, this, [this] {
         KillTimer(PROGRESS_TIMER_ID);
         LockForRun(false);
+        m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
         m_progress->setValue(m_queue->Queue().Percent());
         SetStatus(m_queue->Status());
     });
@@ -734,9 +735,8 @@ void MainWindow::RunQueue(long long sizeLimit) {
     m_progress->setRange(0, 100);
     m_openFolder->Withdraw();
     m_deletePart->Withdraw();
-    if (m_queue->Queue().IsRunning()) {
-        SetTimer(PROGRESS_TIMER_ID);
-    }
+    SetTimer(PROGRESS_TIMER_ID);
+    m_announcer->RunStarted(FieldText(kOutputPath));
 }
 
 void MainWindow::OnStop() {

@@ -145,7 +145,8 @@ bool QueuePanel::Run(long long sizeLimit) {
     });
     m_queue->Start();
     m_wasRunning = true;
-    Poll();
+    // The window locks its fields first; the end of a list that fails at once comes after.
+    emit Notified();
     return true;
 }
 
@@ -181,6 +182,22 @@ std::string QueuePanel::Status() const {
     return CStringUtil::FillPlaceholders(
         Text(kQueueStatusFormat),
         {std::to_string(done), std::to_string(Count()), std::to_string(ended)});
+}
+
+ConversionOutcome QueuePanel::Outcome() const {
+    return m_queue->Count(State::Failed) > 0    ? ConversionOutcome::Failed
+           : m_queue->Count(State::Stopped) > 0 ? ConversionOutcome::Stopped
+                                                : ConversionOutcome::Succeeded;
+}
+
+std::string QueuePanel::LastOutput() const {
+    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->state == State::Done) {
+            return row->output;
+        }
+    }
+    return rows.empty() ? std::string() : rows.back().output;
 }
 
 bool QueuePanel::eventFilter(QObject* watched, QEvent* event) {

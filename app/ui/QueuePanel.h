@@ -37,7 +37,8 @@ public:
     void OfferKept(const std::function<bool(const std::string& question)>& ask);
     void Clear();
 
-    // Runs the waiting rows, each under the size limit (0 for none); false when none waits.
+    // Runs the waiting rows from the next turn of the event loop on, each under the size limit
+    // (0 for none); false when none waits.
     bool Run(long long sizeLimit);
     void Stop();
     // Polls the queue and shows its rows.
@@ -47,6 +48,10 @@ public:
     void EditSelected(const std::string& output, const std::string& profile);
     // The status line while and after the list runs.
     std::string Status() const;
+    // For the desktop, once the list has run: failed when a row failed, else stopped when one
+    // was stopped, else succeeded; and the output of the last row that has one.
+    ConversionOutcome Outcome() const;
+    std::string LastOutput() const;
 
     QTreeWidget* List() const { return m_list; }
 
