@@ -287,7 +287,11 @@ std::string QueuePanel::StateText(const ConversionQueue::Row& row) const {
         case State::Done:
             return Text(kQueueDoneText);
         case State::Failed:
-            return Fill({kQueueFailedFormat, {Fill(row.reason)}});
+            // The encoder's own words say enough after "failed:".
+            return Fill({kQueueFailedFormat,
+                         {row.reason.id == kFailureReasonFormat && !row.reason.arguments.empty()
+                              ? row.reason.arguments.front()
+                              : Fill(row.reason)}});
         case State::Stopped:
             return row.part.empty()
                        ? Text(kQueueStoppedText)

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QApplication>
 #include <QDropEvent>
 #include <QMimeData>
@@ -80,15 +81,15 @@ public:
         }
         return states;
     }
-    // What a screen reader says for each row.
+    // What a screen reader hears for each row: the name of its first cell.
     std::vector<std::string> RowNames() const {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+        QAccessibleTableInterface* table = list == nullptr ? nullptr : list->tableInterface();
         std::vector<std::string> names;
-        for (int row = 0; row < List()->topLevelItemCount(); ++row) {
-            names.push_back(List()
-                                ->topLevelItem(row)
-                                ->data(0, Qt::AccessibleTextRole)
-                                .toString()
-                                .toStdString());
+        for (int row = 0; table != nullptr && row < table->rowCount(); ++row) {
+            QAccessibleInterface* cell = table->cellAt(row, 0);
+            names.push_back(cell == nullptr ? std::string()
+                                            : cell->text(QAccessible::Name).toStdString());
         }
         return names;
     }
