@@ -22,14 +22,6 @@ using State = ConversionQueue::State;
 
 namespace {
 
-constexpr const char* kCatalogue = R"(<config>
-  <product><parameter name="CFG_RENAME_POSTFIX" value="_new"/></product>
-  <pfile>
-    <item title="Video" type="video"><parameter name="extension" value="avi"/></item>
-    <item title="Sound" type="audio"><parameter name="extension" value="wav"/></item>
-  </pfile>
-</config>)";
-
 // The encoder as the tests need it: a source with a "<source>.hold" FIFO beside it waits until
 // the test writes to it; "stop" then reports progress and keeps a part when asked to stop;
 // "fail" fails with a reason; any other completes.
@@ -98,7 +90,7 @@ protected:
 
     ProgramFolder m_program;
     TempDir m_dir;
-    TestCatalogue m_catalogue{kCatalogue};
+    TestCatalogue m_catalogue{kVideoAndSoundCatalogue};
     double m_now = 100.0;
     ConversionQueue m_queue{m_catalogue.Get(), 2, [this] { return m_now; }};
 };
