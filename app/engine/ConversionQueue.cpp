@@ -123,17 +123,29 @@ std::uint64_t ConversionQueue::Add(const std::string& source, const std::string&
     row.output = output;
     row.profile = profile;
     m_rows.push_back(row);
-    auto reader = std::make_unique<SourceReader>(m_read);
-    reader->SetReadCallback([mailbox = m_mailbox, id = row.id](auto reading) {
-        {
-            const std::lock_guard<std::mutex> guard(mailbox->lock);
-            mailbox->readings.emplace_back(id, std::move(reading));
-        }
-        mailbox->Tell();
-    });
-    reader->Read(source);
-    m_readers[row.id] = std::move(reader);
+    StartReadings();
     return row.id;
+}
+
+void ConversionQueue::StartReadings() {
+    for (const Row& row : m_rows) {
+        if (m_readers.size() >= kReadsAtOnce) {
+            return;
+        }
+        if (m_readers.count(row.id) != 0 || m_readings.count(row.id) != 0) {
+            continue;
+        }
+        auto reader = std::make_unique<SourceReader>(m_read);
+        reader->SetReadCallback([mailbox = m_mailbox, id = row.id](auto reading) {
+            {
+                const std::lock_guard<std::mutex> guard(mailbox->lock);
+                mailbox->readings.emplace_back(id, std::move(reading));
+            }
+            mailbox->Tell();
+        });
+        reader->Read(row.source);
+        m_readers[row.id] = std::move(reader);
+    }
 }
 
 int ConversionQueue::Find(std::uint64_t id) const {
@@ -154,6 +166,7 @@ bool ConversionQueue::Remove(int index) {
     m_readers.erase(id);
     m_readings.erase(id);
     m_rows.erase(m_rows.begin() + index);
+    StartReadings();
     return true;
 }
 
@@ -219,6 +232,7 @@ bool ConversionQueue::Poll() {
 
 bool ConversionQueue::Poll(double now) {
     TakeReadings();
+    StartReadings();
     bool changed = false;
     for (Row& row : m_rows) {
         const SourceReading* reading = ReadingOf(row.id);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <map>
@@ -17,10 +18,10 @@ class ProfileCatalogue;
 
 // Several sources converted in turn, without the window: the rows in their order with their
 // states, which row runs next, and the rows left unfinished for the next start. Each row's
-// facts are read on a thread of their own as soon as it is added, so a start never probes and
-// an unreadable source fails at once; each running row has its own RunPresenter and output
-// field. Runs go one at a time, or one per core while every running row and the next have a
-// sound profile (DefaultJobs). Nothing here waits for a reading or an encoder.
+// facts are read on a thread of its own once added (a few rows at a time), so a start never
+// probes and an unreadable source fails as soon as it is read; each running row has its own
+// RunPresenter and output field. Runs go one at a time, or one per core while every running row and
+// the next have a sound profile (DefaultJobs). Nothing here waits for a reading or an encoder.
 class ConversionQueue {
 public:
     enum class State {
@@ -67,7 +68,11 @@ public:
     void SetPrepare(Prepare prepare) { m_prepare = std::move(prepare); }
     void SetNotify(Notify notify);
 
-    // Adds a row at the end, waiting, and starts reading its source; returns its id.
+    // Sources read at once; the other rows' readings start as these end, in the rows' order.
+    static constexpr std::size_t kReadsAtOnce = 4;
+
+    // Adds a row at the end, waiting, and reads its source as soon as it is its turn; returns
+    // its id.
     std::uint64_t Add(const std::string& source, const std::string& output,
                       const std::string& profile);
     const std::vector<Row>& GetRows() const { return m_rows; }
@@ -112,6 +117,7 @@ private:
     struct Mailbox;
     struct Run;
 
+    void StartReadings();
     void TakeReadings();
     bool FollowRuns(double now);
     bool StartNext();

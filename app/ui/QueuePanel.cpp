@@ -109,8 +109,16 @@ std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
 }
 
 void QueuePanel::OfferKept(const std::function<bool(const std::string& question)>& ask) {
-    const std::vector<ConversionQueue::Row> kept = ConversionQueue::Load(m_registryPath);
+    std::vector<ConversionQueue::Row> kept = ConversionQueue::Load(m_registryPath);
     if (kept.empty()) {
+        return;
+    }
+    // A source that has gone since cannot be converted: it is not offered.
+    std::erase_if(kept, [](const ConversionQueue::Row& row) {
+        return CFileUtil::GetIsFileExist(row.source) != 1;
+    });
+    if (kept.empty()) {
+        Clear();
         return;
     }
     if (!ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),

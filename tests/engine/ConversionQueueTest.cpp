@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <thread>
 #include <vector>
@@ -104,6 +106,53 @@ TEST(ConversionQueueJobsTest, DefaultJobsSuitTheEncoder) {
     for (const ProfileItemType type :
          {PROFILE_ITEM_VIDEO, PROFILE_ITEM_VIDEOONLY, PROFILE_ITEM_PICTURE}) {
         EXPECT_EQ(ConversionQueue::DefaultJobs(type, 8), 1) << type;
+    }
+}
+
+// Many rows are read a few at a time, in their order, each as soon as a reading ends.
+TEST(ConversionQueueReadingTest, AFewSourcesAreReadAtOnce) {
+    std::mutex lock;
+    std::condition_variable changed;
+    std::vector<std::string> started;
+    int released = 0;
+    const auto read = [&](SourceReading& reading, const std::atomic<bool>&) {
+        std::unique_lock<std::mutex> guard(lock);
+        started.push_back(reading.path);
+        changed.notify_all();
+        const int turn = static_cast<int>(started.size());
+        changed.wait(guard, [&] { return released >= turn; });
+        reading.probeResult = 1;
+    };
+    const TestCatalogue catalogue{kVideoAndSoundCatalogue};
+    ConversionQueue queue(
+        catalogue.Get(), 2, [] { return 0.0; }, read);
+    const auto awaitStarted = [&](std::size_t count) {
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait(guard, [&] { return started.size() >= count; });
+    };
+    for (int i = 0; i < 6; ++i) {
+        queue.Add("/videos/" + std::to_string(i) + ".mkv", "", "Video");
+    }
+    awaitStarted(ConversionQueue::kReadsAtOnce);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(started.size(), ConversionQueue::kReadsAtOnce);
+        released = 1;
+    }
+    changed.notify_all();
+    // One reading ends: the poll that takes it starts the fifth row's.
+    while (queue.Count(State::Failed) == 0) {
+        queue.Poll(0.0);
+    }
+    awaitStarted(ConversionQueue::kReadsAtOnce + 1);
+    {
+        const std::lock_guard<std::mutex> guard(lock);
+        EXPECT_EQ(started.back(), "/videos/4.mkv");
+        released = 6;
+    }
+    changed.notify_all();
+    while (queue.Count(State::Failed) < 6) {
+        queue.Poll(0.0);
     }
 }
 
