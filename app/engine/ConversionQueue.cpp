@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "engine/OutputField.h"
+#include "engine/SourceFit.h"
 #include "lang/TextId.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
@@ -191,15 +192,37 @@ bool ConversionQueue::Edit(int index, const std::string& output, const std::stri
     }
     row.output = output;
     row.profile = profile;
-    // A source that could not be read stays failed whatever it is to become.
-    const SourceReading* reading = ReadingOf(row.id);
-    if (reading == nullptr || reading->IsReadable()) {
-        row.state = State::Waiting;
-        row.percent = 0;
-        row.reason = {};
-        row.part.clear();
-    }
+    row.state = State::Waiting;
+    row.percent = 0;
+    row.reason = {};
+    row.part.clear();
+    Judge(row);
     return true;
+}
+
+void ConversionQueue::Judge(Row& row) const {
+    const SourceReading* reading = ReadingOf(row.id);
+    if (reading == nullptr || row.state != State::Waiting) {
+        return;
+    }
+    if (!reading->IsReadable()) {
+        row.state = State::Failed;
+        row.reason = {TextId::kUnreadableSourceText};
+        return;
+    }
+    // What the run would refuse is said before it: the same rule the run applies.
+    switch (SourceFit::Check(TypeOf(row), reading->info)) {
+        case SourceFit::Result::Fits:
+            break;
+        case SourceFit::Result::NoPicture:
+            row.state = State::Failed;
+            row.reason = {TextId::kNoPictureText};
+            break;
+        case SourceFit::Result::NoSound:
+            row.state = State::Failed;
+            row.reason = {TextId::kNoSoundText};
+            break;
+    }
 }
 
 void ConversionQueue::Clear() {
@@ -235,14 +258,10 @@ bool ConversionQueue::Poll(double now) {
     StartReadings();
     bool changed = false;
     for (Row& row : m_rows) {
-        const SourceReading* reading = ReadingOf(row.id);
-        if (reading != nullptr && !row.read) {
+        if (!row.read && ReadingOf(row.id) != nullptr) {
             row.read = true;
-            if (!reading->IsReadable() && row.state == State::Waiting) {
-                row.state = State::Failed;
-                row.reason = {TextId::kUnreadableSourceText};
-                changed = true;
-            }
+            Judge(row);
+            changed = changed || row.state == State::Failed;
         }
     }
     changed = FollowRuns(now) || changed;

@@ -19,7 +19,8 @@ class ProfileCatalogue;
 // Several sources converted in turn, without the window: the rows in their order with their
 // states, which row runs next, and the rows left unfinished for the next start. Each row's
 // facts are read on a thread of its own once added (a few rows at a time), so a start never
-// probes and an unreadable source fails as soon as it is read; each running row has its own
+// probes, and a source that cannot be read or does not fit its profile fails as soon as it is
+// read; each running row has its own
 // RunPresenter and output field. Runs go one at a time, or one per core while every running row and
 // the next have a sound profile (DefaultJobs). Nothing here waits for a reading or an encoder.
 class ConversionQueue {
@@ -82,7 +83,8 @@ public:
     bool Remove(int index);
     // Moves a row one place up (-1) or down (+1); false at an end or out of range.
     bool Move(int index, int delta);
-    // The output and profile of a row that is not converting; a finished row waits again.
+    // The output and profile of a row that is not converting; a finished row waits again
+    // (unless its source does not fit).
     bool Edit(int index, const std::string& output, const std::string& profile);
     // Every row goes (a converting one is asked to stop and forgotten).
     void Clear();
@@ -118,6 +120,9 @@ private:
     struct Run;
 
     void StartReadings();
+    // A waiting row whose facts are in fails at once when its source cannot be read or cannot
+    // give its profile a picture or sound.
+    void Judge(Row& row) const;
     void TakeReadings();
     bool FollowRuns(double now);
     bool StartNext();

@@ -244,6 +244,23 @@ TEST_F(ConversionQueueTest, AnUnreadableSourceFailsAtOnceAndAFailedRunDoesNotHol
     EXPECT_EQ(m_queue.GetRows()[1].reason,
               (RunPresenter::Text{TextId::kFailureReasonFormat, {"No space left on device"}}));
 
+    // A source without a picture fails at once for a video profile, and waits for a sound one.
+    fixtures::ClipSpec sound;
+    sound.video = false;
+    ASSERT_TRUE(fixtures::MakeClip(m_dir.File("song.mka"), sound));
+    Add(m_dir.File("song.mka"));
+    PollUntil([&] { return AllRead(); });
+    EXPECT_EQ(StateOf(3), State::Failed);
+    EXPECT_EQ(m_queue.GetRows()[3].reason, RunPresenter::Text(TextId::kNoPictureText));
+    EXPECT_TRUE(m_queue.Edit(3, m_dir.File("song.wav"), "Sound"));
+    EXPECT_EQ(StateOf(3), State::Waiting);
+    EXPECT_TRUE(m_queue.Edit(0, m_dir.File("broken.wav"), "Sound"));
+    EXPECT_EQ(StateOf(0), State::Failed) << "an unreadable source stays failed";
+    m_queue.Start();
+    PollUntil([&] { return !m_queue.IsRunning(); });
+    EXPECT_EQ(StateOf(3), State::Done);
+    ASSERT_TRUE(m_queue.Remove(3));
+
     // A row whose source went before its start fails with the start check's words.
     const std::string gone = Source("gone.mkv");
     Add(gone);
