@@ -41,8 +41,7 @@ esac
 class ConversionQueueTest : public testing::Test {
 protected:
     ConversionQueueTest() {
-        const std::string encoder = m_program.Write("convert", kStandIn);
-        fs::permissions(encoder, fs::perms::owner_all);
+        m_program.WriteProgram("convert", kStandIn);
         m_program.MakeCurrent();
         fixtures::ClipSpec clip;
         clip.width = 64;

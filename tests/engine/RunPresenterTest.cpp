@@ -57,8 +57,7 @@ void AwaitOn(const std::function<bool()>& done) {
 class RunPresenterTest : public testing::Test {
 protected:
     RunPresenterTest() {
-        const std::string encoder = m_program.Write("convert", kStandIn);
-        fs::permissions(encoder, fs::perms::owner_all);
+        m_program.WriteProgram("convert", kStandIn);
         m_program.MakeCurrent();
         fixtures::ClipSpec clip;
         clip.width = 64;
