@@ -31,7 +31,8 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
       m_catalogue(catalogue),
       m_texts(texts),
       m_registryPath(registryPath),
-      m_queue(std::make_unique<ConversionQueue>(catalogue, std::thread::hardware_concurrency())) {
+      m_queue(std::make_unique<ConversionQueue>(catalogue, std::thread::hardware_concurrency())),
+      m_kept(ConversionQueue::Load(registryPath)) {
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(kColumns);
     m_list->setHeaderLabels({QString::fromStdString(Text(kQueueSourceHeader)),
@@ -109,30 +110,25 @@ std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
 }
 
 void QueuePanel::OfferKept(const std::function<bool(const std::string& question)>& ask) {
-    std::vector<ConversionQueue::Row> kept = ConversionQueue::Load(m_registryPath);
-    if (kept.empty()) {
-        return;
-    }
+    std::vector<ConversionQueue::Row> kept = std::move(m_kept);
+    m_kept.clear();
     // A source that has gone since cannot be converted: it is not offered.
     std::erase_if(kept, [](const ConversionQueue::Row& row) {
         return CFileUtil::GetIsFileExist(row.source) != 1;
     });
-    if (kept.empty()) {
-        Clear();
-        return;
+    if (!kept.empty() && ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
+                                                           {std::to_string(kept.size())}))) {
+        const int first = Count();
+        for (const ConversionQueue::Row& row : kept) {
+            m_queue->Add(row.source, row.output, row.profile);
+        }
+        ShowRows();
+        Select(first);
+        emit CountChanged(Count());
     }
-    if (!ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
-                                           {std::to_string(kept.size())}))) {
-        Clear();
-        return;
-    }
-    const int first = Count();
-    for (const ConversionQueue::Row& row : kept) {
-        m_queue->Add(row.source, row.output, row.profile);
-    }
-    ShowRows();
-    Select(first);
-    emit CountChanged(Count());
+    // From now on the store holds this window's rows alone, whatever the answer.
+    m_saved = ConversionQueue::Encode(m_queue->GetRows());
+    m_queue->Save(m_registryPath);
 }
 
 void QueuePanel::Clear() {

@@ -33,7 +33,7 @@ public:
     // not permit) are left out and named in the message returned (empty when none was).
     std::string AddSources(const std::vector<std::string>& sources, const std::string& profile);
     // The rows the last window left unfinished, offered with the question: yes puts them back
-    // as waiting rows, no forgets them.
+    // as waiting rows after those of this window, no forgets them. This window's rows stay.
     void OfferKept(const std::function<bool(const std::string& question)>& ask);
     void Clear();
 
@@ -88,4 +88,7 @@ private:
     QPushButton* m_down = nullptr;
     bool m_wasRunning = false;
     std::string m_saved;
+    // The rows the last window left, read before this one adds any (its start files are saved
+    // as soon as they are added, over the last window's rows).
+    std::vector<ConversionQueue::Row> m_kept;
 };

@@ -204,6 +204,22 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         EXPECT_TRUE(window.Panel()->isVisible());
         window.close();
     }
+    // Files the window was started with are not what it offers: the rows kept before them
+    // come after them.
+    {
+        QueueWindow window(false);
+        window.questionAnswer = MessageDialog::kMiddleButton;
+        window.OpenStartFiles({Clip(clips, "four.mkv"), Clip(clips, "five.mkv")});
+        window.show();
+        WaitUntil([&] { return !window.questions.empty(); });
+        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        ASSERT_EQ(window.Rows().size(), 5u);
+        EXPECT_EQ(window.Rows()[0].source, clips.File("four.mkv"));
+        EXPECT_EQ(window.Rows()[4].source, clips.File("three.mkv"));
+        window.close();
+    }
+    kept = Kept();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 5) << kept;
     // No forgets them: the start after asks nothing.
     {
         QueueWindow window(false);
