@@ -42,7 +42,10 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     m_list->setRootIsDecorated(false);
     m_list->setUniformRowHeights(true);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
-    m_list->header()->setStretchLastSection(true);
+    // Names and titles share the room; the state keeps the width its words need.
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(kStateColumn, QHeaderView::ResizeToContents);
     m_list->setAccessibleName(QString::fromStdString(Text(kQueueListName)));
     m_list->installEventFilter(this);
     // Tab reaches the list where the window's order puts the panel.
