@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # The per-file overhead of `morvane-cli convert` over ffmpeg alone: on a 2-second clip, the
 # median wall time of morvane-cli minus that of the very ffmpeg command convert runs for it
-# (printed by `morvane-cli command --ffmpeg`). Goal: at most 50 ms.
+# (printed by `morvane-cli command --ffmpeg`). Goal: at most 50 ms. The processor time of each
+# (user + system, the process and its children) is given too: it shows the overhead on a busy
+# machine, where wall times vary by more than the overhead itself.
 #   bench/overhead_per_file.sh [rounds] [profile]   (default 15 rounds, "MP3 - 192 kbit/s";
 #                                                    the program folder is build/bin, or
 #                                                    $MORVANE_BIN_DIR)
@@ -24,26 +26,43 @@ ffmpeg -nostdin -hide_banner -loglevel error -f lavfi -i testsrc=s=320x240:d=2:r
 direct="$("$bin/morvane-cli" command --ffmpeg --overwrite -p "$profile" "$work/source.mp4" "$work/out.mp3")"
 
 now() { date +%s%N; }
+# Runs the words and appends their processor time (user + system, children included) in ns.
+TIMEFORMAT='%3U %3S'
+cpu_of() {
+    local list=$1 spent
+    shift
+    spent="$( { time "$@" </dev/null >/dev/null 2>"$work/run.err"; } 2>&1 )" ||
+        { cat "$work/run.err" >&2; exit 1; }
+    eval "$list+=($(awk '{ printf "%d", ($1 + $2) * 1e9 }' <<<"$spent"))"
+}
 cli_times=()
 ffmpeg_times=()
+cli_cpu=()
+ffmpeg_cpu=()
 run_cli() {
     local start=$(now)
-    "$bin/morvane-cli" convert -q --overwrite -p "$profile" "$work/source.mp4" "$work/out.mp3" \
-        </dev/null >/dev/null 2>"$work/cli.err" || { cat "$work/cli.err" >&2; exit 1; }
+    cpu_of cli_cpu "$bin/morvane-cli" convert -q --overwrite -p "$profile" "$work/source.mp4" \
+        "$work/out.mp3"
     cli_times+=($(($(now) - start)))
 }
+direct_ffmpeg() (cd "$work" && eval "$direct")
 run_ffmpeg() {
     local start=$(now)
-    (cd "$work" && eval "$direct") </dev/null >/dev/null 2>&1 || { echo "ffmpeg failed: $direct" >&2; exit 1; }
+    cpu_of ffmpeg_cpu direct_ffmpeg
     ffmpeg_times+=($(($(now) - start)))
 }
 alternate "$rounds" run_cli run_ffmpeg
 
 read -r cli_best cli_median <<<"$(summary "${cli_times[@]}")"
 read -r ffmpeg_best ffmpeg_median <<<"$(summary "${ffmpeg_times[@]}")"
+read -r cli_cpu_best cli_cpu_median <<<"$(summary "${cli_cpu[@]}")"
+read -r ffmpeg_cpu_best ffmpeg_cpu_median <<<"$(summary "${ffmpeg_cpu[@]}")"
 awk -v cb="$cli_best" -v cm="$cli_median" -v fb="$ffmpeg_best" -v fm="$ffmpeg_median" \
-    -v n="$rounds" 'BEGIN {
+    -v pb="$cli_cpu_best" -v pm="$cli_cpu_median" -v qb="$ffmpeg_cpu_best" \
+    -v qm="$ffmpeg_cpu_median" -v n="$rounds" 'BEGIN {
     printf "morvane-cli: best %.0f ms, median %.0f ms   ffmpeg: best %.0f ms, median %.0f ms   (%d runs each)\n",
         cb / 1e6, cm / 1e6, fb / 1e6, fm / 1e6, n
     printf "overhead per file: %.0f ms best, %.0f ms median (goal <= 50 ms)\n", (cb - fb) / 1e6, (cm - fm) / 1e6
+    printf "processor time: morvane-cli %.0f ms median, ffmpeg %.0f ms median; overhead %.0f ms best, %.0f ms median\n",
+        pm / 1e6, qm / 1e6, (pb - qb) / 1e6, (pm - qm) / 1e6
 }'

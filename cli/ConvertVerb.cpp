@@ -99,6 +99,8 @@ struct Job {
     std::shared_ptr<ConversionProgress> progress;
     std::string reason;  // why it failed
     int startResult = 0;
+    // The source's facts from the batch's check, so that its run does not probe it again.
+    std::shared_ptr<const MediaInfo> facts;
 };
 
 // The whole batch as one run: seconds encoded out of seconds to encode. A source not started
@@ -161,10 +163,11 @@ CliVerbs::ExitStatus CheckSources(std::vector<Job>& jobs, CliMessages& messages)
     std::atomic<std::size_t> next{0};
     const auto probeSome = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
-            MediaInfo info;
-            results[i] = MediaProbe::Probe(jobs[i].request.GetSourcePath(), info);
+            auto info = std::make_shared<MediaInfo>();
+            results[i] = MediaProbe::Probe(jobs[i].request.GetSourcePath(), *info);
             if (results[i] == 0) {
-                results[i] = RunPreparation::CheckStreams(info, parameters);
+                results[i] = RunPreparation::CheckStreams(*info, parameters);
+                jobs[i].facts = std::move(info);
             }
         }
     };
@@ -330,7 +333,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                 messages.Detail(candidate.request.GetSourcePath() + " -> " + candidate.output);
                 candidate.startResult = controllers[slot]->Convert(
                     catalogue, candidate.request.GetSourcePath(), candidate.output, title,
-                    candidate.request.GetRenameIfExists());
+                    candidate.request.GetRenameIfExists(), candidate.facts.get());
                 if (candidate.startResult != 0) {
                     candidate.state = Job::FAILED;
                     candidate.request.SetSizePlan(controllers[slot]->GetProgress()->GetSizePlan());

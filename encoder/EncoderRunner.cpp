@@ -105,7 +105,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         passLogPrefix = passFolder->GetPath() + "/pass";
     }
     OptionTranslator::Result translation;
-    SourceCheck source(m_settings.GetProbeDeadlineMs());
+    SourceCheck source(m_settings.GetProbeDeadlineMs(), SourceCheck::HandedFacts());
     if (OptionTranslator::Translate(words, passLogPrefix, translation, source.Reader()) !=
         OptionTranslator::kOk) {
         // The translator's explanation names the program already.

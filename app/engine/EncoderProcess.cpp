@@ -28,6 +28,8 @@ constexpr int kTickMs = 100;
 struct EncoderProcess::Run {
     std::string commandLine;
     std::string outputRule;
+    // The source's facts for the encoder (EncoderContract::SOURCE_FACTS_VARIABLE); empty: none.
+    std::string sourceFacts;
     std::shared_ptr<ConversionProgress> progress;
     // The encoder ends its lines with "\r"; a "\n" after it is left out.
     CLineSplitter lines{"\r", "\n"};
@@ -81,6 +83,10 @@ EncoderProcess::WorkerResult EncoderProcess::Run::Execute() {
         if (!outputRule.empty()) {
             environment.push_back(std::string(EncoderContract::OUTPUT_RULE_VARIABLE) + "=" +
                                   outputRule);
+        }
+        if (!sourceFacts.empty()) {
+            environment.push_back(std::string(EncoderContract::SOURCE_FACTS_VARIABLE) + "=" +
+                                  sourceFacts);
         }
         result = child.Start(arguments, 0, environment);
         started = result == CChildProcess::Result::Ok;
@@ -279,8 +285,9 @@ int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath
     std::string commandLine;
     double duration = 0.0;
     SizePlan plan;
+    std::string encoderFacts;
     const int built = RunPreparation::Prepare(sourcePath, outputPath, parameters, commandLine,
-                                              duration, &plan, facts);
+                                              duration, &plan, facts, &encoderFacts);
     progress->SetSizePlan(plan);
     if (built != ToCode(StartResult::Ok)) {
         return built;
@@ -288,7 +295,7 @@ int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath
     progress->SetDuration(duration);
     progress->SetTime(0.0);
     progress->SetOutputPath(outputPath);
-    PrepareRun(commandLine, std::move(progress), OutputRule(parameters));
+    PrepareRun(commandLine, std::move(progress), OutputRule(parameters), encoderFacts);
     return StartWorker();
 }
 
@@ -305,7 +312,7 @@ std::string EncoderProcess::OutputRule(const ProfileParameters& parameters) {
 
 void EncoderProcess::PrepareRun(const std::string& commandLine,
                                 std::shared_ptr<ConversionProgress> progress,
-                                const std::string& outputRule) {
+                                const std::string& outputRule, const std::string& sourceFacts) {
     JoinEndedRuns();
     if (m_current.thread.joinable()) {
         if (m_current.run->IsOver()) {
@@ -320,6 +327,7 @@ void EncoderProcess::PrepareRun(const std::string& commandLine,
     m_current = Worker{std::make_shared<Run>(), std::thread()};
     m_current.run->commandLine = commandLine;
     m_current.run->outputRule = outputRule;
+    m_current.run->sourceFacts = sourceFacts;
     m_current.run->progress = std::move(progress);
     m_current.run->onEnded = m_onRunEnded;
     m_current.run->stopTiming = m_stopTiming;

@@ -49,9 +49,10 @@ public:
     // run (an earlier run still going is asked to stop and left to end), then run it on a
     // worker. StartWorker gives StartResult::Ok, or StartResult::ThreadFailed with the record
     // finished as failed. outputRule is the encoder's output rule (EncoderContract), empty to
-    // leave it to the line's "-y".
+    // leave it to the line's "-y"; sourceFacts the source's facts for the encoder
+    // (RunPreparation::EncoderFacts), empty to let it probe the source itself.
     void PrepareRun(const std::string& commandLine, std::shared_ptr<ConversionProgress> progress,
-                    const std::string& outputRule = {});
+                    const std::string& outputRule = {}, const std::string& sourceFacts = {});
     // The encoder's output rule for the parameters' rename-if-exists and postfix.
     static std::string OutputRule(const ProfileParameters& parameters);
     int StartWorker();

@@ -1,5 +1,6 @@
 #include "engine/RunPreparation.h"
 
+#include "contract/EncoderContract.h"
 #include "engine/EncoderCommand.h"
 #include "engine/OutputName.h"
 #include "engine/ProgressEstimate.h"
@@ -14,7 +15,8 @@
 
 int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
                             const ProfileParameters& parameters, std::string& commandLine,
-                            double& duration, SizePlan* plan, const MediaInfo* facts) {
+                            double& duration, SizePlan* plan, const MediaInfo* facts,
+                            std::string* encoderFacts) {
     // A value the encoder would refuse never reaches it, whatever the source.
     const std::string problem = ProfileValueCheck::Check(parameters);
     if (!problem.empty()) {
@@ -61,7 +63,36 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         commandLine.clear();
         return ToCode(StartResult::OutputIsSource);
     }
+    if (encoderFacts != nullptr) {
+        *encoderFacts = EncoderFacts(info);
+    }
     return ToCode(StartResult::Ok);
+}
+
+std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
+    const CFileUtil::FileStamp& stamp = info.GetFileStamp();
+    if (stamp.size < 0) {
+        return {};
+    }
+    EncoderContract::SourceFacts facts;
+    facts.device = stamp.device;
+    facts.inode = stamp.inode;
+    facts.size = stamp.size;
+    facts.modifiedNs = stamp.modifiedNs;
+    facts.demuxer = info.GetFormatName();
+    facts.duration =
+        ProgressEstimate::IsDurationKnown(info.GetDuration()) ? info.GetDuration() : 0.0;
+    for (const auto& [number, video] : info.GetVideoStreams()) {
+        facts.video.push_back({number, video.decoderPresent, 0, 0, video.codecName});
+    }
+    for (const auto& [number, audio] : info.GetAudioStreams()) {
+        facts.audio.push_back({number, audio.decoderPresent, audio.isDefault, 0, audio.codecName});
+    }
+    for (const auto& [number, subtitle] : info.GetSubtitleStreams()) {
+        facts.subtitles.push_back({number, subtitle.decoderPresent, subtitle.isDefault,
+                                   subtitle.kind, subtitle.codecName});
+    }
+    return EncoderContract::FormatSourceFacts(facts);
 }
 
 int RunPreparation::CheckOutputPlace(const std::string& outputPath) {

@@ -20,10 +20,17 @@ public:
     // duration in seconds is set. With a size limit in the parameters the line follows
     // SizePlanner's plan, which is handed out when `plan` is given (also when it was refused).
     // Facts the caller read already (off its own thread, say) stand in for the probe.
+    // The facts the encoder needs of the source, handed to it so that it does not probe the
+    // source again, are written to encoderFacts when it is given (empty for facts that do not
+    // say which state of the file they were read from).
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
-                       double& duration, SizePlan* plan = nullptr,
-                       const MediaInfo* facts = nullptr);
+                       double& duration, SizePlan* plan = nullptr, const MediaInfo* facts = nullptr,
+                       std::string* encoderFacts = nullptr);
+    // The source's facts as the encoder takes them (EncoderContract::SOURCE_FACTS_VARIABLE),
+    // for the file as it stood when they were read (MediaInfo::GetFileStamp); empty when that
+    // is not known.
+    static std::string EncoderFacts(const MediaInfo& info);
 
     // The output the run writes: a free name (OutputName) in place of an existing file when the
     // profile asks for one (rename-if-exists 1; pictures never), else the path as given.

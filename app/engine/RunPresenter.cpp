@@ -10,8 +10,10 @@
 #include "engine/OutputField.h"
 #include "engine/ProgressEstimate.h"
 #include "engine/SizeLimitText.h"
+#include "engine/SourceReading.h"
 #include "engine/StartResult.h"
 #include "lang/TextId.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
@@ -45,7 +47,7 @@ RunPresenter::Text StartFailureText(int code, const std::string& target, long lo
         case ToCode(StartResult::SizeUnreachable):
             return {kSizeUnreachableFormat, {SizeLimitText::Format(sizeLimit)}};
         default:
-            return {kUnreadableSourceText};
+            return RunPresenter::UnreadableSourceText(code);
     }
 }
 
@@ -104,10 +106,24 @@ RunPresenter::StartView RunPresenter::CheckStart(const std::string& source,
     return view;
 }
 
-RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
+RunPresenter::Text RunPresenter::UnreadableSourceText(int probeResult) {
+    switch (probeResult) {
+        case MediaProbe::kRefusedPlaylist:
+            return {kRefusedPlaylistText};
+        case MediaProbe::kRefusedDevice:
+            return {kRefusedDeviceText};
+        case MediaProbe::kRefusedNetwork:
+            return {kRefusedNetworkText};
+        case MediaProbe::kRefusedKind:
+            return {kRefusedKindText};
+        default:
+            return {kUnreadableSourceText};
+    }
+}
+
+RunPresenter::StartView RunPresenter::Check(const ProfileCatalogue& catalogue,
                                             const std::string& source, OutputField& output,
-                                            const std::string& profileText,
-                                            const MediaInfo* facts) {
+                                            const std::string& profileText) const {
     // An unknown profile would convert with settings nobody chose.
     const std::string profile = FindProfileTitle(catalogue, profileText);
     if (profile.empty()) {
@@ -119,6 +135,14 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
     output.ChangeProfile(catalogue.GetItemParameter(profile, "extension"));
     StartView view = CheckStart(source, output.GetText());
     view.profile = profile;
+    return view;
+}
+
+RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
+                                            const std::string& source, OutputField& output,
+                                            const std::string& profileText,
+                                            const MediaInfo* facts) {
+    StartView view = Check(catalogue, source, output, profileText);
     if (view.refusal != Refusal::None) {
         return view;
     }
@@ -127,22 +151,42 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
     m_startedAt = m_clock();
     m_lastPercent = 0;
     m_stopping = false;
-    const int started = m_controller.Convert(catalogue, source, target, profile, 1, facts);
+    const int started = m_controller.Convert(catalogue, source, target, view.profile, 1, facts);
     if (started != 0) {
-        view.refusal = Refusal::NotStarted;
-        view.code = started;
-        view.status = {kFailedText};
-        view.offer = Offer::Search;
-        view.offerMessage = {StartFailureText(started, target, m_controller.GetSizeLimit()),
-                             {kConversionFailedText}};
-        view.searchExtension = CFileUtil::GetFileExtension(source);
-        return view;
+        return Refuse(std::move(view), started, source, target);
     }
     // The controller may have chosen a free name instead.
     output.SetText(target);
     view.output = target;
     m_run = m_controller.GetProgress();
     m_source = source;
+    return view;
+}
+
+RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
+                                            const std::string& source, OutputField& output,
+                                            const std::string& profileText,
+                                            const SourceReading& reading) {
+    if (reading.IsReadable()) {
+        return Start(catalogue, source, output, profileText, &reading.info);
+    }
+    StartView view = Check(catalogue, source, output, profileText);
+    if (view.refusal != Refusal::None) {
+        return view;
+    }
+    return Refuse(std::move(view), reading.probeResult, source,
+                  CFileUtil::GetFullPath(output.GetText()));
+}
+
+RunPresenter::StartView RunPresenter::Refuse(StartView view, int code, const std::string& source,
+                                             const std::string& target) const {
+    view.refusal = Refusal::NotStarted;
+    view.code = code;
+    view.status = {kFailedText};
+    view.offer = Offer::Search;
+    view.offerMessage = {StartFailureText(code, target, m_controller.GetSizeLimit()),
+                         {kConversionFailedText}};
+    view.searchExtension = CFileUtil::GetFileExtension(source);
     return view;
 }
 

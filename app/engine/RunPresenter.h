@@ -13,6 +13,7 @@ class ConversionProgress;
 class MediaInfo;
 class OutputField;
 class ProfileCatalogue;
+struct SourceReading;
 
 // The window's conversion, without the window: starts a run after the start checks, asks it
 // to stop, and tells at each poll what the window shows (the bar, the status line, the title
@@ -108,6 +109,19 @@ public:
     StartView Start(const ProfileCatalogue& catalogue, const std::string& source,
                     OutputField& output, const std::string& profileText,
                     const MediaInfo* facts = nullptr);
+    // The same, going by a reading of the source: its facts, or, when it could not read the
+    // source, a refusal with its reason, as a probe's failure refuses.
+    StartView Start(const ProfileCatalogue& catalogue, const std::string& source,
+                    OutputField& output, const std::string& profileText,
+                    const SourceReading& reading);
+    // Start's checks alone (profile, source, output), with nothing started: refusal None when
+    // the start may go on once the source's facts are in.
+    StartView Check(const ProfileCatalogue& catalogue, const std::string& source,
+                    OutputField& output, const std::string& profileText) const;
+    // Why a source cannot be read, from the probe's code: a kind the input policy refuses
+    // (a playlist, a device, a network stream, another kind) in its own sentence, anything
+    // else as an unreadable source.
+    static Text UnreadableSourceText(int probeResult);
     // Asks the run to stop (the encoder finalises the part converted so far); true when it
     // was asked now, false when there is no run or it was asked already. Returns at once.
     bool Stop();
@@ -121,6 +135,9 @@ public:
 
 private:
     RunView EndRun();
+    // A start the engine refused with the code (StartResult or a probe's code).
+    StartView Refuse(StartView view, int code, const std::string& source,
+                     const std::string& target) const;
 
     Clock m_clock;
     ConversionController m_controller;

@@ -49,6 +49,8 @@ std::uint64_t SourceReader::Read(const std::string& path) {
     }
     const std::uint64_t ticket = reading->ticket;
     std::thread([shared = m_shared, read = m_read, reading, cancelled] {
+        // Before the reading, so that a change while it reads makes it stale.
+        reading->stamp = CFileUtil::GetFileStamp(reading->path);
         read(*reading, *cancelled);
         ReadCallback callback;
         {

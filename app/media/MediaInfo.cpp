@@ -93,6 +93,7 @@ int MediaInfo::HasAudioDecoder(int stream) const {
 
 void MediaInfo::Reset(const std::string& path) {
     m_path = path;
+    m_stamp = CFileUtil::FileStamp();
     m_fileSize = 0;
     m_duration = kFallbackDuration;
     m_bitRate = 0;

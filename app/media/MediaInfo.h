@@ -8,6 +8,7 @@
 #include "media/SourceFacts.h"
 #include "media/SubtitleStreamInfo.h"
 #include "media/VideoStreamInfo.h"
+#include "mvutil/CFileUtil.h"
 
 // The probe's facts about one source file. MediaProbe::Probe fills it once; afterwards it is
 // only read. Text queries address a stream by its number among the streams of its kind.
@@ -65,9 +66,14 @@ public:
     // The stream number is given here; the rest is kept as it stands.
     void AddSubtitleStream(const SubtitleStreamInfo& stream);
     void SetFallbackDuration() { m_duration = kFallbackDuration; }
+    // The file as it stood when the probe began (the empty stamp when the facts come from
+    // elsewhere): whoever takes the facts later can tell whether they still speak for it.
+    const CFileUtil::FileStamp& GetFileStamp() const { return m_stamp; }
+    void SetFileStamp(const CFileUtil::FileStamp& stamp) { m_stamp = stamp; }
 
 private:
     std::string m_path;
+    CFileUtil::FileStamp m_stamp;
     int m_fileSize = 0;
     double m_duration = kFallbackDuration;
     int m_bitRate = 0;

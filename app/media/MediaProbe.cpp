@@ -19,6 +19,7 @@ extern "C" {
 
 #include "media/InputPolicy.h"
 #include "media/MediaInfo.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/ProcessSingleton.h"
 
 namespace {
@@ -276,6 +277,8 @@ int MediaProbe::Probe(const std::string& path, MediaInfo& info, const Limits& li
     try {
         PrepareLibrary();
         info.Reset(path);
+        // Before anything is read: a file changed while it is probed is not what the facts say.
+        info.SetFileStamp(CFileUtil::GetFileStamp(path));
         const int kind = CheckFileKind(path);
         if (kind != 0) {
             return kind;

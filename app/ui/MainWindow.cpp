@@ -182,7 +182,7 @@ void MainWindow::CreateControls() {
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
-            if (IsConverting() == 0) {
+            if (IsConverting() == 0 && !m_pendingStart.IsWaiting()) {
                 OnConvert();
             }
         });
@@ -418,6 +418,12 @@ void MainWindow::OnSysCommand(int id) {
 }
 
 void MainWindow::keyPressEvent(QKeyEvent* event) {
+    // Escape while a start waits for the source's reading drops the start, not the window.
+    if (event->key() == Qt::Key_Escape && m_pendingStart.Cancel()) {
+        SetStatus(Text(kReadyText));
+        event->accept();
+        return;
+    }
     // Enter never ends the window: a focused button is pressed, and the fields have acted on
     // it already (the search searches, the source is taken).
     if (IsEnter(event) && qobject_cast<QPushButton*>(focusWidget()) == nullptr) {
@@ -428,6 +434,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::reject() {
+    m_pendingStart.Cancel();
     if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Queue().IsStopping()) {
         if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
                         Text(kNoText)) != MessageDialog::kMiddleButton) {
@@ -505,6 +512,7 @@ void MainWindow::OnSourceChosen(const std::string& path) {
                         &ProfileCatalogue::GetOpenFailSearchUrl, extension);
         return;
     }
+    m_pendingStart.Cancel();
     // A new source always gets a new proposal, in the folder the output was going to.
     const std::string current = FieldText(kOutputPath);
     const std::string wantedFolder = CFileUtil::GetParentFolder(current.empty() ? path : current);
@@ -536,6 +544,10 @@ void MainWindow::ClearLastRun() {
 void MainWindow::OnSourceRead() {
     m_profileBox->MarkFit([this](ProfileItemType type) { return m_preview->Fit(type); },
                           *m_languagePack);
+    if (m_pendingStart.Arrive(m_preview->GetReading()) == PendingStart::Step::Start) {
+        StartFromReading();
+        return;
+    }
     ShowFit();
 }
 
@@ -548,7 +560,7 @@ void MainWindow::ShowFit() {
         return;
     }
     if (!reading->IsReadable()) {
-        SetStatus(Text(kUnreadableSourceText));
+        SetStatus(Fill(RunPresenter::UnreadableSourceText(reading->probeResult)));
         return;
     }
     const ProfileItem* profile =
@@ -640,6 +652,7 @@ void MainWindow::OnProfileTyped(const QString& text) {
 }
 
 void MainWindow::OnProfileChanged(const std::string& title) {
+    m_pendingStart.Cancel();
     if (!CStringUtil::EqualsIgnoreCase(title, m_settings.GetLastProfileItem())) {
         m_settings.SetLastProfileItem(title);
     }
@@ -652,6 +665,7 @@ void MainWindow::OnProfileChanged(const std::string& title) {
 }
 
 void MainWindow::OnOutputChanged() {
+    m_pendingStart.Cancel();
     const std::string output = FieldText(kOutputPath);
     m_outputField->SetText(output);
     m_queue->EditSelected(output, RunPresenter::FindProfileTitle(*m_catalogue, ProfileText()));
@@ -666,6 +680,11 @@ void MainWindow::OnOutputChanged() {
 }
 
 void MainWindow::OnConvert() {
+    // A second press while the source is read: nothing starts.
+    if (m_pendingStart.Cancel()) {
+        SetStatus(Text(kReadyText));
+        return;
+    }
     if (IsConverting() != 0) {
         OnStop();
         return;
@@ -694,8 +713,29 @@ void MainWindow::OnConvert() {
     }
     m_presenter.GetController().SetSizeLimit(sizeLimit);
     const std::string source = FieldText(kSourcePath);
-    const RunPresenter::StartView view =
-        m_presenter.Start(*m_catalogue, source, *m_outputField, ProfileText());
+    const RunPresenter::StartView checked =
+        m_presenter.Check(*m_catalogue, source, *m_outputField, ProfileText());
+    if (checked.refusal != RunPresenter::Refusal::None) {
+        ShowStart(checked);
+        return;
+    }
+    ShowOutput(m_outputField->GetText());
+    // The run goes by a reading of the source made on the reader's thread, never by a probe on
+    // this one: the latest reading while the file is unchanged, else a fresh one it waits for.
+    if (m_pendingStart.Begin(source, m_preview->GetReading()) == PendingStart::Step::Read) {
+        m_pendingStart.WaitFor(m_preview->Read(source));
+        SetStatus(Text(kReadingSourceText));
+        return;
+    }
+    StartFromReading();
+}
+
+void MainWindow::StartFromReading() {
+    ShowStart(m_presenter.Start(*m_catalogue, FieldText(kSourcePath), *m_outputField, ProfileText(),
+                                *m_pendingStart.GetReading()));
+}
+
+void MainWindow::ShowStart(const RunPresenter::StartView& view) {
     if (!view.profile.empty() && view.profile != ProfileText()) {
         m_profileBox->setCurrentIndex(m_profileBox->findText(QString::fromStdString(view.profile)));
     }
@@ -710,7 +750,7 @@ void MainWindow::OnConvert() {
         m_announcer->RunStarted(view.output);
         // The plan stands in the status until the first progress, and stays as the bar's tip.
         const std::shared_ptr<ConversionProgress> run = m_presenter.GetController().GetProgress();
-        const QString plan = sizeLimit > 0 && run != nullptr
+        const QString plan = m_presenter.GetController().GetSizeLimit() > 0 && run != nullptr
                                  ? QString::fromStdString(DescribePlan(run->GetSizePlan()))
                                  : QString();
         m_progress->setToolTip(plan);

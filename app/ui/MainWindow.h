@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine/AppSettings.h"
+#include "engine/PendingStart.h"
 #include "engine/RunPresenter.h"
 #include "engine/SizePlan.h"
 #include "engine/SourceReading.h"
@@ -131,6 +132,10 @@ private:
     // The output field's text, set only when it differs (setting it moves the cursor).
     void ShowOutput(const std::string& output);
     void OnConvert();
+    // Starts the run the pending start goes by (its reading's facts or refusal).
+    void StartFromReading();
+    // What a start, or a refused one, shows.
+    void ShowStart(const RunPresenter::StartView& view);
     // The list's waiting rows, in order, with the fields locked as for one run.
     void RunQueue(long long sizeLimit);
     void OnStop();
@@ -180,6 +185,7 @@ private:
     ProfileCatalogue* m_catalogue = nullptr;
     AppSettings m_settings;
     RunPresenter m_presenter;
+    PendingStart m_pendingStart;
     std::unique_ptr<OutputField> m_outputField;
     QProgressBar* m_progress = nullptr;
     ProfileBox* m_profileBox = nullptr;

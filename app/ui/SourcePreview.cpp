@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "engine/ProgressEstimate.h"
+#include "engine/RunPresenter.h"
 #include "lang/TextId.h"
 #include "media/MediaInfo.h"
 #include "mvutil/CLanguagePack.h"
@@ -62,11 +63,11 @@ void SourcePreview::Connect() {
         [this](std::shared_ptr<const SourceReading> reading) { emit ReadingArrived(reading); });
 }
 
-void SourcePreview::Read(const std::string& path) {
+std::uint64_t SourcePreview::Read(const std::string& path) {
     m_reading = nullptr;
     m_picture->clear();
     m_facts->setText(QString::fromStdString(m_texts.GetValueString(kReadingSourceText)));
-    m_reader->Read(path);
+    return m_reader->Read(path);
 }
 
 void SourcePreview::Clear() {
@@ -106,7 +107,7 @@ void SourcePreview::Show(const std::shared_ptr<const SourceReading>& reading) {
 
 std::string SourcePreview::DescribeFacts(const SourceReading& reading, const CLanguagePack& texts) {
     if (!reading.IsReadable()) {
-        return texts.GetValueString(kUnreadableSourceText);
+        return texts.GetValueString(RunPresenter::UnreadableSourceText(reading.probeResult).id);
     }
     const MediaInfo& info = reading.info;
     std::vector<std::string> first;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QObject>
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -25,8 +26,9 @@ public:
     // For tests: reads with another function.
     void SetReadFunction(SourceReader::ReadFunction read);
 
-    // Starts reading the source; the line says so until the reading is in.
-    void Read(const std::string& path);
+    // Starts reading the source; the line says so until the reading is in. Returns the
+    // reading's ticket.
+    std::uint64_t Read(const std::string& path);
     // Forgets the source: an empty line, no picture, nothing being read.
     void Clear();
     // The reading of the source last asked for, once it is in; nullptr before.

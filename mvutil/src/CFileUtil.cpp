@@ -238,3 +238,9 @@ int CFileUtil::WriteFileContent(const std::string& path, const std::string& byte
 int CFileUtil::CopyFileModifyTime(const std::string& source, const std::string& target) {
     return fs::CopyModificationTime(source, target) ? 0 : -1;
 }
+
+CFileUtil::FileStamp CFileUtil::GetFileStamp(const std::string& path) {
+    FileStamp stamp;
+    fs::GetFileStamp(path, stamp.device, stamp.inode, stamp.size, stamp.modifiedNs);
+    return stamp;
+}

@@ -2,16 +2,24 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <thread>
 
+#include "contract/EncoderContract.h"
 #include "engine/ConversionProgress.h"
 #include "engine/StartResult.h"
 #include "engine/TestCatalogue.h"
 #include "engine/UpdateOffer.h"
 #include "media/MediaInfo.h"
+#include "media/MediaProbe.h"
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CRegUtil.h"
 #include "mvutil/TimeBean.h"
 #include "support/Fixtures.h"
+#include "support/ProgramFolder.h"
 #include "support/TempDir.h"
 
 namespace {
@@ -150,4 +158,71 @@ TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {
     EXPECT_EQ(controller.Convert(catalogue.Get(), pictureOnly, output, "Picture and sound", 1,
                                  &soundFacts),
               ToCode(StartResult::NoVideo));
+}
+
+// One run probes its source once: the engine hands the encoder what its probe found, for the
+// file as it stood then.
+TEST(ConversionControllerTest, TheEncoderIsHandedTheStartsFactsOfTheSource) {
+    ProgramFolder program;
+    const std::string handed = program.Path() + "/handed";
+    const std::string encoder = program.Write(
+        "convert", "#!/bin/sh\nprintf '%s' \"$MORVANE_SOURCE_FACTS\" > '" + handed + "'\n");
+    std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
+    program.MakeCurrent();
+    TempDir dir;
+    TestCatalogue catalogue(kCatalogue);
+    const std::string source = dir.File("clip.mkv");
+    fixtures::ClipSpec clip;
+    clip.width = 64;
+    clip.height = 48;
+    ASSERT_TRUE(fixtures::MakeClip(source, clip));
+
+    ConversionController controller;
+    controller.SetRegistryPath("Software\\MorvaneTest\\Handed");
+    std::string output = dir.File("out.mkv");
+    ASSERT_EQ(controller.Convert(catalogue.Get(), source, output, "Picture and sound", 1), 0);
+    const auto progress = controller.GetProgress();
+    while (!progress->IsFinished()) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    std::string line;
+    std::getline(std::ifstream(handed), line);
+    EncoderContract::SourceFacts facts;
+    ASSERT_TRUE(EncoderContract::ParseSourceFacts(line, facts)) << line;
+    const CFileUtil::FileStamp stamp = CFileUtil::GetFileStamp(source);
+    EXPECT_EQ(facts.inode, stamp.inode);
+    EXPECT_EQ(facts.size, stamp.size);
+    EXPECT_EQ(facts.modifiedNs, stamp.modifiedNs);
+    EXPECT_EQ(facts.demuxer, "matroska,webm");
+    EXPECT_NEAR(facts.duration, clip.seconds, 0.1);
+    ASSERT_EQ(facts.video.size(), 1u);
+    EXPECT_EQ(facts.video[0].decodable, 1);
+    ASSERT_EQ(facts.audio.size(), 1u);
+    EXPECT_EQ(facts.audio[0].decodable, 1);
+
+    // Facts read before go with the state of the file they were read from: once the file has
+    // changed, the encoder will not take them for it. Facts that name no state are not handed.
+    const auto handedBy = [&](const MediaInfo* given) {
+        std::string out = dir.File("out.mkv");
+        EXPECT_EQ(controller.Convert(catalogue.Get(), source, out, "Picture and sound", 1, given),
+                  0);
+        const auto run = controller.GetProgress();
+        while (!run->IsFinished()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        std::string text;
+        std::getline(std::ifstream(handed), text);
+        return text;
+    };
+    MediaInfo before;
+    ASSERT_EQ(MediaProbe::Probe(source, before), 0);
+    std::filesystem::last_write_time(
+        source, std::filesystem::last_write_time(source) + std::chrono::seconds(3));
+    ASSERT_TRUE(EncoderContract::ParseSourceFacts(handedBy(&before), facts));
+    EXPECT_EQ(facts.modifiedNs, stamp.modifiedNs);
+    EXPECT_NE(facts.modifiedNs, CFileUtil::GetFileStamp(source).modifiedNs);
+    MediaInfo madeUp;
+    madeUp.AddVideoStream(1, 0, 25, 1);
+    madeUp.AddAudioStream(1, 128000, 44100, 2);
+    EXPECT_EQ(handedBy(&madeUp), "");
 }

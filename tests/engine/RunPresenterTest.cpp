@@ -14,9 +14,11 @@
 #include "engine/ConversionProgress.h"
 #include "engine/OutputField.h"
 #include "engine/ProgressEstimate.h"
+#include "engine/SourceReading.h"
 #include "engine/StartResult.h"
 #include "engine/TestCatalogue.h"
 #include "lang/TextId.h"
+#include "media/MediaProbe.h"
 #include "mvutil/CSimpleLogger.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
@@ -298,4 +300,66 @@ TEST_F(RunPresenterTest, ASourceTheProfileCannotServeOffersASearchWithTheReason)
     EXPECT_EQ(view.offerMessage, (std::vector<Text>{{kNoSoundText}, {kConversionFailedText}}));
     EXPECT_EQ(view.searchExtension, "mkv");
     EXPECT_FALSE(m_presenter.IsRunning());
+}
+
+// A reading that could not read the source refuses the start as a probe's failure does, and a
+// kind the input policy refuses is said in its own sentence; a readable one starts the run
+// with its facts.
+TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
+    const std::string source = Source("done.mkv");
+    const struct {
+        int probeResult;
+        int text;
+    } refusals[] = {
+        {MediaProbe::kRefusedPlaylist, kRefusedPlaylistText},
+        {MediaProbe::kRefusedDevice, kRefusedDeviceText},
+        {MediaProbe::kRefusedNetwork, kRefusedNetworkText},
+        {MediaProbe::kRefusedKind, kRefusedKindText},
+        {MediaProbe::kNoStreamInfo, kUnreadableSourceText},
+        {MediaProbe::kTimedOut, kUnreadableSourceText},
+    };
+    for (const auto& refusal : refusals) {
+        EXPECT_EQ(RunPresenter::UnreadableSourceText(refusal.probeResult), Text{refusal.text});
+        SourceReading reading;
+        reading.path = source;
+        reading.probeResult = refusal.probeResult;
+        m_field.ChooseSource(source, "avi");
+        const RunPresenter::StartView view =
+            m_presenter.Start(m_catalogue.Get(), source, m_field, "Video", reading);
+        EXPECT_EQ(view.refusal, RunPresenter::Refusal::NotStarted) << refusal.probeResult;
+        EXPECT_EQ(view.code, refusal.probeResult);
+        EXPECT_EQ(view.status, Text{kFailedText});
+        EXPECT_EQ(view.offer, RunPresenter::Offer::Search);
+        EXPECT_EQ(view.offerMessage, (std::vector<Text>{{refusal.text}, {kConversionFailedText}}));
+        EXPECT_EQ(view.searchExtension, "mkv");
+        EXPECT_FALSE(m_presenter.IsRunning());
+    }
+
+    // The start checks still come first: no profile, no refusal of the reading.
+    SourceReading unreadable;
+    unreadable.probeResult = MediaProbe::kRefusedPlaylist;
+    EXPECT_EQ(m_presenter.Start(m_catalogue.Get(), source, m_field, "None", unreadable).refusal,
+              RunPresenter::Refusal::UnknownProfile);
+    // Check alone starts nothing, whatever it allows.
+    EXPECT_EQ(m_presenter.Check(m_catalogue.Get(), source, m_field, "Video").refusal,
+              RunPresenter::Refusal::None);
+    EXPECT_FALSE(m_presenter.IsRunning());
+
+    // Facts that say "sound only" refuse a video profile without the file being probed again.
+    SourceReading sound;
+    sound.path = source;
+    sound.info.AddAudioStream(1, 128000, 44100, 2);
+    RunPresenter::StartView view =
+        m_presenter.Start(m_catalogue.Get(), source, m_field, "Video", sound);
+    EXPECT_EQ(view.code, ToCode(StartResult::NoVideo));
+    EXPECT_EQ(view.offerMessage, (std::vector<Text>{{kNoPictureText}, {kConversionFailedText}}));
+
+    // Real facts start the run.
+    SourceReading facts;
+    facts.path = source;
+    ASSERT_EQ(MediaProbe::Probe(source, facts.info), 0);
+    view = m_presenter.Start(m_catalogue.Get(), source, m_field, "Video", facts);
+    EXPECT_EQ(view.refusal, RunPresenter::Refusal::None);
+    EXPECT_TRUE(m_presenter.IsRunning());
+    EXPECT_EQ(AwaitEnd().outcome, ConversionOutcome::Succeeded);
 }

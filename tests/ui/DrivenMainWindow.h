@@ -7,9 +7,12 @@
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTest>
 #include <string>
 #include <vector>
 
+#include "lang/TextId.h"
+#include "mvutil/CLanguagePack.h"
 #include "ui/ControlId.h"
 #include "ui/MainWindow.h"
 #include "ui/MessageDialog.h"
@@ -76,6 +79,15 @@ public:
     void BrowseSource(const std::string& path) {
         openAnswer = path;
         Button(ControlId::kSourceBrowse)->click();
+    }
+    // Waits, by events, until the source's reading is in, so that Convert starts at once from
+    // it; ctest's timeout catches a reading that never comes.
+    void AwaitReading() const {
+        const QString reading = QString::fromStdString(
+            CLanguagePack::GetInstance()->GetValueString(TextId::kReadingSourceText));
+        while (Label(ControlId::kSourceFacts)->text() == reading) {
+            QTest::qWait(10);
+        }
     }
 
 protected:

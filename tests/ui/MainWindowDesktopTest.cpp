@@ -43,6 +43,7 @@ public:
         ProfileBox()->setCurrentIndex(index);
         emit ProfileBox()->activated(index);
         BrowseSource(clip);
+        AwaitReading();
         return clip;
     }
 

@@ -526,6 +526,7 @@ public:
         EXPECT_TRUE(fixtures::MakeClip(m_source, clip));
         SelectProfile(profile);
         BrowseSource(m_source);
+        AwaitReading();
     }
 
     const TempDir& Dir() const { return m_dir; }
@@ -567,6 +568,7 @@ TEST(MainWindowTest, ADamagedSourceFinishesWithAWarningNamingBothLengths) {
                             whole));
     const std::string content = ReadFile(whole);
     window.BrowseSource(window.Dir().Write("half.mp4", content.substr(0, content.size() / 2)));
+    window.AwaitReading();
     window.Button(kConvert)->click();
     ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
     const std::string finished =

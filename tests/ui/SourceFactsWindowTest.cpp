@@ -5,16 +5,20 @@
 #include <QLineEdit>
 #include <QTest>
 #include <atomic>
+#include <chrono>
+#include <filesystem>
 #include <fstream>
 #include <memory>
 #include <string>
 
 #include "DrivenMainWindow.h"
 #include "WindowFolder.h"
+#include "engine/ConversionProgress.h"
 #include "engine/SourceReader.h"
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
 #include "support/Fixtures.h"
+#include "support/HostileMedia.h"
 #include "support/TempDir.h"
 #include "ui/ProfileBox.h"
 #include "ui/StatusLabel.h"
@@ -156,4 +160,148 @@ TEST(SourceFactsWindowTest, TheWindowAnswersWhileASourceIsHeldByAPipe) {
     { std::ofstream writer(pipe); }
     QApplication::processEvents();
     EXPECT_NE(ShownOf(window).facts.find("sound: aac"), std::string::npos);
+}
+
+// Convert never probes on the window's thread. A reading of the very file, unchanged since,
+// starts the run at once; a file changed since is read afresh on the reader's thread, the
+// window answers keys meanwhile, and the run starts only once that reading is in, unless the
+// user dropped the start first.
+TEST(SourceFactsWindowTest, ConvertWaitsForAFreshReadingAndTheWindowAnswersMeanwhile) {
+    const WindowFolder program;
+    const TempDir dir;
+    const std::string pipe = dir.Fifo("pipe");
+    fixtures::ClipSpec spec;
+    spec.width = 160;
+    spec.height = 120;
+    spec.seconds = 1;
+    const std::string clip = dir.File("clip.mkv");
+    ASSERT_TRUE(fixtures::MakeClip(clip, spec));
+
+    DrivenMainWindow window;
+    window.SetTimerPeriod(50);
+    // The next reading after `hold` is set first waits on a pipe nobody writes to, as a reading
+    // of a source on a stalled disk would, and says so in `held`.
+    auto hold = std::make_shared<std::atomic<bool>>(false);
+    auto held = std::make_shared<std::atomic<bool>>(false);
+    window.SetSourceReadFunction(
+        [pipe, hold, held](SourceReading& reading, const std::atomic<bool>& cancelled) {
+            if (hold->exchange(false)) {
+                held->store(true);
+                std::ifstream waiting(pipe);
+            }
+            SourceReader::ReadWithMedia(reading, cancelled);
+        });
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    window.SelectProfile(WindowFolder::kQuickProfile);
+    window.BrowseSource(clip);
+    window.AwaitReading();
+    // Lets the held reading go on, once it is held.
+    const auto release = [&] {
+        while (!held->exchange(false)) {
+            QTest::qWait(10);
+        }
+        std::ofstream writer(pipe);
+    };
+    const auto touch = [&] {
+        std::filesystem::last_write_time(
+            clip, std::filesystem::last_write_time(clip) + std::chrono::seconds(2));
+    };
+    const std::string reading = Text(TextId::kReadingSourceText);
+    QLineEdit* output = window.Field(kOutputPath);
+
+    // Changed since it was read: Ctrl+Return asks for a fresh reading, held on the pipe.
+    touch();
+    hold->store(true);
+    output->setFocus();
+    QTest::keyClick(output, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.Status(), reading);
+    EXPECT_EQ(ShownOf(window).facts, reading);
+    // Keys are handled meanwhile, and a second Ctrl+Return neither starts nor drops it.
+    QLineEdit* search = window.Field(kSearchWords);
+    search->clear();
+    search->setFocus();
+    QTest::keyClicks(search, QStringLiteral("still here"));
+    EXPECT_EQ(search->text(), QStringLiteral("still here"));
+    QTest::keyClick(search, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.Status(), reading);
+    // The reading comes in: the run starts from it and finishes.
+    release();
+    while (window.Status() == reading) {
+        QTest::qWait(10);
+    }
+    while (window.IsConverting() != 0) {
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(window.Status(), Text(TextId::kFinishedText));
+    const std::shared_ptr<ConversionProgress> first = window.GetController().GetProgress();
+    ASSERT_NE(first, nullptr);
+    EXPECT_EQ(first->GetOutcome(), ConversionOutcome::Succeeded);
+
+    // Escape drops a waiting start and leaves the window open; its reading starts nothing.
+    touch();
+    hold->store(true);
+    QTest::keyClick(output, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.Status(), reading);
+    QTest::keyClick(search, Qt::Key_Escape);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(window.Status(), Text(TextId::kReadyText));
+    release();
+    window.AwaitReading();
+    QApplication::processEvents();
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.GetController().GetProgress(), first);
+
+    // So does a new choice of profile.
+    touch();
+    hold->store(true);
+    QTest::keyClick(output, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.Status(), reading);
+    window.SelectProfile(WindowFolder::kAudioProfile);
+    release();
+    window.AwaitReading();
+    QApplication::processEvents();
+    EXPECT_EQ(window.IsConverting(), 0);
+    EXPECT_EQ(window.GetController().GetProgress(), first);
+
+    // Unchanged since its reading: the run starts at once, with no reading of its own (one
+    // would wait on the pipe).
+    hold->store(true);
+    QTest::keyClick(output, Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.IsConverting(), 1);
+    EXPECT_NE(ShownOf(window).facts, reading);
+    while (window.IsConverting() != 0) {
+        QTest::qWait(10);
+    }
+    EXPECT_EQ(window.Status(), Text(TextId::kFinishedText));
+}
+
+// A list that names other files, however it is named, is said as what it is: in the facts as
+// soon as it is chosen, and as the reason when Convert refuses it.
+TEST(SourceFactsWindowTest, APlaylistIsSaidAsAPlaylist) {
+    const WindowFolder program;
+    const TempDir dir;
+    hostile::Sources sources;
+    ASSERT_TRUE(hostile::Make(dir, sources));
+
+    DrivenMainWindow window;
+    window.SelectProfile(WindowFolder::kQuickProfile);
+    window.questionAnswer = MessageDialog::kRightButton;
+    const std::string playlist = Text(TextId::kRefusedPlaylistText);
+    for (const std::string& source : {sources.hlsAsMp4, sources.concatAsMp4}) {
+        window.questions.clear();
+        window.BrowseSource(source);
+        window.AwaitReading();
+        EXPECT_EQ(ShownOf(window).facts, playlist) << source;
+        EXPECT_EQ(window.Status(), playlist) << source;
+
+        window.Button(kConvert)->click();
+        EXPECT_EQ(window.IsConverting(), 0);
+        EXPECT_EQ(window.Status(), Text(TextId::kFailedText));
+        ASSERT_EQ(window.questions.size(), 1u) << source;
+        EXPECT_EQ(window.questions[0].message,
+                  playlist + "\n\n" + Text(TextId::kConversionFailedText));
+    }
 }

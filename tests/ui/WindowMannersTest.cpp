@@ -107,6 +107,7 @@ TEST(WindowMannersTest, ANewProfileOrSourceClearsTheLastRunAndCtrlReturnStartsOn
 
     // An unknown profile's message goes when a profile is chosen.
     window.BrowseSource(clip);
+    window.AwaitReading();
     window.ProfileBox()->setEditText(QStringLiteral("No such profile"));
     window.Button(kConvert)->click();
     EXPECT_NE(window.Status().find("No such profile"), std::string::npos) << window.Status();

@@ -84,6 +84,17 @@ public:
     // Gives the regular file at target the modification time of source (its access time stays);
     // 0 when done, -1 when either cannot be read or target is not a regular file.
     static int CopyFileModifyTime(const std::string& source, const std::string& target);
+    // What tells one state of a file from another, links followed: which file it is (device
+    // and inode), its size and its modification time to the nanosecond. A file rewritten or
+    // replaced since gets another stamp; no file gets the empty one.
+    struct FileStamp {
+        unsigned long long device = 0;
+        unsigned long long inode = 0;
+        long long size = -1;
+        long long modifiedNs = 0;
+        bool operator==(const FileStamp&) const = default;
+    };
+    static FileStamp GetFileStamp(const std::string& path);
 
     static constexpr std::size_t kMaxLineLength = 65534;
     static constexpr std::size_t kMaxTextFileSize = 16u << 20;

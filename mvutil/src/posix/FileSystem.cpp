@@ -196,6 +196,19 @@ bool ListRegularFiles(const std::string& directory, std::vector<std::string>& na
     return true;
 }
 
+bool GetFileStamp(const std::string& path, unsigned long long& device, unsigned long long& inode,
+                  long long& size, long long& modifiedNs) {
+    struct stat info {};
+    if (stat(path.c_str(), &info) != 0) {
+        return false;
+    }
+    device = static_cast<unsigned long long>(info.st_dev);
+    inode = static_cast<unsigned long long>(info.st_ino);
+    size = static_cast<long long>(info.st_size);
+    modifiedNs = static_cast<long long>(info.st_mtim.tv_sec) * 1000000000LL + info.st_mtim.tv_nsec;
+    return true;
+}
+
 bool MakeDirectory(const std::string& path) {
     return mkdir(path.c_str(), 0755) == 0;
 }

@@ -47,5 +47,9 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes);
 // leaves its access time as it is. Links are followed. False, with nothing changed, when
 // either file cannot be read, target is not a regular file, or the time cannot be set.
 bool CopyModificationTime(const std::string& source, const std::string& target);
+// The identity, size and modification time (ns) of the file at path, links followed; false,
+// with the values untouched, when there is nothing to stat.
+bool GetFileStamp(const std::string& path, unsigned long long& device, unsigned long long& inode,
+                  long long& size, long long& modifiedNs);
 
 }  // namespace mvutil::posix
