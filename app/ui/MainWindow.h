@@ -12,18 +12,17 @@
 #include "engine/AppSettings.h"
 #include "engine/PendingStart.h"
 #include "engine/RunPresenter.h"
-#include "engine/SizePlan.h"
 #include "engine/SourceReading.h"
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
 class DeletePartOffer;
 class FittedLayout;
-class HomeLink;
 class OpenFolderOffer;
 class OutputField;
 class ProfileBox;
 class QueuePanel;
+class RunDisplay;
 class SourcePreview;
 class QDBusConnection;
 class LinkListCtrl;
@@ -33,7 +32,9 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class StatusLabel;
+class WebLinks;
 class QTimer;
+class SizeLimitBox;
 class SkinLayout;
 
 // The program's window: a source video, an output path and a profile, a Convert button that
@@ -115,9 +116,6 @@ private:
     void CreateControls();
     void OnInitDialog();
     void OfferUpdate();
-    void FillSizeLimitBox();
-
-    void SetUpKeyboardAndNames();
 
     void OnSourceBrowse();
     // One source chosen while the list is closed is the source; otherwise they join the list.
@@ -151,25 +149,13 @@ private:
     void OnOutputChanged();
     // Remembers a size limit that reads as one.
     void OnSizeLimitChanged();
-    // The plan of the run under a size limit, as the status shows it.
-    std::string DescribePlan(const SizePlan& plan) const;
-    void OnTopButton(int index);
-    void OnHomeLink();
-    void OnSearch();
     void PollStatus();
     void LockForRun(bool running);
-    // The caption, or the caption with the run's percentage.
-    void ShowTitle(int percent);
-    void ShowOffer(RunPresenter::Offer offer, const std::vector<RunPresenter::Text>& message,
-                   const std::string& extension, const std::string& output);
     void CountCaptureTick();
     void ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
                          const std::string& extension);
 
     std::string Text(int id) const;
-    // The text with its placeholders filled (CStringUtil::FillPlaceholders).
-    std::string Format(int id, const QStringList& arguments) const;
-    std::string Fill(const RunPresenter::Text& text) const;
     void SetStatus(const std::string& text);
     std::string FieldText(int id) const;
     void SetFieldText(int id, const std::string& text);
@@ -187,15 +173,16 @@ private:
     RunPresenter m_presenter;
     PendingStart m_pendingStart;
     std::unique_ptr<OutputField> m_outputField;
+    std::unique_ptr<RunDisplay> m_display;
     QProgressBar* m_progress = nullptr;
     ProfileBox* m_profileBox = nullptr;
-    QComboBox* m_sizeLimitBox = nullptr;
+    SizeLimitBox* m_sizeLimitBox = nullptr;
     SourcePreview* m_preview = nullptr;
     QueuePanel* m_queue = nullptr;
     FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
-    HomeLink* m_homeLink = nullptr;
+    WebLinks* m_links = nullptr;
     StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
     DeletePartOffer* m_deletePart = nullptr;
