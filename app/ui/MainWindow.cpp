@@ -53,6 +53,7 @@
 #include "ui/StatusLabel.h"
 #include "ui/UrlOpener.h"
 #include "ui/WebLinks.h"
+#include "ui/WindowCapture.h"
 
 using namespace ControlId;
 using namespace TextId;
@@ -163,9 +164,7 @@ void MainWindow::CreateControls() {
     }
 
     m_progressTimer = new QTimer(this);
-    m_captureTimer = new QTimer(this);
-    connect(m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(PROGRESS_TIMER_ID); });
-    connect(m_captureTimer, &QTimer::timeout, this, [this] { OnTimer(CAPTURE_TIMER_ID); });
+    connect(m_progressTimer, &QTimer::timeout, this, &MainWindow::OnProgressTick);
 }
 
 void MainWindow::OnInitDialog() {
@@ -202,7 +201,7 @@ void MainWindow::OnInitDialog() {
     connect(m_queue, &QueuePanel::Progressed, this,
             [this](int percent) { m_display->ShowQueue(percent, m_queue->Status()); });
     connect(m_queue, &QueuePanel::Ended, this, [this] {
-        KillTimer(PROGRESS_TIMER_ID);
+        m_progressTimer->stop();
         LockForRun(false);
         m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
         m_display->ShowQueue(m_queue->Queue().Percent(), m_queue->Status());
@@ -220,7 +219,10 @@ void MainWindow::OnInitDialog() {
     GetControl(kSourcePath)->setFocus();
     setAcceptDrops(true);
     if (m_layout->IsCaptureMode()) {
-        SetTimer(CAPTURE_TIMER_ID);
+        m_capture = new WindowCapture(*this, *m_layout, [this] {
+            return m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize();
+        });
+        m_capture->Start(m_timerPeriodMs);
     }
 }
 
@@ -479,31 +481,22 @@ void MainWindow::SetSourceReadFunction(
 }
 
 void MainWindow::OnSourceTyped() {
-    const std::string typed = FieldText(kSourcePath);
-    const std::string& source = m_outputField->GetSource();
-    if (m_presenter.IsRunning() || OutputField::TypedPath(typed).empty() || typed == source) {
-        return;
+    if (!m_presenter.IsRunning()) {
+        TakeSources(SourceRequest::Typed(FieldText(kSourcePath), m_outputField->GetSource()));
     }
-    const std::string path = CFileUtil::GetFullPath(OutputField::TypedPath(typed));
-    if (path == source) {
-        return;
-    }
-    if (!CFileUtil::GetIsFileExist(path)) {
-        SetStatus(m_display->Format(kNoSuchFileFormat, {QString::fromStdString(typed)}));
-        return;
-    }
-    ChooseSources({path});
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (files.empty() || IsConverting() != 0) {
-        return;
+    if (IsConverting() == 0) {
+        TakeSources(SourceRequest::StartFiles(files));
     }
-    // As with a typed path: a file that is not there is named, and nothing else changes.
-    if (files.size() == 1 && !CFileUtil::GetIsFileExist(files.front())) {
-        SetStatus(m_display->Format(kNoSuchFileFormat, {QString::fromStdString(files.front())}));
-    } else {
-        ChooseSources(files);
+}
+
+void MainWindow::TakeSources(const SourceRequest::Answer& request) {
+    if (request.kind == SourceRequest::Kind::Missing) {
+        SetStatus(m_display->Format(kNoSuchFileFormat, {QString::fromStdString(request.missing)}));
+    } else if (request.kind == SourceRequest::Kind::Take) {
+        ChooseSources(request.paths);
     }
 }
 
@@ -642,7 +635,7 @@ void MainWindow::ShowStart(const RunPresenter::StartView& view) {
     ShowOutput(m_outputField->GetText());
     if (view.refusal == RunPresenter::Refusal::None) {
         LockForRun(true);
-        SetTimer(PROGRESS_TIMER_ID);
+        m_progressTimer->start(m_timerPeriodMs);
         m_announcer->RunStarted(view.output);
         const std::shared_ptr<ConversionProgress> run = m_presenter.GetController().GetProgress();
         const bool planned = m_presenter.GetController().GetSizeLimit() > 0 && run != nullptr;
@@ -664,7 +657,7 @@ void MainWindow::RunQueue(long long sizeLimit) {
     }
     LockForRun(true);
     m_display->ShowBegun();
-    SetTimer(PROGRESS_TIMER_ID);
+    m_progressTimer->start(m_timerPeriodMs);
     m_announcer->RunStarted(FieldText(kOutputPath));
 }
 
@@ -686,13 +679,11 @@ void MainWindow::LockForRun(bool running) {
     }
 }
 
-void MainWindow::OnTimer(int id) {
-    if (id == PROGRESS_TIMER_ID && m_queue->Queue().IsRunning()) {
+void MainWindow::OnProgressTick() {
+    if (m_queue->Queue().IsRunning()) {
         m_queue->Poll();
-    } else if (id == PROGRESS_TIMER_ID) {
+    } else {
         PollStatus();
-    } else if (id == CAPTURE_TIMER_ID) {
-        CountCaptureTick();
     }
 }
 
@@ -706,7 +697,7 @@ void MainWindow::PollStatus() {
             m_display->ShowRunning(view);
             break;
         case RunPresenter::State::Ended:
-            KillTimer(PROGRESS_TIMER_ID);
+            m_progressTimer->stop();
             LockForRun(false);
             m_announcer->RunEnded(view.outcome, view.output, isActiveWindow());
             // The encoder gives a free name when the one it was to take was taken by the end.
@@ -716,22 +707,6 @@ void MainWindow::PollStatus() {
             m_display->ShowEnded(view);
             break;
     }
-}
-
-void MainWindow::CountCaptureTick() {
-    if (m_captureTicks < kCaptureTicks) {
-        ++m_captureTicks;
-        return;
-    }
-    KillTimer(CAPTURE_TIMER_ID);
-    CaptureWindowImage();
-    // The picture is taken: the window ends as before, without a question.
-    QDialog::reject();
-}
-
-void MainWindow::CaptureWindowImage() {
-    SkinPlacement::CaptureWindowImage(this, *m_layout,
-                                      m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize());
 }
 
 void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
@@ -754,18 +729,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    // The dropped paths that are existing files are taken; folders and missing paths are
-    // passed over.
-    std::vector<std::string> paths;
+    std::vector<std::string> files;
     for (const QUrl& url : event->mimeData()->urls()) {
-        const std::string path = CFileUtil::GetFullPath(url.toLocalFile().toStdString());
-        if (url.isLocalFile() && CFileUtil::GetIsFileExist(path)) {
-            paths.push_back(path);
+        if (url.isLocalFile()) {
+            files.push_back(url.toLocalFile().toStdString());
         }
     }
-    if (!paths.empty()) {
-        ChooseSources(paths);
-    }
+    TakeSources(SourceRequest::Dropped(files));
     event->acceptProposedAction();
 }
 
@@ -805,10 +775,11 @@ void MainWindow::ShowMessageBox(const std::string& text, const std::string& capt
 
 void MainWindow::SetTimerPeriod(int milliseconds) {
     m_timerPeriodMs = milliseconds;
-    for (QTimer* timer : {m_progressTimer, m_captureTimer}) {
-        if (timer->isActive()) {
-            timer->start(milliseconds);
-        }
+    if (m_progressTimer->isActive()) {
+        m_progressTimer->start(milliseconds);
+    }
+    if (m_capture != nullptr) {
+        m_capture->SetPeriod(milliseconds);
     }
 }
 
@@ -840,16 +811,4 @@ std::string MainWindow::ProfileExtension() const {
 std::string MainWindow::DefaultInputFolder() const {
     const std::string folder = m_catalogue->GetDefaultInputFolder();
     return CFileUtil::GetIsDirectoryExist(folder) ? folder : CAppUtil::GetMyDocumentFolder();
-}
-
-QTimer* MainWindow::TimerOf(int id) const {
-    return id == PROGRESS_TIMER_ID ? m_progressTimer : m_captureTimer;
-}
-
-void MainWindow::SetTimer(int id) {
-    TimerOf(id)->start(m_timerPeriodMs);
-}
-
-void MainWindow::KillTimer(int id) {
-    TimerOf(id)->stop();
 }

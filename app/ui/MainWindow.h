@@ -13,6 +13,7 @@
 #include "engine/PendingStart.h"
 #include "engine/RunPresenter.h"
 #include "engine/SourceReading.h"
+#include "engine/SourceRequest.h"
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
@@ -33,6 +34,7 @@ class QLineEdit;
 class QProgressBar;
 class StatusLabel;
 class WebLinks;
+class WindowCapture;
 class QTimer;
 class SizeLimitBox;
 class SkinLayout;
@@ -48,11 +50,7 @@ class MainWindow : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int PROGRESS_TIMER_ID = 1521;
-    static constexpr int CAPTURE_TIMER_ID = 1522;
     static constexpr int kTimerPeriodMs = 1000;
-    // The capture timer saves the window on the tick that finds this many counted ticks.
-    static constexpr int kCaptureTicks = 10;
     static constexpr int IDM_ABOUTBOX = 16;
     static constexpr const char* kAboutMenuText = "&About Morvane...";
 
@@ -73,8 +71,6 @@ public:
     // with Browse, several go into the list of sources.
     void OpenStartFiles(const std::vector<std::string>& files);
     void ApplyLayout();
-    void CaptureWindowImage();
-    void OnTimer(int id);
     void OnSysCommand(int id);
 
     // Escape and the close box: while a conversion runs, only after the user agreed to stop it.
@@ -102,7 +98,7 @@ protected:
     void SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system);
     // For tests: reads sources with another function than the media probe's.
     void SetSourceReadFunction(std::function<void(SourceReading&, const std::atomic<bool>&)> read);
-    // For tests only: the period of both timers.
+    // For tests only: the period of the poll and of the capture.
     void SetTimerPeriod(int milliseconds);
 
     void showEvent(QShowEvent* event) override;
@@ -125,6 +121,8 @@ private:
     // The list shows while it holds several sources; one left becomes the source again.
     void OnQueueCountChanged(int count);
     void OnSourceTyped();
+    // A missing file is named in the status; files to take are chosen.
+    void TakeSources(const SourceRequest::Answer& request);
     void OnOutputBrowse();
     void OnOutputEdited();
     // The output field's text, set only when it differs (setting it moves the cursor).
@@ -149,9 +147,10 @@ private:
     void OnOutputChanged();
     // Remembers a size limit that reads as one.
     void OnSizeLimitChanged();
+    // The poll: the list's while it runs, else the one run's.
+    void OnProgressTick();
     void PollStatus();
     void LockForRun(bool running);
-    void CountCaptureTick();
     void ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
                          const std::string& extension);
 
@@ -162,9 +161,6 @@ private:
     std::string ProfileText() const;
     std::string ProfileExtension() const;
     std::string DefaultInputFolder() const;
-    QTimer* TimerOf(int id) const;
-    void SetTimer(int id);
-    void KillTimer(int id);
 
     QIcon m_icon;
     CLanguagePack* m_languagePack = nullptr;
@@ -187,11 +183,10 @@ private:
     OpenFolderOffer* m_openFolder = nullptr;
     DeletePartOffer* m_deletePart = nullptr;
     DesktopRunAnnouncer* m_announcer = nullptr;
-    int m_captureTicks = 0;
 
     std::map<int, QWidget*> m_controls;
     QTimer* m_progressTimer = nullptr;
-    QTimer* m_captureTimer = nullptr;
+    WindowCapture* m_capture = nullptr;
     int m_timerPeriodMs = kTimerPeriodMs;
     bool m_shown = false;
 };
