@@ -17,8 +17,6 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
