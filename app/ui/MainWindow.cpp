@@ -17,16 +17,12 @@
 #include <QSignalBlocker>
 #include <QTimer>
 #include <QUrl>
-#include <algorithm>
-#include <filesystem>
 #include <memory>
 #include <vector>
 
 #include "engine/ConversionProgress.h"
 #include "engine/OutputField.h"
 #include "engine/OutputPathProposal.h"
-#include "engine/SizeLimitChoice.h"
-#include "engine/SizeLimitText.h"
 #include "lang/TextId.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
@@ -39,20 +35,23 @@
 #include "ui/DesktopRunAnnouncer.h"
 #include "ui/FileDialogFilter.h"
 #include "ui/FittedLayout.h"
-#include "ui/FontFactory.h"
 #include "ui/HomeLink.h"
+#include "ui/KeyboardAndNames.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
 #include "ui/OpenFolderOffer.h"
 #include "ui/ProfileBox.h"
 #include "ui/ProgramIcon.h"
 #include "ui/QueuePanel.h"
+#include "ui/RunDisplay.h"
+#include "ui/SizeLimitBox.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
 #include "ui/SourcePreview.h"
 #include "ui/StatusLabel.h"
-#include "ui/TabOrder.h"
 #include "ui/UrlOpener.h"
+#include "ui/WebLinks.h"
+#include "ui/WindowCapture.h"
 
 using namespace ControlId;
 using namespace TextId;
@@ -62,21 +61,6 @@ namespace {
 // The size of the window when the layout gives none.
 constexpr int kTemplateWidth = 640;
 constexpr int kTemplateHeight = 460;
-
-// The top buttons in the order of their catalogue indexes 1 to 5.
-constexpr int kTopButtons[] = {kTopButton1, kTopButton2, kTopButton3, kTopButton4, kTopButton5};
-
-// A caption without its mnemonic marks: "S&ave as" is "Save as", "&&" is "&".
-std::string WithoutMnemonic(const std::string& caption) {
-    std::string text;
-    for (std::size_t i = 0; i < caption.size(); ++i) {
-        if (caption[i] == '&' && i + 1 < caption.size()) {
-            ++i;
-        }
-        text += caption[i];
-    }
-    return text;
-}
 
 bool IsEnter(const QKeyEvent* event) {
     return (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) &&
@@ -127,9 +111,7 @@ void MainWindow::CreateControls() {
     m_profileBox = static_cast<ProfileBox*>(add(kProfileBox, new ProfileBox(this)));
     add(kSourceFacts, new StatusLabel(this, Qt::ElideRight));
     add(kSourcePicture, new QLabel(this));
-    m_sizeLimitBox = static_cast<QComboBox*>(add(kSizeLimitBox, new QComboBox(this)));
-    m_sizeLimitBox->setEditable(true);
-    m_sizeLimitBox->setInsertPolicy(QComboBox::NoInsert);
+    m_sizeLimitBox = static_cast<SizeLimitBox*>(add(kSizeLimitBox, new SizeLimitBox(this)));
     m_progress = static_cast<QProgressBar*>(add(kProgress, new QProgressBar(this)));
     m_progress->setRange(0, 100);
     m_progress->setValue(0);
@@ -145,8 +127,7 @@ void MainWindow::CreateControls() {
         add(DeletePartOffer::kControlId, new DeletePartOffer(std::string(), this)));
     m_announcer = new DesktopRunAnnouncer(this);
 
-    m_homeLink = static_cast<HomeLink*>(add(kHomeLink, new HomeLink(this)));
-    connect(m_homeLink, &HomeLink::Activated, this, &MainWindow::OnHomeLink);
+    add(kHomeLink, new HomeLink(this));
 
     connect(static_cast<QPushButton*>(GetControl(kSourceBrowse)), &QPushButton::clicked, this,
             &MainWindow::OnSourceBrowse);
@@ -166,16 +147,8 @@ void MainWindow::CreateControls() {
             &MainWindow::OnSourceTyped);
     connect(static_cast<QLineEdit*>(GetControl(kOutputPath)), &QLineEdit::editingFinished, this,
             &MainWindow::OnOutputEdited);
-    connect(static_cast<QLineEdit*>(GetControl(kSearchWords)), &QLineEdit::returnPressed, this,
-            &MainWindow::OnSearch);
     // Queued, so the window hears of a run's end on its own thread, whichever thread told it.
     connect(this, &MainWindow::RunEnded, this, &MainWindow::PollStatus, Qt::QueuedConnection);
-    for (int index = 1; index <= 5; ++index) {
-        connect(static_cast<QPushButton*>(GetControl(kTopButtons[index - 1])),
-                &QPushButton::clicked, this, [this, index] { OnTopButton(index); });
-    }
-    connect(static_cast<QPushButton*>(GetControl(kSearchButton)), &QPushButton::clicked, this,
-            &MainWindow::OnSearch);
 
     // Ctrl+Return starts a conversion from any field; it never stops one, so a slip of the
     // keyboard cannot end a run.
@@ -189,9 +162,7 @@ void MainWindow::CreateControls() {
     }
 
     m_progressTimer = new QTimer(this);
-    m_captureTimer = new QTimer(this);
-    connect(m_progressTimer, &QTimer::timeout, this, [this] { OnTimer(PROGRESS_TIMER_ID); });
-    connect(m_captureTimer, &QTimer::timeout, this, [this] { OnTimer(CAPTURE_TIMER_ID); });
+    connect(m_progressTimer, &QTimer::timeout, this, &MainWindow::OnProgressTick);
 }
 
 void MainWindow::OnInitDialog() {
@@ -214,21 +185,24 @@ void MainWindow::OnInitDialog() {
         new SourcePreview(static_cast<StatusLabel*>(GetControl(kSourceFacts)),
                           static_cast<QLabel*>(GetControl(kSourcePicture)), *m_languagePack, this);
     connect(m_preview, &SourcePreview::SourceRead, this, &MainWindow::OnSourceRead);
+    m_display = std::make_unique<RunDisplay>(
+        *this, *m_progress, *m_status, *m_openFolder, *m_deletePart, *m_languagePack,
+        [this](const std::string& message, const std::string& extension) {
+            ShowSearchOffer(message, &ProfileCatalogue::GetConvertFailSearchUrl, extension);
+        });
+    m_links = new WebLinks(*m_catalogue, *m_languagePack, m_controls, this);
     m_queue = new QueuePanel(*m_catalogue, *m_languagePack, m_settings.GetRegPath(), this);
     m_queue->setObjectName(QString::number(kQueue));
     m_controls[kQueue] = m_queue;
     connect(m_queue, &QueuePanel::RowChosen, this, &MainWindow::ShowQueueRow);
     connect(m_queue, &QueuePanel::CountChanged, this, &MainWindow::OnQueueCountChanged);
-    connect(m_queue, &QueuePanel::Progressed, this, [this](int percent) {
-        m_progress->setValue(percent);
-        SetStatus(m_queue->Status());
-    });
+    connect(m_queue, &QueuePanel::Progressed, this,
+            [this](int percent) { m_display->ShowQueue(percent, m_queue->Status()); });
     connect(m_queue, &QueuePanel::Ended, this, [this] {
-        KillTimer(PROGRESS_TIMER_ID);
+        m_progressTimer->stop();
         LockForRun(false);
         m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
-        m_progress->setValue(m_queue->Queue().Percent());
-        SetStatus(m_queue->Status());
+        m_display->ShowQueue(m_queue->Queue().Percent(), m_queue->Status());
     });
     m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
                                                   m_catalogue->GetDefaultOutputFolder());
@@ -243,19 +217,16 @@ void MainWindow::OnInitDialog() {
     GetControl(kSourcePath)->setFocus();
     setAcceptDrops(true);
     if (m_layout->IsCaptureMode()) {
-        SetTimer(CAPTURE_TIMER_ID);
+        m_capture = new WindowCapture(*this, *m_layout, [this] {
+            return m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize();
+        });
+        m_capture->Start(m_timerPeriodMs);
     }
 }
 
 void MainWindow::ApplyLayout() {
     setWindowTitle(QString::fromStdString(Text(kCaptionText)));
-    for (int index = 1; index <= 5; ++index) {
-        const TopButton* button = m_catalogue->FindTopButton(index);
-        if (button != nullptr && button->captionTextId > 0) {
-            static_cast<QPushButton*>(GetControl(kTopButtons[index - 1]))
-                ->setText(QString::fromStdString(Text(button->captionTextId)));
-        }
-    }
+    m_links->ShowCaptions();
     const std::pair<int, int> captions[] = {
         {kSourceLabel, kSourceLabelText},   {kOutputLabel, kOutputLabelText},
         {kProfileLabel, kProfileLabelText}, {kSizeLimitLabel, kSizeLimitLabelText},
@@ -276,24 +247,16 @@ void MainWindow::ApplyLayout() {
     m_openFolder->Place(*m_layout);
     m_deletePart->setText(QString::fromStdString(Text(kDeletePartText)));
     m_deletePart->Place(*m_layout);
-    m_homeLink->setFont(FontFactory::Create(FontFactory::kHomeLink));
-    m_homeLink->setText(QString::fromStdString(m_catalogue->GetHomeAnchor()));
-    SetFieldText(kSearchWords, m_catalogue->GetSearchEditExample());
 
     SkinPlacement::PlaceControls(*m_layout, SkinPlacement::kMainDialog, m_controls,
                                  SkinPlacement::MainWindowSteps());
-    // A top button without a catalogue entry would do nothing: it is not offered at all.
-    for (int index = 1; index <= 5; ++index) {
-        if (m_catalogue->FindTopButton(index) == nullptr) {
-            GetControl(kTopButtons[index - 1])->hide();
-        }
-    }
+    m_links->HideUnused();
     {
         // Filling is not the user choosing: nothing is remembered or renamed by it.
         const QSignalBlocker quiet(m_profileBox);
         m_profileBox->Fill(*m_catalogue, *m_languagePack, m_settings.GetLastProfileItem());
     }
-    FillSizeLimitBox();
+    m_sizeLimitBox->Fill(Text(kNoSizeLimitText), m_settings.GetSizeLimit());
     const DialogLayout* dialog = m_layout->GetDialog(SkinPlacement::kMainDialog);
     if (dialog != nullptr && dialog->width > 0 && dialog->height > 0) {
         // Sized for the user's font, screen and language, and free to grow.
@@ -309,74 +272,15 @@ void MainWindow::ApplyLayout() {
         // Without a layout the controls have no places to follow: the window keeps its size.
         setFixedSize(size());
     }
-    SetUpKeyboardAndNames();
-}
-
-void MainWindow::SetUpKeyboardAndNames() {
-    const std::pair<int, int> buddies[] = {{kSourceLabel, kSourcePath},
-                                           {kOutputLabel, kOutputPath},
-                                           {kProfileLabel, kProfileBox},
-                                           {kSizeLimitLabel, kSizeLimitBox},
-                                           {kSearchLabel, kSearchWords}};
-    for (const auto& [labelId, controlId] : buddies) {
-        auto* label = static_cast<QLabel*>(GetControl(labelId));
-        label->setBuddy(GetControl(controlId));
-        GetControl(controlId)->setAccessibleName(
-            QString::fromStdString(WithoutMnemonic(label->text().toStdString())));
-    }
-    const std::pair<int, int> names[] = {{kSourceBrowse, kSourceBrowseName},
-                                         {kOutputBrowse, kOutputBrowseName},
-                                         {kProgress, kProgressName},
-                                         {kLinkList, kLinkListName}};
-    for (const auto& [controlId, textId] : names) {
-        GetControl(controlId)->setAccessibleName(QString::fromStdString(Text(textId)));
-    }
-    // A screen reader names the editable box by its line: "Profile", not the title typed.
-    m_profileBox->lineEdit()->setAccessibleName(m_profileBox->accessibleName());
-    m_homeLink->setAccessibleName(m_homeLink->text());
-    // Enter presses a button only while it has the focus: no button is the default.
-    for (QPushButton* button : findChildren<QPushButton*>()) {
-        button->setDefault(false);
-    }
-    TabOrder::FollowScreen(m_controls);
-}
-
-void MainWindow::FillSizeLimitBox() {
-    const QSignalBlocker quiet(m_sizeLimitBox);
-    m_sizeLimitBox->clear();
-    const std::string none = Text(kNoSizeLimitText);
-    for (const long long bytes : SizeLimitChoice::Presets()) {
-        m_sizeLimitBox->addItem(QString::fromStdString(SizeLimitChoice::Show(bytes, none)));
-    }
-    const QString chosen =
-        QString::fromStdString(SizeLimitChoice::Show(m_settings.GetSizeLimit(), none));
-    const int index = m_sizeLimitBox->findText(chosen);
-    if (index >= 0) {
-        m_sizeLimitBox->setCurrentIndex(index);
-    } else {
-        m_sizeLimitBox->setEditText(chosen);
-    }
+    KeyboardAndNames::SetUp(*this, m_controls, *m_languagePack);
 }
 
 void MainWindow::OnSizeLimitChanged() {
     long long bytes = 0;
-    if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
-                              bytes) != SizeLimitChoice::Reading::NotASize &&
+    if (m_sizeLimitBox->Read(bytes) != SizeLimitChoice::Reading::NotASize &&
         bytes != m_settings.GetSizeLimit()) {
         m_settings.SetSizeLimit(bytes);
     }
-}
-
-std::string MainWindow::DescribePlan(const SizePlan& plan) const {
-    const QString limit = QString::fromStdString(SizeLimitText::Format(plan.limitBytes));
-    const QString sound = QString::number(plan.audioRate / 1000);
-    if (plan.audioOnly) {
-        return Format(kSoundPlanFormat, {limit, sound});
-    }
-    const QString frame = plan.width > 0 && plan.height > 0
-                              ? QString::number(plan.width) + "x" + QString::number(plan.height)
-                              : QString();
-    return Format(kVideoPlanFormat, {limit, QString::number(plan.videoRate / 1000), sound, frame});
 }
 
 void MainWindow::showEvent(QShowEvent* event) {
@@ -451,8 +355,9 @@ void MainWindow::OnSourceBrowse() {
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = DefaultInputFolder();
     }
-    std::vector<std::string> paths = ChooseOpenFiles(WithoutMnemonic(Text(kSourceLabelText)),
-                                                     folder, m_catalogue->GetExtensionFilter());
+    std::vector<std::string> paths =
+        ChooseOpenFiles(KeyboardAndNames::WithoutMnemonic(Text(kSourceLabelText)), folder,
+                        m_catalogue->GetExtensionFilter());
     for (std::string& path : paths) {
         path = CFileUtil::GetFullPath(path);
     }
@@ -506,9 +411,9 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     const std::string extension = CFileUtil::GetFileExtension(path);
     if (!m_catalogue->IsExtensionPermitted(extension)) {
         SetStatus(Text(kFailedText));
-        ShowSearchOffer(extension.empty()
-                            ? Text(kUnsupportedSourceText)
-                            : Format(kRefusedTypeFormat, {QString::fromStdString(extension)}),
+        ShowSearchOffer(extension.empty() ? Text(kUnsupportedSourceText)
+                                          : m_display->Format(kRefusedTypeFormat,
+                                                              {QString::fromStdString(extension)}),
                         &ProfileCatalogue::GetOpenFailSearchUrl, extension);
         return;
     }
@@ -523,8 +428,8 @@ void MainWindow::OnSourceChosen(const std::string& path) {
     ClearLastRun();
     // The proposal goes elsewhere when its folder cannot take a file; the user is told where.
     if (!OutputPathProposal::IsUsableFolder(wantedFolder)) {
-        SetStatus(Format(kProposalMovedFormat,
-                         {QString::fromStdString(CFileUtil::GetParentFolder(output))}));
+        SetStatus(m_display->Format(kProposalMovedFormat,
+                                    {QString::fromStdString(CFileUtil::GetParentFolder(output))}));
     }
     m_profileBox->MarkFit([](ProfileItemType) { return SourceFit::Result::Fits; }, *m_languagePack);
     m_preview->Read(path);
@@ -534,11 +439,7 @@ void MainWindow::ClearLastRun() {
     if (m_presenter.IsRunning()) {
         return;
     }
-    m_progress->setRange(0, 100);
-    m_progress->setValue(0);
-    m_openFolder->Withdraw();
-    m_deletePart->Withdraw();
-    SetStatus(Text(kReadyText));
+    m_display->Clear();
 }
 
 void MainWindow::OnSourceRead() {
@@ -560,7 +461,7 @@ void MainWindow::ShowFit() {
         return;
     }
     if (!reading->IsReadable()) {
-        SetStatus(Fill(RunPresenter::UnreadableSourceText(reading->probeResult)));
+        SetStatus(m_display->Fill(RunPresenter::UnreadableSourceText(reading->probeResult)));
         return;
     }
     const ProfileItem* profile =
@@ -578,31 +479,22 @@ void MainWindow::SetSourceReadFunction(
 }
 
 void MainWindow::OnSourceTyped() {
-    const std::string typed = FieldText(kSourcePath);
-    const std::string& source = m_outputField->GetSource();
-    if (m_presenter.IsRunning() || OutputField::TypedPath(typed).empty() || typed == source) {
-        return;
+    if (!m_presenter.IsRunning()) {
+        TakeSources(SourceRequest::Typed(FieldText(kSourcePath), m_outputField->GetSource()));
     }
-    const std::string path = CFileUtil::GetFullPath(OutputField::TypedPath(typed));
-    if (path == source) {
-        return;
-    }
-    if (!CFileUtil::GetIsFileExist(path)) {
-        SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(typed)}));
-        return;
-    }
-    ChooseSources({path});
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (files.empty() || IsConverting() != 0) {
-        return;
+    if (IsConverting() == 0) {
+        TakeSources(SourceRequest::StartFiles(files));
     }
-    // As with a typed path: a file that is not there is named, and nothing else changes.
-    if (files.size() == 1 && !CFileUtil::GetIsFileExist(files.front())) {
-        SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(files.front())}));
-    } else {
-        ChooseSources(files);
+}
+
+void MainWindow::TakeSources(const SourceRequest::Answer& request) {
+    if (request.kind == SourceRequest::Kind::Missing) {
+        SetStatus(m_display->Format(kNoSuchFileFormat, {QString::fromStdString(request.missing)}));
+    } else if (request.kind == SourceRequest::Kind::Take) {
+        ChooseSources(request.paths);
     }
 }
 
@@ -618,8 +510,8 @@ void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConn
 void MainWindow::OnOutputBrowse() {
     const std::string extension = ProfileExtension();
     const std::string chosen =
-        ChooseSaveFile(WithoutMnemonic(Text(kOutputLabelText)), m_outputField->SaveAsFolder(),
-                       OutputField::SaveAsFilter(extension));
+        ChooseSaveFile(KeyboardAndNames::WithoutMnemonic(Text(kOutputLabelText)),
+                       m_outputField->SaveAsFolder(), OutputField::SaveAsFilter(extension));
     const std::string directory = CFileUtil::GetFileDirectory(chosen);
     if (chosen.empty() || !CFileUtil::GetIsDirectoryExist(directory)) {
         return;
@@ -701,9 +593,8 @@ void MainWindow::OnConvert() {
         }
     }
     long long sizeLimit = 0;
-    if (SizeLimitChoice::Read(m_sizeLimitBox->currentText().toStdString(), Text(kNoSizeLimitText),
-                              sizeLimit) == SizeLimitChoice::Reading::NotASize) {
-        SetStatus(Format(kBadSizeLimitFormat, {m_sizeLimitBox->currentText()}));
+    if (m_sizeLimitBox->Read(sizeLimit) == SizeLimitChoice::Reading::NotASize) {
+        SetStatus(m_display->Format(kBadSizeLimitFormat, {m_sizeLimitBox->currentText()}));
         return;
     }
     OnSizeLimitChanged();
@@ -742,28 +633,19 @@ void MainWindow::ShowStart(const RunPresenter::StartView& view) {
     ShowOutput(m_outputField->GetText());
     if (view.refusal == RunPresenter::Refusal::None) {
         LockForRun(true);
-        m_progress->setRange(0, 100);
-        m_progress->setValue(0);
-        SetTimer(PROGRESS_TIMER_ID);
-        m_openFolder->Withdraw();
-        m_deletePart->Withdraw();
+        m_progressTimer->start(m_timerPeriodMs);
         m_announcer->RunStarted(view.output);
-        // The plan stands in the status until the first progress, and stays as the bar's tip.
         const std::shared_ptr<ConversionProgress> run = m_presenter.GetController().GetProgress();
-        const QString plan = m_presenter.GetController().GetSizeLimit() > 0 && run != nullptr
-                                 ? QString::fromStdString(DescribePlan(run->GetSizePlan()))
-                                 : QString();
-        m_progress->setToolTip(plan);
-        if (!plan.isEmpty()) {
-            SetStatus(plan.toStdString());
-        }
+        const bool planned = m_presenter.GetController().GetSizeLimit() > 0 && run != nullptr;
+        const SizePlan plan = planned ? run->GetSizePlan() : SizePlan();
+        m_display->ShowStarted(planned ? &plan : nullptr);
         return;
     }
     if (view.message.id != 0) {
-        ShowMessageBox(Fill(view.message), Fill(view.caption));
+        ShowMessageBox(m_display->Fill(view.message), m_display->Fill(view.caption));
     }
-    SetStatus(Fill(view.status));
-    ShowOffer(view.offer, view.offerMessage, view.searchExtension, "");
+    SetStatus(m_display->Fill(view.status));
+    m_display->ShowOffer(view.offer, view.offerMessage, view.searchExtension, "");
 }
 
 void MainWindow::RunQueue(long long sizeLimit) {
@@ -772,10 +654,8 @@ void MainWindow::RunQueue(long long sizeLimit) {
         return;
     }
     LockForRun(true);
-    m_progress->setRange(0, 100);
-    m_openFolder->Withdraw();
-    m_deletePart->Withdraw();
-    SetTimer(PROGRESS_TIMER_ID);
+    m_display->ShowBegun();
+    m_progressTimer->start(m_timerPeriodMs);
     m_announcer->RunStarted(FieldText(kOutputPath));
 }
 
@@ -797,13 +677,11 @@ void MainWindow::LockForRun(bool running) {
     }
 }
 
-void MainWindow::OnTimer(int id) {
-    if (id == PROGRESS_TIMER_ID && m_queue->Queue().IsRunning()) {
+void MainWindow::OnProgressTick() {
+    if (m_queue->Queue().IsRunning()) {
         m_queue->Poll();
-    } else if (id == PROGRESS_TIMER_ID) {
+    } else {
         PollStatus();
-    } else if (id == CAPTURE_TIMER_ID) {
-        CountCaptureTick();
     }
 }
 
@@ -814,76 +692,19 @@ void MainWindow::PollStatus() {
         case RunPresenter::State::Stopping:
             break;
         case RunPresenter::State::Running:
-            m_progress->setRange(0, view.busy ? 0 : 100);
-            if (!view.busy) {
-                m_progress->setValue(view.percent);
-            }
-            SetStatus(Fill(view.status));
-            ShowTitle(view.titlePercent);
+            m_display->ShowRunning(view);
             break;
         case RunPresenter::State::Ended:
-            KillTimer(PROGRESS_TIMER_ID);
+            m_progressTimer->stop();
             LockForRun(false);
-            ShowTitle(-1);
-            m_progress->setRange(0, 100);
-            m_progress->setValue(view.percent);
             m_announcer->RunEnded(view.outcome, view.output, isActiveWindow());
             // The encoder gives a free name when the one it was to take was taken by the end.
             if (view.outcome != ConversionOutcome::Failed && !view.output.empty()) {
                 ShowOutput(view.output);
             }
-            // The encoder's warning is a sentence of its own after the status.
-            SetStatus(view.warning.empty() ? Fill(view.status)
-                                           : Fill(view.status) + " " + view.warning);
-            ShowOffer(view.offer, view.offerMessage, view.searchExtension, view.output);
-            // The part a stopped run saved can be deleted at once.
-            if (view.outcome == ConversionOutcome::Stopped &&
-                CFileUtil::GetIsFileExist(view.output) == 1) {
-                m_deletePart->Offer(view.output, [this](const std::string& part) {
-                    SetStatus(Format(kPartDeletedFormat,
-                                     {QString::fromStdString(CFileUtil::GetFileName(part))}));
-                });
-            }
+            m_display->ShowEnded(view);
             break;
     }
-}
-
-void MainWindow::ShowTitle(int percent) {
-    const std::string caption = Text(kCaptionText);
-    setWindowTitle(QString::fromStdString(
-        percent < 0 ? caption
-                    : CStringUtil::FillPlaceholders(Text(kTitleFormat),
-                                                    {std::to_string(percent), caption})));
-}
-
-void MainWindow::ShowOffer(RunPresenter::Offer offer,
-                           const std::vector<RunPresenter::Text>& message,
-                           const std::string& extension, const std::string& output) {
-    if (offer == RunPresenter::Offer::OpenFolder) {
-        m_openFolder->Offer(output);
-    } else if (offer == RunPresenter::Offer::Search) {
-        std::string text;
-        for (const RunPresenter::Text& paragraph : message) {
-            text += (text.empty() ? "" : "\n\n") + Fill(paragraph);
-        }
-        ShowSearchOffer(text, &ProfileCatalogue::GetConvertFailSearchUrl, extension);
-    }
-}
-
-void MainWindow::CountCaptureTick() {
-    if (m_captureTicks < kCaptureTicks) {
-        ++m_captureTicks;
-        return;
-    }
-    KillTimer(CAPTURE_TIMER_ID);
-    CaptureWindowImage();
-    // The picture is taken: the window ends as before, without a question.
-    QDialog::reject();
-}
-
-void MainWindow::CaptureWindowImage() {
-    SkinPlacement::CaptureWindowImage(this, *m_layout,
-                                      m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize());
 }
 
 void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
@@ -892,24 +713,6 @@ void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchU
         MessageDialog::kMiddleButton) {
         UrlOpener::Current().Open((m_catalogue->*searchUrl)(extension));
     }
-}
-
-void MainWindow::OnTopButton(int index) {
-    // An entry with an empty address is still handed on; no entry, no action.
-    if (const TopButton* button = m_catalogue->FindTopButton(index)) {
-        UrlOpener::Current().Open(button->url);
-    }
-}
-
-void MainWindow::OnHomeLink() {
-    const std::string url = m_catalogue->GetHomeUrl();
-    if (!url.empty()) {
-        UrlOpener::Current().Open(url);
-    }
-}
-
-void MainWindow::OnSearch() {
-    UrlOpener::Current().Open(m_catalogue->GetSearchUrl(FieldText(kSearchWords)));
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
@@ -924,18 +727,13 @@ void MainWindow::dropEvent(QDropEvent* event) {
         event->ignore();
         return;
     }
-    // The dropped paths that are existing files are taken; folders and missing paths are
-    // passed over.
-    std::vector<std::string> paths;
+    std::vector<std::string> files;
     for (const QUrl& url : event->mimeData()->urls()) {
-        const std::string path = CFileUtil::GetFullPath(url.toLocalFile().toStdString());
-        if (url.isLocalFile() && CFileUtil::GetIsFileExist(path)) {
-            paths.push_back(path);
+        if (url.isLocalFile()) {
+            files.push_back(url.toLocalFile().toStdString());
         }
     }
-    if (!paths.empty()) {
-        ChooseSources(paths);
-    }
+    TakeSources(SourceRequest::Dropped(files));
     event->acceptProposedAction();
 }
 
@@ -975,10 +773,11 @@ void MainWindow::ShowMessageBox(const std::string& text, const std::string& capt
 
 void MainWindow::SetTimerPeriod(int milliseconds) {
     m_timerPeriodMs = milliseconds;
-    for (QTimer* timer : {m_progressTimer, m_captureTimer}) {
-        if (timer->isActive()) {
-            timer->start(milliseconds);
-        }
+    if (m_progressTimer->isActive()) {
+        m_progressTimer->start(milliseconds);
+    }
+    if (m_capture != nullptr) {
+        m_capture->SetPeriod(milliseconds);
     }
 }
 
@@ -986,21 +785,8 @@ std::string MainWindow::Text(int id) const {
     return m_languagePack->GetValueString(id);
 }
 
-std::string MainWindow::Fill(const RunPresenter::Text& text) const {
-    return text.id == 0 ? std::string()
-                        : CStringUtil::FillPlaceholders(Text(text.id), text.arguments);
-}
-
-std::string MainWindow::Format(int id, const QStringList& arguments) const {
-    std::vector<std::string> texts;
-    for (const QString& argument : arguments) {
-        texts.push_back(argument.toStdString());
-    }
-    return CStringUtil::FillPlaceholders(Text(id), texts);
-}
-
 void MainWindow::SetStatus(const std::string& text) {
-    m_status->setText(QString::fromStdString(text));
+    m_display->SetStatus(text);
 }
 
 std::string MainWindow::FieldText(int id) const {
@@ -1023,16 +809,4 @@ std::string MainWindow::ProfileExtension() const {
 std::string MainWindow::DefaultInputFolder() const {
     const std::string folder = m_catalogue->GetDefaultInputFolder();
     return CFileUtil::GetIsDirectoryExist(folder) ? folder : CAppUtil::GetMyDocumentFolder();
-}
-
-QTimer* MainWindow::TimerOf(int id) const {
-    return id == PROGRESS_TIMER_ID ? m_progressTimer : m_captureTimer;
-}
-
-void MainWindow::SetTimer(int id) {
-    TimerOf(id)->start(m_timerPeriodMs);
-}
-
-void MainWindow::KillTimer(int id) {
-    TimerOf(id)->stop();
 }

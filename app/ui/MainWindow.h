@@ -12,18 +12,18 @@
 #include "engine/AppSettings.h"
 #include "engine/PendingStart.h"
 #include "engine/RunPresenter.h"
-#include "engine/SizePlan.h"
 #include "engine/SourceReading.h"
+#include "engine/SourceRequest.h"
 
 class CLanguagePack;
 class DesktopRunAnnouncer;
 class DeletePartOffer;
 class FittedLayout;
-class HomeLink;
 class OpenFolderOffer;
 class OutputField;
 class ProfileBox;
 class QueuePanel;
+class RunDisplay;
 class SourcePreview;
 class QDBusConnection;
 class LinkListCtrl;
@@ -33,7 +33,10 @@ class QLabel;
 class QLineEdit;
 class QProgressBar;
 class StatusLabel;
+class WebLinks;
+class WindowCapture;
 class QTimer;
+class SizeLimitBox;
 class SkinLayout;
 
 // The program's window: a source video, an output path and a profile, a Convert button that
@@ -47,11 +50,7 @@ class MainWindow : public QDialog {
     Q_OBJECT
 
 public:
-    static constexpr int PROGRESS_TIMER_ID = 1521;
-    static constexpr int CAPTURE_TIMER_ID = 1522;
     static constexpr int kTimerPeriodMs = 1000;
-    // The capture timer saves the window on the tick that finds this many counted ticks.
-    static constexpr int kCaptureTicks = 10;
     static constexpr int IDM_ABOUTBOX = 16;
     static constexpr const char* kAboutMenuText = "&About Morvane...";
 
@@ -72,8 +71,6 @@ public:
     // with Browse, several go into the list of sources.
     void OpenStartFiles(const std::vector<std::string>& files);
     void ApplyLayout();
-    void CaptureWindowImage();
-    void OnTimer(int id);
     void OnSysCommand(int id);
 
     // Escape and the close box: while a conversion runs, only after the user agreed to stop it.
@@ -101,7 +98,7 @@ protected:
     void SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system);
     // For tests: reads sources with another function than the media probe's.
     void SetSourceReadFunction(std::function<void(SourceReading&, const std::atomic<bool>&)> read);
-    // For tests only: the period of both timers.
+    // For tests only: the period of the poll and of the capture.
     void SetTimerPeriod(int milliseconds);
 
     void showEvent(QShowEvent* event) override;
@@ -115,9 +112,6 @@ private:
     void CreateControls();
     void OnInitDialog();
     void OfferUpdate();
-    void FillSizeLimitBox();
-
-    void SetUpKeyboardAndNames();
 
     void OnSourceBrowse();
     // One source chosen while the list is closed is the source; otherwise they join the list.
@@ -127,6 +121,8 @@ private:
     // The list shows while it holds several sources; one left becomes the source again.
     void OnQueueCountChanged(int count);
     void OnSourceTyped();
+    // A missing file is named in the status; files to take are chosen.
+    void TakeSources(const SourceRequest::Answer& request);
     void OnOutputBrowse();
     void OnOutputEdited();
     // The output field's text, set only when it differs (setting it moves the cursor).
@@ -151,34 +147,20 @@ private:
     void OnOutputChanged();
     // Remembers a size limit that reads as one.
     void OnSizeLimitChanged();
-    // The plan of the run under a size limit, as the status shows it.
-    std::string DescribePlan(const SizePlan& plan) const;
-    void OnTopButton(int index);
-    void OnHomeLink();
-    void OnSearch();
+    // The poll: the list's while it runs, else the one run's.
+    void OnProgressTick();
     void PollStatus();
     void LockForRun(bool running);
-    // The caption, or the caption with the run's percentage.
-    void ShowTitle(int percent);
-    void ShowOffer(RunPresenter::Offer offer, const std::vector<RunPresenter::Text>& message,
-                   const std::string& extension, const std::string& output);
-    void CountCaptureTick();
     void ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
                          const std::string& extension);
 
     std::string Text(int id) const;
-    // The text with its placeholders filled (CStringUtil::FillPlaceholders).
-    std::string Format(int id, const QStringList& arguments) const;
-    std::string Fill(const RunPresenter::Text& text) const;
     void SetStatus(const std::string& text);
     std::string FieldText(int id) const;
     void SetFieldText(int id, const std::string& text);
     std::string ProfileText() const;
     std::string ProfileExtension() const;
     std::string DefaultInputFolder() const;
-    QTimer* TimerOf(int id) const;
-    void SetTimer(int id);
-    void KillTimer(int id);
 
     QIcon m_icon;
     CLanguagePack* m_languagePack = nullptr;
@@ -187,24 +169,24 @@ private:
     RunPresenter m_presenter;
     PendingStart m_pendingStart;
     std::unique_ptr<OutputField> m_outputField;
+    std::unique_ptr<RunDisplay> m_display;
     QProgressBar* m_progress = nullptr;
     ProfileBox* m_profileBox = nullptr;
-    QComboBox* m_sizeLimitBox = nullptr;
+    SizeLimitBox* m_sizeLimitBox = nullptr;
     SourcePreview* m_preview = nullptr;
     QueuePanel* m_queue = nullptr;
     FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
-    HomeLink* m_homeLink = nullptr;
+    WebLinks* m_links = nullptr;
     StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
     DeletePartOffer* m_deletePart = nullptr;
     DesktopRunAnnouncer* m_announcer = nullptr;
-    int m_captureTicks = 0;
 
     std::map<int, QWidget*> m_controls;
     QTimer* m_progressTimer = nullptr;
-    QTimer* m_captureTimer = nullptr;
+    WindowCapture* m_capture = nullptr;
     int m_timerPeriodMs = kTimerPeriodMs;
     bool m_shown = false;
 };
