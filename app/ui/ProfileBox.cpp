@@ -69,6 +69,14 @@ ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
     setItemDelegate(new ProfileItemDelegate(this));
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
+    // A title longer than the box reads from its start, as a title is read, and whole on
+    // hovering; while the user types, the box follows the cursor as any field does.
+    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
+        setToolTip(text);
+        if (!lineEdit()->hasFocus()) {
+            lineEdit()->setCursorPosition(0);
+        }
+    });
 }
 
 void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts,

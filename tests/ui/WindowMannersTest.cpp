@@ -75,6 +75,12 @@ TEST(WindowMannersTest, ProfilesAreGroupedAndDescribedAndCompleteByTitleOrId) {
     EXPECT_EQ(line->text().compare(QStringLiteral("Sound only M4A"), Qt::CaseInsensitive), 0)
         << line->text().toStdString();
     EXPECT_EQ(AppSettings().GetLastProfileItem(), "Sound only M4A");
+
+    // A title chosen from elsewhere reads from its start, and whole on hovering.
+    window.GetControl(kSourcePath)->setFocus();
+    box->setCurrentIndex(box->findText(QStringLiteral("Broken encoder MKV")));
+    EXPECT_EQ(line->cursorPosition(), 0);
+    EXPECT_EQ(box->toolTip(), QStringLiteral("Broken encoder MKV"));
 }
 
 TEST(WindowMannersTest, ScreenReadersHearTheProfileBoxByItsRole) {
