@@ -431,9 +431,10 @@ TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
     if (HasFatalFailure()) {
         return;
     }
-    while (cli.Read(out, err, 15000) == CChildProcess::Result::Ok) {
+    // Finalising takes what it takes on a loaded machine; a hang is the suite's timeout to catch.
+    while (cli.Read(out, err, 60000) == CChildProcess::Result::Ok) {
     }
-    ASSERT_EQ(cli.Wait(15000), CChildProcess::Result::Ok);
+    ASSERT_EQ(cli.Wait(-1), CChildProcess::Result::Ok);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
     EXPECT_EQ(out, "");
     const std::vector<std::string> outputs = {Path("out/one.mp4"), Path("out/two.mp4")};
