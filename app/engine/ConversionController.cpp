@@ -26,7 +26,7 @@ void ConversionController::SetRegistryPath(const std::string& path) {
 
 int ConversionController::Convert(const ProfileCatalogue& catalogue, const std::string& sourcePath,
                                   std::string& outputPath, const std::string& profileTitle,
-                                  int renameIfExists) {
+                                  int renameIfExists, const MediaInfo* facts) {
     // The shared value says "go on"; a stop that anyone writes from now on is a change the
     // encoder sees. A run of this controller still going is stopped through its own input,
     // and ends on its own thread.
@@ -36,7 +36,7 @@ int ConversionController::Convert(const ProfileCatalogue& catalogue, const std::
     ProfileParameters parameters = MakeParameters(catalogue, profileTitle, renameIfExists);
     parameters.sizeLimit = m_sizeLimit;
     m_progress = std::make_shared<ConversionProgress>();
-    return m_runner->Start(sourcePath, outputPath, parameters, m_progress);
+    return m_runner->Start(sourcePath, outputPath, parameters, m_progress, facts);
 }
 
 ProfileParameters ConversionController::MakeParameters(const ProfileCatalogue& catalogue,

@@ -9,6 +9,7 @@
 
 class ConversionProgress;
 class EncoderProcess;
+class MediaInfo;
 class ProfileCatalogue;
 
 // The engine's face to the window and the command line: starts one conversion at a time by
@@ -38,9 +39,11 @@ public:
     // the probe's code). The profile is looked up in the catalogue the caller hands in, the
     // same one it offered the user. Writes OptCode "c" first. The output path may be replaced
     // by a free name. A run of this controller still going is asked to stop and ends on its
-    // own thread; the new run does not wait for it.
+    // own thread; the new run does not wait for it. The source's facts, when the caller read
+    // them already, stand in for the probe, so a caller that must not wait never probes here.
     int Convert(const ProfileCatalogue& catalogue, const std::string& sourcePath,
-                std::string& outputPath, const std::string& profileTitle, int renameIfExists);
+                std::string& outputPath, const std::string& profileTitle, int renameIfExists,
+                const MediaInfo* facts = nullptr);
     // The profile's parameters for a conversion: the catalogue's values for the title (an
     // unknown title leaves a fresh record), completed with rename-if-exists and the product's
     // rename postfix.

@@ -289,12 +289,12 @@ EncoderProcess::~EncoderProcess() {
 
 int EncoderProcess::Start(const std::string& sourcePath, std::string& outputPath,
                           const ProfileParameters& parameters,
-                          std::shared_ptr<ConversionProgress> progress) {
+                          std::shared_ptr<ConversionProgress> progress, const MediaInfo* facts) {
     std::string commandLine;
     double duration = 0.0;
     SizePlan plan;
-    const int built =
-        RunPreparation::Prepare(sourcePath, outputPath, parameters, commandLine, duration, &plan);
+    const int built = RunPreparation::Prepare(sourcePath, outputPath, parameters, commandLine,
+                                              duration, &plan, facts);
     progress->SetSizePlan(plan);
     if (built != ToCode(StartResult::Ok)) {
         return built;

@@ -10,6 +10,8 @@
 #include "engine/ConversionProgress.h"
 #include "profiles/ProfileParameters.h"
 
+class MediaInfo;
+
 // Supervises conversions: RunPreparation gets a run ready (probe, stream check, command line),
 // and this runs the encoder on a worker thread that reads its output, logs every line and keeps
 // the run's progress record up to date.
@@ -41,9 +43,11 @@ public:
 
     // 0, the code of RunPreparation::Prepare, or StartResult::ThreadFailed (as int). The
     // output path may be replaced by a free name. A run still going is asked to stop and ends
-    // on its own thread; the new run does not wait for it.
+    // on its own thread; the new run does not wait for it. Facts read already stand in for
+    // the probe (RunPreparation::Prepare).
     int Start(const std::string& sourcePath, std::string& outputPath,
-              const ProfileParameters& parameters, std::shared_ptr<ConversionProgress> progress);
+              const ProfileParameters& parameters, std::shared_ptr<ConversionProgress> progress,
+              const MediaInfo* facts = nullptr);
 
     // Start's last two steps, public for tests and tools: make a ready command line the current
     // run (an earlier run still going is asked to stop and left to end), then run it on a

@@ -14,7 +14,7 @@
 
 int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPath,
                             const ProfileParameters& parameters, std::string& commandLine,
-                            double& duration, SizePlan* plan) {
+                            double& duration, SizePlan* plan, const MediaInfo* facts) {
     // A value the encoder would refuse never reaches it, whatever the source.
     const std::string problem = ProfileValueCheck::Check(parameters);
     if (!problem.empty()) {
@@ -26,11 +26,14 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (place != ToCode(StartResult::Ok)) {
         return place;
     }
-    MediaInfo info;
-    const int probed = MediaProbe::Probe(sourcePath, info);
-    if (probed != 0) {
-        return probed;
+    MediaInfo probedInfo;
+    if (facts == nullptr) {
+        const int probed = MediaProbe::Probe(sourcePath, probedInfo);
+        if (probed != 0) {
+            return probed;
+        }
     }
+    const MediaInfo& info = facts != nullptr ? *facts : probedInfo;
     const int streams = CheckStreams(info, parameters);
     if (streams != ToCode(StartResult::Ok)) {
         return streams;

@@ -19,9 +19,11 @@ public:
     // the command line is built (the output path may become a free name) and the source's
     // duration in seconds is set. With a size limit in the parameters the line follows
     // SizePlanner's plan, which is handed out when `plan` is given (also when it was refused).
+    // Facts the caller read already (off its own thread, say) stand in for the probe.
     static int Prepare(const std::string& sourcePath, std::string& outputPath,
                        const ProfileParameters& parameters, std::string& commandLine,
-                       double& duration, SizePlan* plan = nullptr);
+                       double& duration, SizePlan* plan = nullptr,
+                       const MediaInfo* facts = nullptr);
 
     // The output the run writes: a free name (OutputName) in place of an existing file when the
     // profile asks for one (rename-if-exists 1; pictures never), else the path as given.

@@ -106,7 +106,8 @@ RunPresenter::StartView RunPresenter::CheckStart(const std::string& source,
 
 RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
                                             const std::string& source, OutputField& output,
-                                            const std::string& profileText) {
+                                            const std::string& profileText,
+                                            const MediaInfo* facts) {
     // An unknown profile would convert with settings nobody chose.
     const std::string profile = FindProfileTitle(catalogue, profileText);
     if (profile.empty()) {
@@ -126,7 +127,7 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
     m_startedAt = m_clock();
     m_lastPercent = 0;
     m_stopping = false;
-    const int started = m_controller.Convert(catalogue, source, target, profile, 1);
+    const int started = m_controller.Convert(catalogue, source, target, profile, 1, facts);
     if (started != 0) {
         view.refusal = Refusal::NotStarted;
         view.code = started;

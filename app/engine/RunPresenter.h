@@ -10,6 +10,7 @@
 #include "engine/ConversionOutcome.h"
 
 class ConversionProgress;
+class MediaInfo;
 class OutputField;
 class ProfileCatalogue;
 
@@ -102,9 +103,11 @@ public:
 
     // Resolves the profile text, lets the output field follow the profile's extension, checks,
     // and starts the run (with a free name in place of an existing output). The view says what
-    // to show: on a start the output the run writes, otherwise why nothing started.
+    // to show: on a start the output the run writes, otherwise why nothing started. The
+    // source's facts, read off the caller's thread, spare the start its own probe.
     StartView Start(const ProfileCatalogue& catalogue, const std::string& source,
-                    OutputField& output, const std::string& profileText);
+                    OutputField& output, const std::string& profileText,
+                    const MediaInfo* facts = nullptr);
     // Asks the run to stop (the encoder finalises the part converted so far); true when it
     // was asked now, false when there is no run or it was asked already. Returns at once.
     bool Stop();

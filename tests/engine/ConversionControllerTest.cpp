@@ -8,6 +8,7 @@
 #include "engine/StartResult.h"
 #include "engine/TestCatalogue.h"
 #include "engine/UpdateOffer.h"
+#include "media/MediaInfo.h"
 #include "mvutil/CRegUtil.h"
 #include "mvutil/TimeBean.h"
 #include "support/Fixtures.h"
@@ -139,5 +140,14 @@ TEST(ConversionControllerTest, RefusesASourceTheProfileCannotServe) {
               ToCode(StartResult::NoVideo));
     output = dir.File("out.png");
     EXPECT_EQ(controller.Convert(catalogue.Get(), soundOnly, output, "Still", 1),
+              ToCode(StartResult::NoVideo));
+
+    // Facts read before (off the window's thread) are what the start goes by: no probe of its
+    // own reads the file again.
+    MediaInfo soundFacts;
+    soundFacts.AddAudioStream(1, 128000, 44100, 2);
+    output = dir.File("out.mkv");
+    EXPECT_EQ(controller.Convert(catalogue.Get(), pictureOnly, output, "Picture and sound", 1,
+                                 &soundFacts),
               ToCode(StartResult::NoVideo));
 }
