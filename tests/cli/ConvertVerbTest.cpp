@@ -199,9 +199,11 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     std::string err;
     // An H.264 profile: an H.265 encoder flushing its look-ahead on a loaded machine can need
     // more than the encoder's grace to finish the file, and the stop then fails by design.
-    InterruptOnceRunning(
+    // The stop comes once frames are written: the first progress report can come before the
+    // encoder's look-ahead has given out a frame, and a part without one holds no stream.
+    InterruptOnceWritten(
         cli, {BuiltCli(), "convert", "-p", "mp4-h264-1080p", Path("long.mp4"), Path("stopped.mp4")},
-        out, err);
+        {Path("stopped.mp4")}, out, err);
     if (HasFatalFailure()) {
         return;
     }
