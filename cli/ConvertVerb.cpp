@@ -15,6 +15,7 @@
 #include "engine/AppSettings.h"
 #include "engine/ConversionController.h"
 #include "engine/ConversionProgress.h"
+#include "engine/ConversionQueue.h"
 #include "engine/RunPreparation.h"
 #include "engine/SizeLimitText.h"
 #include "engine/SizePlanner.h"
@@ -233,10 +234,6 @@ void ReportWarning(const Job& job, CliMessages& messages) {
 
 }  // namespace
 
-int ConvertVerb::DefaultJobs(ProfileItemType type, unsigned cores) {
-    return type == PROFILE_ITEM_AUDIO ? static_cast<int>(std::max(1u, cores)) : 1;
-}
-
 CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const Options& options,
                                       const StopRequested& stopRequested, std::ostream& out,
                                       CliMessages& messages) {
@@ -249,9 +246,9 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     const bool single = jobs.size() == 1;
     const std::string& title = jobs.front().request.GetProfileTitle();
     ProfileParameters parameters = jobs.front().request.MakeParameters();
-    int slots = options.jobs > 0
-                    ? options.jobs
-                    : DefaultJobs(parameters.itemType, std::thread::hardware_concurrency());
+    int slots = options.jobs > 0 ? options.jobs
+                                 : ConversionQueue::DefaultJobs(
+                                       parameters.itemType, std::thread::hardware_concurrency());
     slots = std::min<int>(slots, static_cast<int>(jobs.size()));
     messages.Detail("profile \"" + title + "\", " + std::to_string(slots) + " at once");
 

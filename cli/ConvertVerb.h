@@ -7,7 +7,6 @@
 
 #include "cli/CliVerbs.h"
 #include "cli/ConversionRequest.h"
-#include "profiles/ProfileItemType.h"
 
 class CliMessages;
 class ProfileCatalogue;
@@ -25,7 +24,7 @@ public:
         // For one source a file or a folder; for several, a folder. Empty: beside each source.
         std::string output;
         ConversionRequest::OutputRule rule = ConversionRequest::PROFILE_RULE;
-        int jobs = 0;             // runs at once; 0 for DefaultJobs
+        int jobs = 0;             // runs at once; 0 for ConversionQueue::DefaultJobs
         long long sizeLimit = 0;  // the most bytes each output may hold; 0 for no limit
     };
 
@@ -41,8 +40,4 @@ public:
     static CliVerbs::ExitStatus Run(const ProfileCatalogue& catalogue, const Options& options,
                                     const StopRequested& stopRequested, std::ostream& out,
                                     CliMessages& messages);
-
-    // Runs at once that suit a profile's encoder on a machine with `cores` cores: the audio
-    // encoders use one core each, so one run per core; a video encoder uses every core itself.
-    static int DefaultJobs(ProfileItemType type, unsigned cores);
 };

@@ -31,5 +31,6 @@ constexpr int kSourceFacts = 1036;
 constexpr int kSourcePicture = 1037;
 constexpr int kSizeLimitBox = 1038;
 constexpr int kSizeLimitLabel = 1039;
+constexpr int kQueue = 1040;  // QueuePanel, shown for several sources
 
 }  // namespace ControlId

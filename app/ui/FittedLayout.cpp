@@ -97,6 +97,10 @@ void FittedLayout::Fit() {
     Place();
 }
 
+QSize FittedLayout::GetDesignSize() const {
+    return {m_dialog.width, Rounded(Closed(m_dialog.height))};
+}
+
 QSize FittedLayout::GetBaseSize() const {
     return {Rounded(m_dialog.width * m_scale.x), Rounded(Closed(m_dialog.height) * m_scale.y)};
 }

@@ -58,6 +58,8 @@ public:
     Scale GetScale() const { return m_scale; }
     // The window's least inside size: the layout's size at the present scale.
     QSize GetBaseSize() const;
+    // The layout's size in design units, without the rows of collapsed controls.
+    QSize GetDesignSize() const;
     // Where an item goes for a window of this inside size.
     QRect PlaceItem(const ItemLayout& item, QSize windowSize) const;
 

@@ -30,6 +30,18 @@ void LinkListCtrl::Prepare() {
     PaintRows();
 }
 
+void LinkListCtrl::Fill(const std::vector<AccessoryLink>& accessories) {
+    SetListMode();
+    for (const AccessoryLink& accessory : accessories) {
+        auto link = std::make_unique<LinkItem>();
+        link->index = accessory.serial;
+        link->text = accessory.anchor;
+        link->url = accessory.url;
+        AddLink(std::move(link));
+    }
+    Prepare();
+}
+
 void LinkListCtrl::SetListMode() {
     setViewMode(QListView::ListMode);
     setFlow(QListView::TopToBottom);

@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "profiles/AccessoryLink.h"
 #include "ui/LinkItem.h"
 
 // A list of web links in the palette's link colours (blue, and purple once visited, in a light
@@ -24,6 +25,8 @@ public:
     void Prepare();
     // Rows flow top to bottom and wrap into further columns, one text per row.
     void SetListMode();
+    // The catalogue's accessory links in that mode, prepared.
+    void Fill(const std::vector<AccessoryLink>& accessories);
 
     // The link whose index is row + 1, or nullptr.
     LinkItem* FindLinkOfRow(int row) const;

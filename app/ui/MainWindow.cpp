@@ -11,7 +11,6 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QMimeData>
-#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QShortcut>
@@ -41,16 +40,18 @@
 #include "ui/FileDialogFilter.h"
 #include "ui/FittedLayout.h"
 #include "ui/FontFactory.h"
-#include "ui/LinkColours.h"
+#include "ui/HomeLink.h"
 #include "ui/LinkListCtrl.h"
 #include "ui/MessageDialog.h"
 #include "ui/OpenFolderOffer.h"
 #include "ui/ProfileBox.h"
 #include "ui/ProgramIcon.h"
+#include "ui/QueuePanel.h"
 #include "ui/SkinLayout.h"
 #include "ui/SkinPlacement.h"
 #include "ui/SourcePreview.h"
 #include "ui/StatusLabel.h"
+#include "ui/TabOrder.h"
 #include "ui/UrlOpener.h"
 
 using namespace ControlId;
@@ -144,13 +145,8 @@ void MainWindow::CreateControls() {
         add(DeletePartOffer::kControlId, new DeletePartOffer(std::string(), this)));
     m_announcer = new DesktopRunAnnouncer(this);
 
-    m_homeLink = static_cast<QLabel*>(add(kHomeLink, new QLabel(this)));
-    m_homeLink->setCursor(Qt::PointingHandCursor);
-    m_homeLink->setFocusPolicy(Qt::StrongFocus);
-    // A label draws no focus of its own; the keyboard user still sees where it is.
-    m_homeLink->setStyleSheet(QStringLiteral("QLabel:focus { border: 1px dotted; }"));
-    PaintHomeLink();
-    m_homeLink->installEventFilter(this);
+    m_homeLink = static_cast<HomeLink*>(add(kHomeLink, new HomeLink(this)));
+    connect(m_homeLink, &HomeLink::Activated, this, &MainWindow::OnHomeLink);
 
     connect(static_cast<QPushButton*>(GetControl(kSourceBrowse)), &QPushButton::clicked, this,
             &MainWindow::OnSourceBrowse);
@@ -186,7 +182,7 @@ void MainWindow::CreateControls() {
     for (const QKeySequence& keys :
          {QKeySequence(Qt::CTRL | Qt::Key_Return), QKeySequence(Qt::CTRL | Qt::Key_Enter)}) {
         connect(new QShortcut(keys, this), &QShortcut::activated, this, [this] {
-            if (!m_presenter.IsRunning()) {
+            if (IsConverting() == 0) {
                 OnConvert();
             }
         });
@@ -218,6 +214,22 @@ void MainWindow::OnInitDialog() {
         new SourcePreview(static_cast<StatusLabel*>(GetControl(kSourceFacts)),
                           static_cast<QLabel*>(GetControl(kSourcePicture)), *m_languagePack, this);
     connect(m_preview, &SourcePreview::SourceRead, this, &MainWindow::OnSourceRead);
+    m_queue = new QueuePanel(*m_catalogue, *m_languagePack, m_settings.GetRegPath(), this);
+    m_queue->setObjectName(QString::number(kQueue));
+    m_controls[kQueue] = m_queue;
+    connect(m_queue, &QueuePanel::RowChosen, this, &MainWindow::ShowQueueRow);
+    connect(m_queue, &QueuePanel::CountChanged, this, &MainWindow::OnQueueCountChanged);
+    connect(m_queue, &QueuePanel::Progressed, this, [this](int percent) {
+        m_progress->setValue(percent);
+        SetStatus(m_queue->Status());
+    });
+    connect(m_queue, &QueuePanel::Ended, this, [this] {
+        KillTimer(PROGRESS_TIMER_ID);
+        LockForRun(false);
+        m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
+        m_progress->setValue(m_queue->Queue().Percent());
+        SetStatus(m_queue->Status());
+    });
     m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
                                                   m_catalogue->GetDefaultOutputFolder());
     m_presenter.GetController().SetRegistryPath(m_settings.GetRegPath());
@@ -226,7 +238,7 @@ void MainWindow::OnInitDialog() {
     m_presenter.GetController().SetRunEndedCallback([this] { emit RunEnded(); });
 
     ApplyLayout();
-    FillLinkList();
+    m_linkList->Fill(m_catalogue->GetAccessories());
     // The keyboard starts where the work starts.
     GetControl(kSourcePath)->setFocus();
     setAcceptDrops(true);
@@ -276,7 +288,11 @@ void MainWindow::ApplyLayout() {
             GetControl(kTopButtons[index - 1])->hide();
         }
     }
-    FillProfileBox();
+    {
+        // Filling is not the user choosing: nothing is remembered or renamed by it.
+        const QSignalBlocker quiet(m_profileBox);
+        m_profileBox->Fill(*m_catalogue, *m_languagePack, m_settings.GetLastProfileItem());
+    }
     FillSizeLimitBox();
     const DialogLayout* dialog = m_layout->GetDialog(SkinPlacement::kMainDialog);
     if (dialog != nullptr && dialog->width > 0 && dialog->height > 0) {
@@ -288,6 +304,7 @@ void MainWindow::ApplyLayout() {
         m_fitted = new FittedLayout(this, *dialog, m_controls);
         m_fitted->Fit();
         m_fitted->PlaceLike(kDeletePart, kOpenFolder);
+        OnQueueCountChanged(m_queue->Count());
     } else {
         // Without a layout the controls have no places to follow: the window keeps its size.
         setFixedSize(size());
@@ -321,70 +338,7 @@ void MainWindow::SetUpKeyboardAndNames() {
     for (QPushButton* button : findChildren<QPushButton*>()) {
         button->setDefault(false);
     }
-    OrderTabs();
-}
-
-void MainWindow::OrderTabs() {
-    // Tab follows the screen: rows from top to bottom, each from left to right. A control
-    // belongs to the row of the first control whose height covers its middle.
-    std::vector<QWidget*> controls;
-    for (const auto& [id, control] : m_controls) {
-        if ((control->focusPolicy() & Qt::TabFocus) != 0) {
-            controls.push_back(control);
-        }
-    }
-    std::sort(controls.begin(), controls.end(), [](const QWidget* a, const QWidget* b) {
-        return a->geometry().top() < b->geometry().top();
-    });
-    std::vector<std::pair<int, QWidget*>> ordered;  // (row, control)
-    int row = -1;
-    int rowBottom = -1;
-    for (QWidget* control : controls) {
-        if (control->geometry().center().y() > rowBottom) {
-            ++row;
-            rowBottom = control->geometry().bottom();
-        }
-        ordered.emplace_back(row, control);
-    }
-    std::stable_sort(ordered.begin(), ordered.end(), [](const auto& a, const auto& b) {
-        return a.first != b.first ? a.first < b.first
-                                  : a.second->geometry().left() < b.second->geometry().left();
-    });
-    for (std::size_t i = 1; i < ordered.size(); ++i) {
-        setTabOrder(ordered[i - 1].second, ordered[i].second);
-    }
-}
-
-void MainWindow::PaintHomeLink() {
-    QPalette palette = m_homeLink->palette();
-    palette.setColor(QPalette::WindowText, LinkColours::Link(palette, QPalette::Window));
-    m_homeLink->setPalette(palette);
-}
-
-void MainWindow::changeEvent(QEvent* event) {
-    QDialog::changeEvent(event);
-    if (event->type() == QEvent::PaletteChange) {
-        PaintHomeLink();
-    }
-}
-
-void MainWindow::FillProfileBox() {
-    // Filling is not the user choosing: nothing is remembered or renamed by it.
-    const QSignalBlocker quiet(m_profileBox);
-    m_profileBox->Fill(*m_catalogue, *m_languagePack);
-    std::vector<std::string> titles;
-    m_catalogue->GetTitles(titles);
-
-    QString text = QString::fromStdString(m_settings.GetLastProfileItem()).trimmed();
-    if (text.isEmpty() && !titles.empty()) {
-        text = QString::fromStdString(titles.front());
-    }
-    const int index = m_profileBox->findText(text);
-    if (index >= 0) {
-        m_profileBox->setCurrentIndex(index);
-    } else {
-        m_profileBox->setEditText(text);
-    }
+    TabOrder::FollowScreen(m_controls);
 }
 
 void MainWindow::FillSizeLimitBox() {
@@ -425,25 +379,19 @@ std::string MainWindow::DescribePlan(const SizePlan& plan) const {
     return Format(kVideoPlanFormat, {limit, QString::number(plan.videoRate / 1000), sound, frame});
 }
 
-void MainWindow::FillLinkList() {
-    m_linkList->SetListMode();
-    for (const AccessoryLink& accessory : m_catalogue->GetAccessories()) {
-        auto link = std::make_unique<LinkItem>();
-        link->index = accessory.serial;
-        link->text = accessory.anchor;
-        link->url = accessory.url;
-        m_linkList->AddLink(std::move(link));
-    }
-    m_linkList->Prepare();
-}
-
 void MainWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     if (!m_shown) {
         m_shown = true;
         // Asked once the window is on the screen, so the question has its owner in view.
         if (!m_layout->IsCaptureMode()) {
-            QTimer::singleShot(0, this, &MainWindow::OfferUpdate);
+            QTimer::singleShot(0, this, [this] {
+                OfferUpdate();
+                m_queue->OfferKept([this](const std::string& question) {
+                    return AskQuestion(Text(kCaptionText), question, Text(kAcceptText),
+                                       Text(kNoText)) == MessageDialog::kMiddleButton;
+                });
+            });
         }
     }
 }
@@ -480,7 +428,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 }
 
 void MainWindow::reject() {
-    if (m_presenter.IsRunning() && !m_presenter.IsStopping()) {
+    if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Queue().IsStopping()) {
         if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
                         Text(kNoText)) != MessageDialog::kMiddleButton) {
             return;
@@ -496,10 +444,54 @@ void MainWindow::OnSourceBrowse() {
     if (folder.empty() || !CFileUtil::GetIsDirectoryExist(folder)) {
         folder = DefaultInputFolder();
     }
-    const std::string path = ChooseOpenFile(WithoutMnemonic(Text(kSourceLabelText)), folder,
-                                            m_catalogue->GetExtensionFilter());
-    if (!path.empty()) {
-        OnSourceChosen(CFileUtil::GetFullPath(path));
+    std::vector<std::string> paths = ChooseOpenFiles(WithoutMnemonic(Text(kSourceLabelText)),
+                                                     folder, m_catalogue->GetExtensionFilter());
+    for (std::string& path : paths) {
+        path = CFileUtil::GetFullPath(path);
+    }
+    ChooseSources(paths);
+}
+
+void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
+    if (paths.size() == 1 && m_queue->Count() < 2) {
+        OnSourceChosen(paths.front());
+        return;
+    }
+    const std::string leftOut = m_queue->AddSources(paths, ProfileText());
+    if (!leftOut.empty()) {
+        ShowMessageBox(leftOut, Text(kCaptionText));
+    }
+}
+
+void MainWindow::ShowQueueRow(const QString& source, const QString& output,
+                              const QString& profile) {
+    if (m_queue->Queue().IsRunning()) {
+        return;
+    }
+    const int index = m_profileBox->findText(profile);
+    if (index >= 0) {
+        const QSignalBlocker quiet(m_profileBox);
+        m_profileBox->setCurrentIndex(index);
+    }
+    m_outputField->ChooseSource(source.toStdString(), ProfileExtension());
+    m_outputField->SetText(output.toStdString());
+    SetFieldText(kSourcePath, source.toStdString());
+    ShowOutput(output.toStdString());
+    ClearLastRun();
+    m_preview->Read(source.toStdString());
+}
+
+void MainWindow::OnQueueCountChanged(int count) {
+    if (count == 1 && !m_queue->Queue().IsRunning()) {
+        const std::string source = m_queue->Queue().GetRows().front().source;
+        m_queue->Clear();
+        OnSourceChosen(source);
+        return;
+    }
+    // One source alone looks as the window always did: the list gives its rows back.
+    m_queue->setVisible(count > 1);
+    if (m_fitted != nullptr) {
+        m_fitted->SetCollapsed(kQueue, count < 2);
     }
 }
 
@@ -587,26 +579,23 @@ void MainWindow::OnSourceTyped() {
         SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(typed)}));
         return;
     }
-    OnSourceChosen(path);
+    ChooseSources({path});
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (files.empty() || m_presenter.IsRunning()) {
+    if (files.empty() || IsConverting() != 0) {
         return;
     }
     // As with a typed path: a file that is not there is named, and nothing else changes.
-    if (!CFileUtil::GetIsFileExist(files.front())) {
+    if (files.size() == 1 && !CFileUtil::GetIsFileExist(files.front())) {
         SetStatus(Format(kNoSuchFileFormat, {QString::fromStdString(files.front())}));
     } else {
-        OnSourceChosen(files.front());
+        ChooseSources(files);
     }
-    if (files.size() > 1) {
-        std::string text = Text(kExtraStartFilesText);
-        for (std::size_t i = 1; i < files.size(); ++i) {
-            text += "\n" + CFileUtil::GetFileName(files[i]);
-        }
-        ShowMessageBox(text, Text(kCaptionText));
-    }
+}
+
+int MainWindow::IsConverting() const {
+    return m_presenter.IsRunning() || m_queue->Queue().IsRunning() ? 1 : 0;
 }
 
 void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system) {
@@ -656,6 +645,7 @@ void MainWindow::OnProfileChanged(const std::string& title) {
     }
     if (!m_presenter.IsRunning()) {
         ShowOutput(m_outputField->ChangeProfile(ProfileExtension()));
+        m_queue->EditSelected(FieldText(kOutputPath), title);
     }
     ClearLastRun();
     ShowFit();
@@ -664,6 +654,7 @@ void MainWindow::OnProfileChanged(const std::string& title) {
 void MainWindow::OnOutputChanged() {
     const std::string output = FieldText(kOutputPath);
     m_outputField->SetText(output);
+    m_queue->EditSelected(output, RunPresenter::FindProfileTitle(*m_catalogue, ProfileText()));
     if (output.empty()) {
         return;
     }
@@ -675,7 +666,7 @@ void MainWindow::OnOutputChanged() {
 }
 
 void MainWindow::OnConvert() {
-    if (m_presenter.IsRunning()) {
+    if (IsConverting() != 0) {
         OnStop();
         return;
     }
@@ -697,6 +688,10 @@ void MainWindow::OnConvert() {
         return;
     }
     OnSizeLimitChanged();
+    if (m_queue->Count() > 1) {
+        RunQueue(sizeLimit);
+        return;
+    }
     m_presenter.GetController().SetSizeLimit(sizeLimit);
     const std::string source = FieldText(kSourcePath);
     const RunPresenter::StartView view =
@@ -731,8 +726,24 @@ void MainWindow::OnConvert() {
     ShowOffer(view.offer, view.offerMessage, view.searchExtension, "");
 }
 
+void MainWindow::RunQueue(long long sizeLimit) {
+    if (!m_queue->Run(sizeLimit)) {
+        SetStatus(Text(kQueueNothingWaitsText));
+        return;
+    }
+    LockForRun(true);
+    m_progress->setRange(0, 100);
+    m_openFolder->Withdraw();
+    m_deletePart->Withdraw();
+    SetTimer(PROGRESS_TIMER_ID);
+    m_announcer->RunStarted(FieldText(kOutputPath));
+}
+
 void MainWindow::OnStop() {
-    if (m_presenter.Stop()) {
+    if (m_queue->Queue().IsRunning()) {
+        m_queue->Stop();
+        SetStatus(Text(kStoppingText));
+    } else if (m_presenter.Stop()) {
         SetStatus(Text(kStoppingText));
     }
 }
@@ -747,7 +758,9 @@ void MainWindow::LockForRun(bool running) {
 }
 
 void MainWindow::OnTimer(int id) {
-    if (id == PROGRESS_TIMER_ID) {
+    if (id == PROGRESS_TIMER_ID && m_queue->Queue().IsRunning()) {
+        m_queue->Poll();
+    } else if (id == PROGRESS_TIMER_ID) {
         PollStatus();
     } else if (id == CAPTURE_TIMER_ID) {
         CountCaptureTick();
@@ -829,7 +842,8 @@ void MainWindow::CountCaptureTick() {
 }
 
 void MainWindow::CaptureWindowImage() {
-    SkinPlacement::CaptureWindowImage(this, *m_layout);
+    SkinPlacement::CaptureWindowImage(this, *m_layout,
+                                      m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize());
 }
 
 void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchUrl,
@@ -858,57 +872,43 @@ void MainWindow::OnSearch() {
     UrlOpener::Current().Open(m_catalogue->GetSearchUrl(FieldText(kSearchWords)));
 }
 
-bool MainWindow::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_homeLink && event->type() == QEvent::MouseButtonRelease) {
-        const auto* mouse = static_cast<QMouseEvent*>(event);
-        if (mouse->button() == Qt::LeftButton &&
-            m_homeLink->rect().contains(mouse->position().toPoint())) {
-            OnHomeLink();
-        }
-    }
-    if (watched == m_homeLink && event->type() == QEvent::KeyPress) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (IsEnter(key) || key->key() == Qt::Key_Space) {
-            OnHomeLink();
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
-
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
     // While a run goes the source and output fields are locked, for drops as for typing.
-    if (!m_presenter.IsRunning() && event->mimeData()->hasUrls()) {
+    if (IsConverting() == 0 && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    if (m_presenter.IsRunning()) {
+    if (IsConverting() != 0) {
         event->ignore();
         return;
     }
-    // The first dropped path that is an existing file is taken; folders and missing paths are
+    // The dropped paths that are existing files are taken; folders and missing paths are
     // passed over.
+    std::vector<std::string> paths;
     for (const QUrl& url : event->mimeData()->urls()) {
-        if (!url.isLocalFile()) {
-            continue;
-        }
         const std::string path = CFileUtil::GetFullPath(url.toLocalFile().toStdString());
-        if (CFileUtil::GetIsFileExist(path)) {
-            OnSourceChosen(path);
-            break;
+        if (url.isLocalFile() && CFileUtil::GetIsFileExist(path)) {
+            paths.push_back(path);
         }
+    }
+    if (!paths.empty()) {
+        ChooseSources(paths);
     }
     event->acceptProposedAction();
 }
 
-std::string MainWindow::ChooseOpenFile(const std::string& title, const std::string& folder,
-                                       const std::string& filter) {
-    return QFileDialog::getOpenFileName(this, QString::fromStdString(title),
-                                        QString::fromStdString(folder),
-                                        FileDialogFilter::ToQt(filter))
-        .toStdString();
+std::vector<std::string> MainWindow::ChooseOpenFiles(const std::string& title,
+                                                     const std::string& folder,
+                                                     const std::string& filter) {
+    std::vector<std::string> paths;
+    for (const QString& path : QFileDialog::getOpenFileNames(this, QString::fromStdString(title),
+                                                             QString::fromStdString(folder),
+                                                             FileDialogFilter::ToQt(filter))) {
+        paths.push_back(path.toStdString());
+    }
+    return paths;
 }
 
 std::string MainWindow::ChooseSaveFile(const std::string& title, const std::string& folder,

@@ -18,9 +18,11 @@ class CLanguagePack;
 class DesktopRunAnnouncer;
 class DeletePartOffer;
 class FittedLayout;
+class HomeLink;
 class OpenFolderOffer;
 class OutputField;
 class ProfileBox;
+class QueuePanel;
 class SourcePreview;
 class QDBusConnection;
 class LinkListCtrl;
@@ -60,12 +62,13 @@ public:
 
     // The control with this id, or nullptr.
     QWidget* GetControl(int id) const;
-    int IsConverting() const { return m_presenter.IsRunning() ? 1 : 0; }
+    // 1 while a conversion or the list of sources runs.
+    int IsConverting() const;
 
     // A source chosen by the file dialog, dropped on the window, or typed and confirmed.
     void OnSourceChosen(const std::string& path);
-    // Files the program was started with ("Open with"): the first becomes the source as if
-    // chosen with Browse; a message names the others, since one file is converted at a time.
+    // Files the program was started with ("Open with"): one becomes the source as if chosen
+    // with Browse, several go into the list of sources.
     void OpenStartFiles(const std::vector<std::string>& files);
     void ApplyLayout();
     void CaptureWindowImage();
@@ -80,10 +83,11 @@ signals:
     void RunEnded();
 
 protected:
-    // Each returns the chosen path, or empty when the dialog was cancelled. The filter is the
-    // catalogue's "description|patterns|" form.
-    virtual std::string ChooseOpenFile(const std::string& title, const std::string& folder,
-                                       const std::string& filter);
+    // Each returns the chosen paths (one or more sources, one output), or none when the dialog
+    // was cancelled. The filter is the catalogue's "description|patterns|" form.
+    virtual std::vector<std::string> ChooseOpenFiles(const std::string& title,
+                                                     const std::string& folder,
+                                                     const std::string& filter);
     virtual std::string ChooseSaveFile(const std::string& title, const std::string& folder,
                                        const std::string& filter);
     // A question box without a left button; returns MessageDialog's answer.
@@ -100,11 +104,9 @@ protected:
     void SetTimerPeriod(int milliseconds);
 
     void showEvent(QShowEvent* event) override;
-    void changeEvent(QEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
     void dragEnterEvent(QDragEnterEvent* event) override;
     void dropEvent(QDropEvent* event) override;
-    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     using SearchUrlOf = std::string (ProfileCatalogue::*)(const std::string&) const;
@@ -112,21 +114,25 @@ private:
     void CreateControls();
     void OnInitDialog();
     void OfferUpdate();
-    void FillProfileBox();
     void FillSizeLimitBox();
-    void FillLinkList();
 
     void SetUpKeyboardAndNames();
-    void OrderTabs();
-    void PaintHomeLink();
 
     void OnSourceBrowse();
+    // One source chosen while the list is closed is the source; otherwise they join the list.
+    void ChooseSources(const std::vector<std::string>& paths);
+    // The selected row of the list in the fields, which then edit it.
+    void ShowQueueRow(const QString& source, const QString& output, const QString& profile);
+    // The list shows while it holds several sources; one left becomes the source again.
+    void OnQueueCountChanged(int count);
     void OnSourceTyped();
     void OnOutputBrowse();
     void OnOutputEdited();
     // The output field's text, set only when it differs (setting it moves the cursor).
     void ShowOutput(const std::string& output);
     void OnConvert();
+    // The list's waiting rows, in order, with the fields locked as for one run.
+    void RunQueue(long long sizeLimit);
     void OnStop();
     void OnProfileSelected(int index);
     void OnProfileTyped(const QString& text);
@@ -179,10 +185,11 @@ private:
     ProfileBox* m_profileBox = nullptr;
     QComboBox* m_sizeLimitBox = nullptr;
     SourcePreview* m_preview = nullptr;
+    QueuePanel* m_queue = nullptr;
     FittedLayout* m_fitted = nullptr;
     SkinLayout* m_layout = nullptr;
     LinkListCtrl* m_linkList = nullptr;
-    QLabel* m_homeLink = nullptr;
+    HomeLink* m_homeLink = nullptr;
     StatusLabel* m_status = nullptr;
     OpenFolderOffer* m_openFolder = nullptr;
     DeletePartOffer* m_deletePart = nullptr;

@@ -71,11 +71,16 @@ ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
     setInsertPolicy(QComboBox::NoInsert);
 }
 
-void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts) {
+void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts,
+                      const std::string& remembered) {
     auto* rows = static_cast<QStandardItemModel*>(model());
     rows->clear();
     std::vector<std::string> titles;
     catalogue.GetTitles(titles);
+    QString chosen = QString::fromStdString(remembered).trimmed();
+    if (chosen.isEmpty() && !titles.empty()) {
+        chosen = QString::fromStdString(titles.front());
+    }
     std::sort(titles.begin(), titles.end(), [](const std::string& a, const std::string& b) {
         return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) <
                0;
@@ -118,6 +123,12 @@ void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& te
     completer->setCaseSensitivity(Qt::CaseInsensitive);
     completer->setCompletionMode(QCompleter::InlineCompletion);
     setCompleter(completer);
+    const int index = findText(chosen);
+    if (index >= 0) {
+        setCurrentIndex(index);
+    } else {
+        setEditText(chosen);
+    }
 }
 
 void ProfileBox::MarkFit(const std::function<SourceFit::Result(ProfileItemType)>& fit,

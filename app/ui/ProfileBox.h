@@ -29,7 +29,10 @@ public:
     explicit ProfileBox(QWidget* parent = nullptr);
 
     // The headings and profiles of the catalogue, each group in title order ignoring case.
-    void Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts);
+    // The remembered choice is chosen again, or stands typed when no profile has its title;
+    // without one, the catalogue's first profile is chosen.
+    void Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts,
+              const std::string& remembered);
     // Marks every profile the source cannot serve; a fit of Fits for every type clears them.
     void MarkFit(const std::function<SourceFit::Result(ProfileItemType)>& fit,
                  const CLanguagePack& texts);

@@ -77,6 +77,7 @@ const std::vector<SkinPlacement::Step>& SkinPlacement::MainWindowSteps() {
         {kHomeLink, kAlignedText},     {kSeparator, kMoveOrHide},
         {kSourcePicture, kMoveOrHide}, {kSourceFacts, kMoveOrHide},
         {kSizeLimitBox, kMoveOrHide},  {kSizeLimitLabel, kAlignedText},
+        {kQueue, kMoveOrHide},
     };
     return steps;
 }
@@ -159,13 +160,15 @@ bool SkinPlacement::PlaceAlignedText(QWidget* label, const ItemLayout* item) {
     return true;
 }
 
-int SkinPlacement::CaptureWindowImage(QWidget* window, const SkinLayout& layout) {
+int SkinPlacement::CaptureWindowImage(QWidget* window, const SkinLayout& layout, QSize size) {
     const QRect frame = window->frameGeometry();
     // Only an X11 screen holds the window frame where it can be read back; elsewhere (Wayland,
     // the offscreen platform) the window paints its client area itself.
     const bool readScreen = QGuiApplication::platformName() == QLatin1String("xcb") &&
                             frame != window->geometry() && window->screen() != nullptr;
-    QSize size(layout.GetDialogWidth(kMainDialog), layout.GetDialogHeight(kMainDialog));
+    if (!size.isValid()) {
+        size = QSize(layout.GetDialogWidth(kMainDialog), layout.GetDialogHeight(kMainDialog));
+    }
     if (size.width() <= 0 || size.height() <= 0) {
         size = readScreen ? frame.size() : window->size();
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QSize>
 #include <map>
 #include <string>
 #include <vector>
@@ -46,7 +47,7 @@ public:
     static bool PlaceAlignedText(QWidget* label, const ItemLayout* item);
 
     // Saves a picture of the window, frame included where the window system allows, of the
-    // main dialog's size (the window's own when the layout has none) to the layout's screen
-    // file. Returns SaveBitmapAsImage's result.
-    static int CaptureWindowImage(QWidget* window, const SkinLayout& layout);
+    // given size, else the main dialog's (the window's own when the layout has none), to the
+    // layout's screen file. Returns SaveBitmapAsImage's result.
+    static int CaptureWindowImage(QWidget* window, const SkinLayout& layout, QSize size = QSize());
 };

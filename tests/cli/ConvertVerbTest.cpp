@@ -275,16 +275,6 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     EXPECT_EQ(out, "");
 }
 
-TEST(ConvertVerbJobsTest, DefaultJobsSuitTheEncoder) {
-    EXPECT_EQ(ConvertVerb::DefaultJobs(PROFILE_ITEM_AUDIO, 2), 2);
-    EXPECT_EQ(ConvertVerb::DefaultJobs(PROFILE_ITEM_AUDIO, 8), 8);
-    EXPECT_EQ(ConvertVerb::DefaultJobs(PROFILE_ITEM_AUDIO, 0), 1) << "cores unknown";
-    for (const ProfileItemType type :
-         {PROFILE_ITEM_VIDEO, PROFILE_ITEM_VIDEOONLY, PROFILE_ITEM_PICTURE}) {
-        EXPECT_EQ(ConvertVerb::DefaultJobs(type, 8), 1) << type;
-    }
-}
-
 TEST_F(ConvertVerbTest, QuietShowsNothingAndVerboseShowsEachStep) {
     const CliRun quiet = RunCli({"convert", "-q", "-p", kProfile, Path("clip.mp4"), Path("q.mp4")});
     ASSERT_EQ(quiet.status, 0) << quiet.err;

@@ -29,14 +29,6 @@ using State = RunPresenter::State;
 
 namespace {
 
-constexpr const char* kCatalogue = R"(<config>
-  <product><parameter name="CFG_RENAME_POSTFIX" value="_new"/></product>
-  <pfile>
-    <item title="Video" type="video"><parameter name="extension" value="avi"/></item>
-    <item title="Sound" type="audio"><parameter name="extension" value="wav"/></item>
-  </pfile>
-</config>)";
-
 // The encoder as the tests need it, chosen by the source's name: "stop" reports half the
 // clip once the test writes to the "go" FIFO and then waits for the stop line; "busy" writes
 // 1500 bytes, waits for the stop line and then ends once the test writes to "go"; "fail" fails
@@ -65,8 +57,7 @@ void AwaitOn(const std::function<bool()>& done) {
 class RunPresenterTest : public testing::Test {
 protected:
     RunPresenterTest() {
-        const std::string encoder = m_program.Write("convert", kStandIn);
-        fs::permissions(encoder, fs::perms::owner_all);
+        m_program.WriteProgram("convert", kStandIn);
         m_program.MakeCurrent();
         fixtures::ClipSpec clip;
         clip.width = 64;
@@ -102,7 +93,7 @@ protected:
 
     ProgramFolder m_program;
     TempDir m_dir;
-    TestCatalogue m_catalogue{kCatalogue};
+    TestCatalogue m_catalogue{kVideoAndSoundCatalogue};
     OutputField m_field{"_new", ""};
     double m_now = 100.0;
     RunPresenter m_presenter{[this] { return m_now; }};

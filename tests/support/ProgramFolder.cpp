@@ -36,3 +36,10 @@ std::string ProgramFolder::Write(const std::string& relativePath,
                                  const std::string& content) const {
     return m_dir.Write(relativePath, content);
 }
+
+std::string ProgramFolder::WriteProgram(const std::string& relativePath,
+                                        const std::string& content) const {
+    const std::string path = Write(relativePath, content);
+    std::filesystem::permissions(path, std::filesystem::perms::owner_all);
+    return path;
+}

@@ -18,6 +18,8 @@ public:
     void AddFromBuild(const std::string& relativePath) const;
     void Copy(const std::string& source, const std::string& relativePath) const;
     std::string Write(const std::string& relativePath, const std::string& content) const;
+    // As Write, and only the owner may read, write and run it (a stand-in program).
+    std::string WriteProgram(const std::string& relativePath, const std::string& content) const;
     void MakeCurrent();
     ~ProgramFolder();
     ProgramFolder(const ProgramFolder&) = delete;

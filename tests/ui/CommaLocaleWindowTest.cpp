@@ -53,12 +53,11 @@ constexpr const char* kRecordingEncoder =
 TEST(CommaLocaleWindowTest, TheWindowBuildsTheCommandLineTheCliPrints) {
     const ScopedCommaLocale locale;
     ASSERT_TRUE(locale.Active());
-    const WindowFolder program(
-        WindowFolder::Catalogue(), kProfileItem, [](const ProgramFolder& folder) {
-            folder.AddFromBuild("morvane-cli");
-            const std::string encoder = folder.Write("convert", kRecordingEncoder);
-            std::filesystem::permissions(encoder, std::filesystem::perms::owner_all);
-        });
+    const WindowFolder program(WindowFolder::Catalogue(), kProfileItem,
+                               [](const ProgramFolder& folder) {
+                                   folder.AddFromBuild("morvane-cli");
+                                   folder.WriteProgram("convert", kRecordingEncoder);
+                               });
 
     const TempDir dir;
     fixtures::ClipSpec clip;

@@ -39,6 +39,8 @@ public:
     using MainWindow::SetTimerPeriod;
 
     std::string openAnswer;
+    // Several files chosen at once; when empty, openAnswer alone (if any).
+    std::vector<std::string> openAnswers;
     std::string saveAnswer;
     int questionAnswer = MessageDialog::kRightButton;
     std::vector<FileChoice> openDialogs;
@@ -77,10 +79,14 @@ public:
     }
 
 protected:
-    std::string ChooseOpenFile(const std::string& title, const std::string& folder,
-                               const std::string& filter) override {
+    std::vector<std::string> ChooseOpenFiles(const std::string& title, const std::string& folder,
+                                             const std::string& filter) override {
         openDialogs.push_back({title, folder, filter});
-        return openAnswer;
+        if (!openAnswers.empty()) {
+            return openAnswers;
+        }
+        return openAnswer.empty() ? std::vector<std::string>{}
+                                  : std::vector<std::string>{openAnswer};
     }
     std::string ChooseSaveFile(const std::string& title, const std::string& folder,
                                const std::string& filter) override {

@@ -126,8 +126,9 @@ TEST(MainWindowDesktopTest, ARunEndingInFrontOfTheUserIsNotAnnounced) {
     EXPECT_EQ(window.m_logind.calls.size(), 1u);
 }
 
-// "Open with": the first file becomes the source as Browse makes it, and the others are named.
-TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
+// "Open with": one file becomes the source as Browse makes it; of several, those that cannot
+// go into the list are named, and one left alone is the source.
+TEST(MainWindowDesktopTest, StartFilesOpenOneAndNameThoseLeftOut) {
     const WindowFolder program;
     DesktopWindow window;
     const std::string clip = window.m_dir.Write("holiday.mkv", "");
@@ -143,7 +144,7 @@ TEST(MainWindowDesktopTest, StartFilesOpenTheFirstAndNameTheOthers) {
         {window.m_dir.Write("second.avi", ""), "/elsewhere/third.mov", "/elsewhere/fourth.mp4"});
     EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("second.avi"));
     ASSERT_EQ(window.messageBoxes.size(), 1u);
-    EXPECT_EQ(window.messageBoxes[0].text, Text(10104) + "\nthird.mov\nfourth.mp4");
+    EXPECT_EQ(window.messageBoxes[0].text, Text(10320) + "\nthird.mov\nfourth.mp4");
 
     // A file that is not there is named, and the fields stay.
     window.OpenStartFiles({window.m_dir.File("gone.mkv")});

@@ -208,7 +208,7 @@ TEST(MainWindowTest, BrowsingForTheOutputGivesTheProfilesExtension) {
     EXPECT_EQ(window.FieldText(kOutputPath), target.File("kept.mkv"));
 }
 
-TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
+TEST(MainWindowTest, DroppingOneFileTakesItAndPassesOverTheRest) {
     const WindowFolder program;
     TempDir dir;
     const std::string first = Touch(dir, "first.mkv");
@@ -216,8 +216,7 @@ TEST(MainWindowTest, DroppingFilesTakesTheFirstExistingFile) {
     DrivenMainWindow window;
     window.SelectProfile(WindowFolder::kQuickProfile);
 
-    Drop(window,
-         {FileUrl(dir.Str()), FileUrl(dir.File("missing.avi")), FileUrl(first), FileUrl(second)});
+    Drop(window, {FileUrl(dir.Str()), FileUrl(dir.File("missing.avi")), FileUrl(first)});
     EXPECT_EQ(window.FieldText(kSourcePath), first);
     EXPECT_EQ(window.FieldText(kOutputPath), dir.File("first.mp4"));
 

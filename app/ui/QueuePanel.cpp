@@ -1,0 +1,317 @@
+#include "ui/QueuePanel.h"
+
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QPushButton>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <thread>
+
+#include "engine/ConversionController.h"
+#include "engine/OutputField.h"
+#include "lang/TextId.h"
+#include "mvutil/CFileUtil.h"
+#include "mvutil/CLanguagePack.h"
+#include "mvutil/CStringUtil.h"
+#include "profiles/ProfileCatalogue.h"
+
+using namespace TextId;
+using State = ConversionQueue::State;
+
+namespace {
+
+enum Column { kSourceColumn, kOutputColumn, kProfileColumn, kStateColumn, kColumns };
+
+}  // namespace
+
+QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& texts,
+                       const std::string& registryPath, QWidget* parent)
+    : QWidget(parent),
+      m_catalogue(catalogue),
+      m_texts(texts),
+      m_registryPath(registryPath),
+      m_queue(std::make_unique<ConversionQueue>(catalogue, std::thread::hardware_concurrency())),
+      m_kept(ConversionQueue::Load(registryPath)) {
+    m_list = new QTreeWidget(this);
+    m_list->setColumnCount(kColumns);
+    m_list->setHeaderLabels({QString::fromStdString(Text(kQueueSourceHeader)),
+                             QString::fromStdString(Text(kQueueOutputHeader)),
+                             QString::fromStdString(Text(kQueueProfileHeader)),
+                             QString::fromStdString(Text(kQueueStateHeader))});
+    m_list->setRootIsDecorated(false);
+    m_list->setUniformRowHeights(true);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    // Names and titles share the room; the state keeps the width its words need.
+    m_list->header()->setStretchLastSection(false);
+    m_list->header()->setSectionResizeMode(QHeaderView::Stretch);
+    m_list->header()->setSectionResizeMode(kStateColumn, QHeaderView::ResizeToContents);
+    m_list->setAccessibleName(QString::fromStdString(Text(kQueueListName)));
+    m_list->installEventFilter(this);
+    // Tab reaches the list where the window's order puts the panel.
+    setFocusPolicy(Qt::StrongFocus);
+    setFocusProxy(m_list);
+
+    const std::pair<QPushButton**, std::pair<int, int>> buttons[] = {
+        {&m_remove, {kQueueRemoveText, kQueueRemoveName}},
+        {&m_up, {kQueueUpText, kQueueUpName}},
+        {&m_down, {kQueueDownText, kQueueDownName}}};
+    auto* row = new QHBoxLayout();
+    row->addStretch(1);
+    for (const auto& [button, ids] : buttons) {
+        *button = new QPushButton(QString::fromStdString(Text(ids.first)), this);
+        (*button)->setAccessibleName(QString::fromStdString(Text(ids.second)));
+        (*button)->setAutoDefault(false);
+        row->addWidget(*button);
+    }
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->addWidget(m_list, 1);
+    column->addLayout(row);
+
+    connect(m_remove, &QPushButton::clicked, this, &QueuePanel::RemoveSelected);
+    connect(m_up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
+    connect(m_down, &QPushButton::clicked, this, [this] { MoveSelected(+1); });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
+        const int index = Selected();
+        if (index >= 0) {
+            const ConversionQueue::Row& chosen = m_queue->GetRows()[index];
+            emit RowChosen(QString::fromStdString(chosen.source),
+                           QString::fromStdString(chosen.output),
+                           QString::fromStdString(chosen.profile));
+        }
+    });
+    // Readings and runs end on threads of their own; the queue is polled on this one.
+    connect(this, &QueuePanel::Notified, this, &QueuePanel::Poll, Qt::QueuedConnection);
+    m_queue->SetNotify([this] { emit Notified(); });
+}
+
+QueuePanel::~QueuePanel() {
+    // Nothing ending from now on reaches the panel.
+    m_queue->SetNotify(nullptr);
+}
+
+std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
+                                   const std::string& profile) {
+    std::string leftOut;
+    const int first = Count();
+    const std::string extension = m_catalogue.GetItemParameter(profile, "extension");
+    const OutputField field(m_catalogue.GetRenamePostfix(), m_catalogue.GetDefaultOutputFolder());
+    for (const std::string& source : sources) {
+        if (CFileUtil::GetIsFileExist(source) != 1 ||
+            !m_catalogue.IsExtensionPermitted(CFileUtil::GetFileExtension(source))) {
+            leftOut += (leftOut.empty() ? Text(kQueueNotAddedText) : "") + "\n" +
+                       CFileUtil::GetFileName(source);
+            continue;
+        }
+        m_queue->Add(source, field.Propose(source, "", extension), profile);
+    }
+    ShowRows();
+    Select(first);
+    emit CountChanged(Count());
+    return leftOut;
+}
+
+void QueuePanel::OfferKept(const std::function<bool(const std::string& question)>& ask) {
+    std::vector<ConversionQueue::Row> kept = std::move(m_kept);
+    m_kept.clear();
+    // A source that has gone since cannot be converted: it is not offered.
+    std::erase_if(kept, [](const ConversionQueue::Row& row) {
+        return CFileUtil::GetIsFileExist(row.source) != 1;
+    });
+    if (!kept.empty() && ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
+                                                           {std::to_string(kept.size())}))) {
+        const int first = Count();
+        for (const ConversionQueue::Row& row : kept) {
+            m_queue->Add(row.source, row.output, row.profile);
+        }
+        ShowRows();
+        Select(first);
+        emit CountChanged(Count());
+    }
+    // From now on the store holds this window's rows alone, whatever the answer.
+    m_saved = ConversionQueue::Encode(m_queue->GetRows());
+    m_queue->Save(m_registryPath);
+}
+
+void QueuePanel::Clear() {
+    m_queue->Clear();
+    m_list->clear();
+    m_saved.clear();
+    ConversionQueue::Forget(m_registryPath);
+    emit CountChanged(0);
+}
+
+bool QueuePanel::Run(long long sizeLimit) {
+    if (m_queue->Count(State::Waiting) == 0) {
+        return false;
+    }
+    m_queue->SetPrepare([path = m_registryPath, sizeLimit](ConversionController& controller) {
+        controller.SetRegistryPath(path);
+        controller.SetSizeLimit(sizeLimit);
+    });
+    m_queue->Start();
+    m_wasRunning = true;
+    // The window locks its fields first; the end of a list that fails at once comes after.
+    emit Notified();
+    return true;
+}
+
+void QueuePanel::Stop() {
+    m_queue->Stop();
+}
+
+void QueuePanel::Poll() {
+    m_queue->Poll();
+    ShowRows();
+    if (m_queue->IsRunning()) {
+        emit Progressed(m_queue->Percent());
+    } else if (m_wasRunning) {
+        m_wasRunning = false;
+        emit Ended();
+    }
+}
+
+int QueuePanel::Selected() const {
+    QTreeWidgetItem* item = m_list->currentItem();
+    return item == nullptr ? -1 : m_list->indexOfTopLevelItem(item);
+}
+
+void QueuePanel::EditSelected(const std::string& output, const std::string& profile) {
+    if (m_queue->Edit(Selected(), output, profile)) {
+        ShowRows();
+    }
+}
+
+std::string QueuePanel::Status() const {
+    const int done = m_queue->Count(State::Done);
+    const int ended = m_queue->Count(State::Failed) + m_queue->Count(State::Stopped);
+    return CStringUtil::FillPlaceholders(
+        Text(kQueueStatusFormat),
+        {std::to_string(done), std::to_string(Count()), std::to_string(ended)});
+}
+
+ConversionOutcome QueuePanel::Outcome() const {
+    return m_queue->Count(State::Failed) > 0    ? ConversionOutcome::Failed
+           : m_queue->Count(State::Stopped) > 0 ? ConversionOutcome::Stopped
+                                                : ConversionOutcome::Succeeded;
+}
+
+std::string QueuePanel::LastOutput() const {
+    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
+    for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
+        if (row->state == State::Done) {
+            return row->output;
+        }
+    }
+    return rows.empty() ? std::string() : rows.back().output;
+}
+
+bool QueuePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == m_list && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+        if (key->key() == Qt::Key_Delete && modifiers == Qt::NoModifier) {
+            RemoveSelected();
+            return true;
+        }
+        if ((key->key() == Qt::Key_Up || key->key() == Qt::Key_Down) &&
+            modifiers == Qt::AltModifier) {
+            MoveSelected(key->key() == Qt::Key_Up ? -1 : +1);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void QueuePanel::RemoveSelected() {
+    const int index = Selected();
+    if (!m_queue->Remove(index)) {
+        return;
+    }
+    delete m_list->takeTopLevelItem(index);
+    ShowRows();
+    Select(std::min(index, Count() - 1));
+    emit CountChanged(Count());
+}
+
+void QueuePanel::MoveSelected(int delta) {
+    const int index = Selected();
+    if (m_queue->Move(index, delta)) {
+        ShowRows();
+        Select(index + delta);
+    }
+}
+
+void QueuePanel::Select(int index) {
+    if (index >= 0 && index < m_list->topLevelItemCount()) {
+        m_list->setCurrentItem(m_list->topLevelItem(index));
+    }
+}
+
+void QueuePanel::ShowRows() {
+    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
+    while (m_list->topLevelItemCount() > static_cast<int>(rows.size())) {
+        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+    }
+    while (m_list->topLevelItemCount() < static_cast<int>(rows.size())) {
+        m_list->addTopLevelItem(new QTreeWidgetItem());
+    }
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const ConversionQueue::Row& row = rows[i];
+        QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i));
+        const std::string state = StateText(row);
+        const QString texts[kColumns] = {QString::fromStdString(CFileUtil::GetFileName(row.source)),
+                                         QString::fromStdString(CFileUtil::GetFileName(row.output)),
+                                         QString::fromStdString(row.profile),
+                                         QString::fromStdString(state)};
+        const QString name = QString::fromStdString(CStringUtil::FillPlaceholders(
+            Text(kQueueRowFormat), {CFileUtil::GetFileName(row.source), state}));
+        for (int column = 0; column < kColumns; ++column) {
+            if (item->text(column) != texts[column]) {
+                item->setText(column, texts[column]);
+            }
+            item->setData(column, Qt::AccessibleTextRole, name);
+        }
+        item->setToolTip(kSourceColumn, QString::fromStdString(row.source));
+        item->setToolTip(kOutputColumn, QString::fromStdString(row.output));
+        item->setToolTip(kStateColumn, QString::fromStdString(state));
+    }
+    // The store keeps what a restart would offer, written only when that changes.
+    const std::string kept = ConversionQueue::Encode(rows);
+    if (kept != m_saved) {
+        m_saved = kept;
+        m_queue->Save(m_registryPath);
+    }
+}
+
+std::string QueuePanel::StateText(const ConversionQueue::Row& row) const {
+    switch (row.state) {
+        case State::Waiting:
+            return Text(kQueueWaitingText);
+        case State::Converting:
+            return Fill({kQueueConvertingFormat, {std::to_string(row.percent)}});
+        case State::Done:
+            return Text(kQueueDoneText);
+        case State::Failed:
+            // The encoder's own words say enough after "failed:".
+            return Fill({kQueueFailedFormat,
+                         {row.reason.id == kFailureReasonFormat && !row.reason.arguments.empty()
+                              ? row.reason.arguments.front()
+                              : Fill(row.reason)}});
+        case State::Stopped:
+            return row.part.empty()
+                       ? Text(kQueueStoppedText)
+                       : Fill({kQueueStoppedFormat, {CFileUtil::GetFileName(row.part)}});
+    }
+    return std::string();
+}
+
+std::string QueuePanel::Text(int id) const {
+    return m_texts.GetValueString(id);
+}
+
+std::string QueuePanel::Fill(const RunPresenter::Text& text) const {
+    return text.id == 0 ? std::string()
+                        : CStringUtil::FillPlaceholders(Text(text.id), text.arguments);
+}

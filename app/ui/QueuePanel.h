@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "engine/ConversionQueue.h"
+
+class CLanguagePack;
+class ProfileCatalogue;
+class QPushButton;
+class QTreeWidget;
+
+// The window's list of sources to convert in turn: a row per source with its output, profile
+// and state, and buttons (and keys: Delete, Alt+Up, Alt+Down) to remove and move the selected
+// row. The rules are ConversionQueue's; the panel shows its rows, hands the user's requests to
+// it, polls it when told a reading or run ended, and keeps the unfinished rows in the settings
+// store whenever a row changes.
+class QueuePanel : public QWidget {
+    Q_OBJECT
+
+public:
+    QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& texts,
+               const std::string& registryPath, QWidget* parent = nullptr);
+    ~QueuePanel() override;
+
+    ConversionQueue& Queue() { return *m_queue; }
+    int Count() const { return static_cast<int>(m_queue->GetRows().size()); }
+    // The sources come last, each with the profile and an output beside it, the first of them
+    // selected. Those that cannot go into the list (missing, or of a type the catalogue does
+    // not permit) are left out and named in the message returned (empty when none was).
+    std::string AddSources(const std::vector<std::string>& sources, const std::string& profile);
+    // The rows the last window left unfinished, offered with the question: yes puts them back
+    // as waiting rows after those of this window, no forgets them. This window's rows stay.
+    void OfferKept(const std::function<bool(const std::string& question)>& ask);
+    void Clear();
+
+    // Runs the waiting rows from the next turn of the event loop on, each under the size limit
+    // (0 for none); false when none waits.
+    bool Run(long long sizeLimit);
+    void Stop();
+    // Polls the queue and shows its rows.
+    void Poll();
+    // The row the fields above edit, or -1.
+    int Selected() const;
+    void EditSelected(const std::string& output, const std::string& profile);
+    // The status line while and after the list runs.
+    std::string Status() const;
+    // For the desktop, once the list has run: failed when a row failed, else stopped when one
+    // was stopped, else succeeded; and the output of the last row that has one.
+    ConversionOutcome Outcome() const;
+    std::string LastOutput() const;
+
+    QTreeWidget* List() const { return m_list; }
+
+signals:
+    // The selected row, for the fields above to show.
+    void RowChosen(const QString& source, const QString& output, const QString& profile);
+    // Rows came or went.
+    void CountChanged(int count);
+    // After each poll of a running list, and once at its end.
+    void Progressed(int percent);
+    void Ended();
+    // From any thread: a reading or a run ended.
+    void Notified();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RemoveSelected();
+    void MoveSelected(int delta);
+    void Select(int index);
+    void ShowRows();
+    std::string StateText(const ConversionQueue::Row& row) const;
+    std::string Text(int id) const;
+    std::string Fill(const RunPresenter::Text& text) const;
+
+    const ProfileCatalogue& m_catalogue;
+    const CLanguagePack& m_texts;
+    std::string m_registryPath;
+    std::unique_ptr<ConversionQueue> m_queue;
+    QTreeWidget* m_list = nullptr;
+    QPushButton* m_remove = nullptr;
+    QPushButton* m_up = nullptr;
+    QPushButton* m_down = nullptr;
+    bool m_wasRunning = false;
+    std::string m_saved;
+    // The rows the last window left, read before this one adds any (its start files are saved
+    // as soon as they are added, over the last window's rows).
+    std::vector<ConversionQueue::Row> m_kept;
+};

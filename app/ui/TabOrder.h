@@ -1,0 +1,13 @@
+#pragma once
+
+#include <map>
+
+class QWidget;
+
+// The Tab key's order through a window's controls.
+class TabOrder {
+public:
+    // Tab follows the screen: rows from top to bottom, each from left to right. A control
+    // belongs to the row of the first control whose height covers its middle.
+    static void FollowScreen(const std::map<int, QWidget*>& controls);
+};

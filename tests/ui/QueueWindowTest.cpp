@@ -1,0 +1,311 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QApplication>
+#include <QDropEvent>
+#include <QMimeData>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeWidget>
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "DrivenMainWindow.h"
+#include "WindowFolder.h"
+#include "engine/AppSettings.h"
+#include "engine/ConversionQueue.h"
+#include "lang/TextId.h"
+#include "mvutil/CLanguagePack.h"
+#include "mvutil/CStringUtil.h"
+#include "support/Fixtures.h"
+#include "support/TempDir.h"
+#include "ui/MorvaneApp.h"
+#include "ui/QueuePanel.h"
+
+namespace fs = std::filesystem;
+using namespace ControlId;
+using State = ConversionQueue::State;
+
+namespace {
+
+std::string Text(int id) {
+    return CLanguagePack::GetInstance()->GetValueString(id);
+}
+
+std::string Fill(int id, const std::vector<std::string>& arguments) {
+    return CStringUtil::FillPlaceholders(Text(id), arguments);
+}
+
+// Handles events until done() holds; ctest's timeout catches what never comes.
+template <typename Done>
+void WaitUntil(Done done) {
+    while (!done()) {
+        QTest::qWait(10);
+    }
+}
+
+// A short clip in the folder, made once.
+std::string Clip(const TempDir& dir, const std::string& name, double seconds = 1.0) {
+    const std::string path = dir.File(name);
+    if (!fs::exists(path)) {
+        fixtures::ClipSpec spec;
+        spec.width = 160;
+        spec.height = 120;
+        spec.seconds = seconds;
+        EXPECT_TRUE(fixtures::MakeClip(path, spec));
+    }
+    return path;
+}
+
+// A shown window with quick timers and a folder of its own.
+class QueueWindow : public DrivenMainWindow {
+public:
+    explicit QueueWindow(bool show = true) {
+        SetTimerPeriod(50);
+        if (show) {
+            this->show();
+            EXPECT_TRUE(QTest::qWaitForWindowActive(this));
+        }
+    }
+
+    std::string Clip(const std::string& name) const { return ::Clip(m_dir, name); }
+    QueuePanel* Panel() const { return static_cast<QueuePanel*>(GetControl(kQueue)); }
+    QTreeWidget* List() const { return Panel()->List(); }
+    const std::vector<ConversionQueue::Row>& Rows() const { return Panel()->Queue().GetRows(); }
+    std::vector<State> States() const {
+        std::vector<State> states;
+        for (const ConversionQueue::Row& row : Rows()) {
+            states.push_back(row.state);
+        }
+        return states;
+    }
+    // What a screen reader hears for each row: the name of its first cell.
+    std::vector<std::string> RowNames() const {
+        QAccessibleInterface* list = QAccessible::queryAccessibleInterface(List());
+        QAccessibleTableInterface* table = list == nullptr ? nullptr : list->tableInterface();
+        std::vector<std::string> names;
+        for (int row = 0; table != nullptr && row < table->rowCount(); ++row) {
+            QAccessibleInterface* cell = table->cellAt(row, 0);
+            names.push_back(cell == nullptr ? std::string()
+                                            : cell->text(QAccessible::Name).toStdString());
+        }
+        return names;
+    }
+    bool AllRead() const {
+        for (const ConversionQueue::Row& row : Rows()) {
+            if (!row.read) {
+                return false;
+            }
+        }
+        return true;
+    }
+
+    TempDir m_dir;
+};
+
+std::string Kept() {
+    return ConversionQueue::Encode(ConversionQueue::Load(AppSettings().GetRegPath()));
+}
+
+}  // namespace
+
+// "morvane A B C": three rows below the controls, converted in turn into three outputs.
+TEST(QueueWindowTest, ThreeStartFilesBecomeThreeRowsAndThreeOutputs) {
+    const WindowFolder program;
+    QueueWindow window;
+    window.SelectProfile(WindowFolder::kQuickProfile);
+    const QSize single = window.size();
+    const std::string a = window.Clip("holiday.mkv");
+    const std::string b = window.Clip("beach.mkv");
+    const std::string c = window.Clip("party.mkv");
+    window.OpenStartFiles(
+        MorvaneApp::GetStartFiles({"morvane", QString::fromStdString(a), QString::fromStdString(b),
+                                   QString::fromStdString(c)}));
+
+    ASSERT_TRUE(window.Panel()->isVisible());
+    EXPECT_GT(window.height(), single.height()) << "the window grows to show the list";
+    EXPECT_EQ(window.List()->topLevelItemCount(), 3);
+    const std::string waiting = Text(TextId::kQueueWaitingText);
+    EXPECT_EQ(window.RowNames(),
+              (std::vector<std::string>{"holiday.mkv, " + waiting, "beach.mkv, " + waiting,
+                                        "party.mkv, " + waiting}));
+    EXPECT_TRUE(window.messageBoxes.empty());
+    // The fields show the selected row, and follow the selection made with the keyboard.
+    EXPECT_EQ(window.FieldText(kSourcePath), a);
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_Down);
+    EXPECT_EQ(window.FieldText(kSourcePath), b);
+    EXPECT_EQ(window.FieldText(kOutputPath), window.Rows()[1].output);
+
+    QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+    EXPECT_EQ(window.IsConverting(), 1);
+    EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(TextId::kStopText));
+    WaitUntil([&] { return window.IsConverting() == 0; });
+
+    EXPECT_EQ(window.States(), (std::vector<State>(3, State::Done)));
+    std::vector<std::string> outputs;
+    for (const ConversionQueue::Row& row : window.Rows()) {
+        EXPECT_GT(fs::file_size(row.output), 0u) << row.output;
+        outputs.push_back(row.output);
+    }
+    EXPECT_EQ(outputs, (std::vector<std::string>{window.m_dir.File("holiday.mp4"),
+                                                 window.m_dir.File("beach.mp4"),
+                                                 window.m_dir.File("party.mp4")}));
+    EXPECT_EQ(window.RowNames()[2], "party.mkv, " + Text(TextId::kQueueDoneText));
+    EXPECT_EQ(window.Status(), Fill(TextId::kQueueStatusFormat, {"3", "3", "0"}));
+    EXPECT_EQ(window.Progress()->value(), 100);
+    EXPECT_TRUE(window.GetControl(kSourcePath)->isEnabled());
+    EXPECT_EQ(Kept(), "") << "nothing is left to offer";
+}
+
+// Stop ends the running row and leaves the rest waiting; the next start offers the rows that
+// did not finish, with a question.
+TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
+    const WindowFolder program;
+    // The sources outlive the first window, as files do between two starts.
+    const TempDir clips;
+    std::string kept;
+    {
+        QueueWindow window;
+        window.SelectProfile(WindowFolder::kPacedProfile);
+        window.OpenStartFiles(
+            {Clip(clips, "one.mkv", 6), Clip(clips, "two.mkv"), Clip(clips, "three.mkv")});
+        window.Button(kConvert)->click();
+        WaitUntil([&] { return window.Rows()[0].percent > 0; });
+        EXPECT_EQ(window.States(),
+                  (std::vector<State>{State::Converting, State::Waiting, State::Waiting}));
+        // The Convert button stops, by the keyboard as by the mouse.
+        window.Button(kConvert)->setFocus();
+        QTest::keyClick(window.Button(kConvert), Qt::Key_Space);
+        EXPECT_EQ(window.Status(), Text(TextId::kStoppingText));
+        WaitUntil([&] { return window.IsConverting() == 0; });
+        EXPECT_EQ(window.States(),
+                  (std::vector<State>{State::Stopped, State::Waiting, State::Waiting}));
+        EXPECT_EQ(window.RowNames()[0],
+                  "one.mkv, " + Fill(TextId::kQueueStoppedFormat, {"one.mp4"}));
+        EXPECT_TRUE(fs::exists(window.Rows()[0].part));
+        kept = Kept();
+        window.close();
+    }
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept;
+
+    // The next start asks; yes puts the rows back, waiting.
+    {
+        QueueWindow window(false);
+        window.questionAnswer = MessageDialog::kMiddleButton;
+        window.show();
+        WaitUntil([&] { return !window.questions.empty(); });
+        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        ASSERT_EQ(window.Rows().size(), 3u);
+        EXPECT_EQ(window.States(), (std::vector<State>(3, State::Waiting)));
+        EXPECT_EQ(window.Rows()[2].source, clips.File("three.mkv"));
+        EXPECT_TRUE(window.Panel()->isVisible());
+        window.close();
+    }
+    // Files the window was started with are not what it offers: the rows kept before them
+    // come after them.
+    {
+        QueueWindow window(false);
+        window.questionAnswer = MessageDialog::kMiddleButton;
+        window.OpenStartFiles({Clip(clips, "four.mkv"), Clip(clips, "five.mkv")});
+        window.show();
+        WaitUntil([&] { return !window.questions.empty(); });
+        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        ASSERT_EQ(window.Rows().size(), 5u);
+        EXPECT_EQ(window.Rows()[0].source, clips.File("four.mkv"));
+        EXPECT_EQ(window.Rows()[4].source, clips.File("three.mkv"));
+        window.close();
+    }
+    kept = Kept();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 5) << kept;
+    // No forgets them: the start after asks nothing.
+    {
+        QueueWindow window(false);
+        window.show();
+        WaitUntil([&] { return !window.questions.empty(); });
+        EXPECT_TRUE(window.Rows().empty());
+        EXPECT_FALSE(window.Panel()->isVisible());
+        EXPECT_EQ(Kept(), "");
+    }
+}
+
+// Rows are moved and removed with keys and buttons; one row left is the source again, and the
+// window looks as it does for one source.
+TEST(QueueWindowTest, RowsMoveAndGoByKeysAndTheLastOneIsTheSourceAgain) {
+    const WindowFolder program;
+    QueueWindow window;
+    const QSize single = window.size();
+    const std::string a = window.Clip("a.mkv");
+    const std::string b = window.Clip("b.mkv");
+    const std::string broken = window.m_dir.Write("broken.mkv", std::string(4096, 'Z'));
+    // Several files from Browse at once.
+    window.openAnswers = {a, b, broken};
+    window.Button(kSourceBrowse)->click();
+    ASSERT_EQ(window.Rows().size(), 3u);
+    // An unreadable source fails at once, before any Convert.
+    WaitUntil([&] { return window.AllRead(); });
+    EXPECT_EQ(window.RowNames()[2], "broken.mkv, " + Fill(TextId::kQueueFailedFormat,
+                                                          {Text(TextId::kUnreadableSourceText)}));
+
+    for (QPushButton* button : window.Panel()->findChildren<QPushButton*>()) {
+        EXPECT_FALSE(button->accessibleName().isEmpty()) << button->text().toStdString();
+    }
+    EXPECT_EQ(window.List()->accessibleName().toStdString(), Text(TextId::kQueueListName));
+
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_Down, Qt::AltModifier);
+    EXPECT_EQ(window.Rows()[1].source, a) << "the selected row moved down";
+    EXPECT_EQ(window.Panel()->Selected(), 1);
+    QTest::keyClick(window.List(), Qt::Key_Up, Qt::AltModifier);
+    QTest::keyClick(window.List(), Qt::Key_Up, Qt::AltModifier);
+    EXPECT_EQ(window.Rows()[0].source, a) << "the first row stays first";
+
+    // The fields edit the selected row.
+    window.SelectProfile(WindowFolder::kAudioProfile);
+    EXPECT_EQ(window.Rows()[0].profile, WindowFolder::kAudioProfile);
+    EXPECT_EQ(fs::path(window.Rows()[0].output).extension(), ".m4a");
+
+    QTest::keyClick(window.List(), Qt::Key_Delete);
+    ASSERT_EQ(window.Rows().size(), 2u);
+    EXPECT_EQ(window.Rows()[0].source, b);
+    // The Remove button: one source is left, and it is the source as Browse makes it.
+    window.Panel()->findChildren<QPushButton*>().front()->click();
+    EXPECT_TRUE(window.Rows().empty());
+    EXPECT_FALSE(window.Panel()->isVisible());
+    EXPECT_EQ(window.size(), single) << "one source: the window as it always was";
+    EXPECT_EQ(window.FieldText(kSourcePath), broken);
+    EXPECT_EQ(Kept(), "");
+}
+
+// A drop of several files makes the list; one file dropped or opened stays the source alone.
+TEST(QueueWindowTest, OneSourceAloneIsTheSourceAndSeveralDroppedAreTheList) {
+    const WindowFolder program;
+    QueueWindow window;
+    const QSize single = window.size();
+    const std::string a = window.Clip("a.mkv");
+    window.OpenStartFiles({a});
+    EXPECT_EQ(window.FieldText(kSourcePath), a);
+    EXPECT_FALSE(window.Panel()->isVisible());
+    EXPECT_TRUE(window.Rows().empty());
+    EXPECT_EQ(window.size(), single);
+
+    QMimeData data;
+    data.setUrls({QUrl::fromLocalFile(QString::fromStdString(a)),
+                  QUrl::fromLocalFile(QString::fromStdString(window.Clip("b.mkv"))),
+                  QUrl::fromLocalFile(QString::fromStdString(window.m_dir.Str()))});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &enter);
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &drop);
+    EXPECT_EQ(window.Rows().size(), 2u) << "the folder is passed over";
+    EXPECT_TRUE(window.Panel()->isVisible());
+
+    // A file of a type the catalogue does not take is named, and the rest join the list.
+    window.OpenStartFiles({window.Clip("c.mkv"), window.m_dir.Write("notes.txt", "")});
+    EXPECT_EQ(window.Rows().size(), 3u);
+    ASSERT_EQ(window.messageBoxes.size(), 1u);
+    EXPECT_EQ(window.messageBoxes[0].text, Text(TextId::kQueueNotAddedText) + "\nnotes.txt");
+    window.Panel()->Clear();
+}
