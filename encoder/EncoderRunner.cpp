@@ -229,8 +229,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                 if (pass.terminated) {
                     return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                                 "ffmpeg did not finish the file within " +
-                                    std::to_string(EncoderContract::QUIT_GRACE_MS / 1000) +
-                                    " s of the stop and had to be ended");
+                                    EncoderContract::DescribeMs(m_settings.GetQuitGraceMs()) +
+                                    " of the stop and had to be ended");
                 }
                 if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
                     break;
@@ -376,8 +376,7 @@ void EncoderRunner::ActOnStops(CChildProcess& ffmpeg, Pass& pass) {
         // "q" lets ffmpeg finish the file; signals are for an ffmpeg that does not.
         pass.stopAsked = true;
         ffmpeg.WriteInput(std::string(EncoderContract::OPTCODE_STOP));
-        ffmpeg.ScheduleTermination(EncoderContract::QUIT_GRACE_MS,
-                                   EncoderContract::TERMINATE_GRACE_MS);
+        ffmpeg.ScheduleTermination(m_settings.GetQuitGraceMs(), m_settings.GetTerminateGraceMs());
     }
 }
 
@@ -438,8 +437,8 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
                 pass.stalled = true;
                 pass.stopAsked = true;
                 child.WriteInput(std::string(EncoderContract::OPTCODE_STOP));
-                child.ScheduleTermination(EncoderContract::QUIT_GRACE_MS,
-                                          EncoderContract::TERMINATE_GRACE_MS);
+                child.ScheduleTermination(m_settings.GetQuitGraceMs(),
+                                          m_settings.GetTerminateGraceMs());
             }
         });
     progressLines.Finish(onProgress);

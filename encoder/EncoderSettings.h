@@ -3,8 +3,8 @@
 #include <string>
 
 // The encoder's own settings, read once from the program folder's config file (section
-// "convert", beside RegPath): how long ffmpeg may go without progress, and how long a probe of
-// the source may take.
+// "convert", beside RegPath): how long ffmpeg may go without progress, how long a probe of
+// the source may take, and the graces of a stop (never longer than the contract's).
 class EncoderSettings {
 public:
     EncoderSettings();
@@ -13,8 +13,14 @@ public:
 
     int GetStallLimitMs() const { return m_stallLimitMs; }
     int GetProbeDeadlineMs() const { return m_probeDeadlineMs; }
+    // After "q", how long ffmpeg may take to finish the file before SIGTERM.
+    int GetQuitGraceMs() const { return m_quitGraceMs; }
+    // After SIGTERM, how long ffmpeg has before SIGKILL.
+    int GetTerminateGraceMs() const { return m_terminateGraceMs; }
 
 private:
     int m_stallLimitMs;
     int m_probeDeadlineMs;
+    int m_quitGraceMs;
+    int m_terminateGraceMs;
 };

@@ -21,9 +21,6 @@ public:
     bool IsStalled() const;
     // "the encoder made no progress for 60 s"
     std::string Describe() const;
-    // The limit from a settings text in seconds ("60", "2.5"); the default for an empty or
-    // malformed one, 0 for "0" (off).
-    static int ParseLimitMs(const std::string& seconds, int defaultMs);
 
 private:
     int m_limitMs;

@@ -256,8 +256,9 @@ struct EncoderContract {
     // The timing of a stop. The encoder looks for stop requests every STOP_POLL_INTERVAL_MS.
     // Asked to stop, it gives ffmpeg QUIT_GRACE_MS to finish the file after "q", then sends
     // SIGTERM and, TERMINATE_GRACE_MS later, SIGKILL; it then removes the partial file and
-    // ends. The engine waits ENGINE_STOP_GRACE_MS after its request before it ends the encoder
-    // itself, which must never cut the encoder's own sequence short.
+    // ends. The engine waits ENGINE_STOP_GRACE_MS (EngineStopGraceMs of the graces in force)
+    // after its request before it ends the encoder itself, which must never cut the encoder's
+    // own sequence short.
     static constexpr int STOP_POLL_INTERVAL_MS = 100;
     // Finishing a file flushes the encoder's look-ahead: for 1080p HEVC on a busy two-core
     // machine that alone took over 8 s. A working ffmpeg must not be cut short.
@@ -265,13 +266,50 @@ struct EncoderContract {
     static constexpr int TERMINATE_GRACE_MS = 3000;
     // Room for reaping ffmpeg, removing the file and exiting after SIGKILL.
     static constexpr int ENCODER_WIND_UP_MS = 1000;
+    // What the engine adds to the encoder's budget for the encoder's own tick and scheduling.
+    static constexpr int ENGINE_STOP_MARGIN_MS = 900;
+    // The two graces may be shortened (never lengthened) by keys of the config file, in
+    // seconds like StallLimit ("0.2"); both sides read them from that one file, so the engine's
+    // grace always follows the encoder's.
+    static constexpr std::string_view QUIT_GRACE_KEY = "QuitGrace";
+    static constexpr std::string_view TERMINATE_GRACE_KEY = "TerminateGrace";
+    // The encoder's whole stop sequence under the given graces, and the engine's wait for it.
+    static constexpr int EncoderStopBudgetMs(int quitGraceMs, int terminateGraceMs) {
+        return STOP_POLL_INTERVAL_MS + quitGraceMs + terminateGraceMs + ENCODER_WIND_UP_MS;
+    }
+    static constexpr int EngineStopGraceMs(int quitGraceMs, int terminateGraceMs) {
+        return EncoderStopBudgetMs(quitGraceMs, terminateGraceMs) + ENGINE_STOP_MARGIN_MS;
+    }
     static constexpr int ENCODER_STOP_BUDGET_MS =
         STOP_POLL_INTERVAL_MS + QUIT_GRACE_MS + TERMINATE_GRACE_MS + ENCODER_WIND_UP_MS;
-    static constexpr int ENGINE_STOP_GRACE_MS = 25000;
-    static_assert(ENGINE_STOP_GRACE_MS > ENCODER_STOP_BUDGET_MS,
+    static constexpr int ENGINE_STOP_GRACE_MS = ENCODER_STOP_BUDGET_MS + ENGINE_STOP_MARGIN_MS;
+    static_assert(ENGINE_STOP_MARGIN_MS > 0 && ENGINE_STOP_GRACE_MS > ENCODER_STOP_BUDGET_MS,
                   "the engine must let the encoder finish its own stop sequence");
     // How long the engine gives an encoder after SIGTERM before it kills it.
     static constexpr int ENGINE_KILL_GRACE_MS = 2000;
+
+    // A time in the config file, in seconds ("60", "2.5"), as milliseconds: the default for an
+    // empty or malformed text, for a negative one and for one above a day; 0 for "0". The
+    // whole text must be the number, read with "." whatever the locale: a slip never turns a
+    // limit off.
+    static int ParseSecondsMs(std::string_view seconds, int defaultMs) {
+        double value = -1.0;
+        const char* end = seconds.data() + seconds.size();
+        const auto [stop, failure] = std::from_chars(seconds.data(), end, value);
+        if (failure != std::errc() || stop != end || !(value >= 0) || value > 24 * 3600) {
+            return defaultMs;
+        }
+        return static_cast<int>(value * 1000 + 0.5);
+    }
+    // A grace of the config file: the contract's value unless the text sets a shorter one.
+    static int ParseGraceMs(std::string_view seconds, int contractMs) {
+        const int chosen = ParseSecondsMs(seconds, contractMs);
+        return chosen < contractMs ? chosen : contractMs;
+    }
+    // A time for a message: "25 s", or "250 ms" when it is no whole number of seconds.
+    static std::string DescribeMs(int ms) {
+        return ms % 1000 == 0 ? std::to_string(ms / 1000) + " s" : std::to_string(ms) + " ms";
+    }
 
 private:
     static std::vector<std::string_view> Split(std::string_view text, char separator) {
@@ -309,3 +347,8 @@ private:
         return value;
     }
 };
+
+static_assert(EncoderContract::EngineStopGraceMs(EncoderContract::QUIT_GRACE_MS,
+                                                 EncoderContract::TERMINATE_GRACE_MS) ==
+                  EncoderContract::ENGINE_STOP_GRACE_MS,
+              "the engine's grace for the contract's own graces is its default");

@@ -24,8 +24,8 @@ constexpr auto kPictureExtensions = std::to_array<std::string_view>({
 
 // Extensions from which ffmpeg chooses a muxer that is not on the list (raw streams, subtitle
 // and playlist formats, devices' companions), or the picture muxer for a file that is no single
-// picture ("y" writes each plane to a file of its own). tests/encoder/OutputFormatsTest holds
-// the list against the installed ffmpeg.
+// picture ("y" writes each plane to a file of its own). EncoderWordsTest holds the list against
+// the installed ffmpeg.
 constexpr auto kRefusedExtensions = std::to_array<std::string_view>({
     "302",    "a64",   "adx",   "al",   "amv",    "apm",   "aptx",  "aptxhd", "ass",  "ast",
     "aud",    "avs",   "avs2",  "avs3", "bit",    "c2",    "cavs",  "chk",    "cpk",  "cvg",

@@ -28,7 +28,7 @@ bool CanWriteProgramSettings(const std::string& programFolder) {
 
 std::string DefaultSettingsFile() {
     const std::string programFolder = CAppUtil::GetAppPath();
-    const std::string shippedFile = programFolder + "/config/config.ini";
+    const std::string shippedFile = AppSettings::GetEncoderSettingsFile();
     return CanWriteProgramSettings(programFolder) ? shippedFile
                                                   : AppSettings::GetUserSettingsFile(shippedFile);
 }
@@ -81,6 +81,22 @@ int AppSettings::GetProbeTimeoutMs() const {
         return EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000;
     }
     return static_cast<int>(seconds * 1000);
+}
+
+int AppSettings::GetQuitGraceMs() const {
+    return EncoderContract::ParseGraceMs(
+        m_config.GetPropertyValue(kSection, std::string(EncoderContract::QUIT_GRACE_KEY)),
+        EncoderContract::QUIT_GRACE_MS);
+}
+
+int AppSettings::GetTerminateGraceMs() const {
+    return EncoderContract::ParseGraceMs(
+        m_config.GetPropertyValue(kSection, std::string(EncoderContract::TERMINATE_GRACE_KEY)),
+        EncoderContract::TERMINATE_GRACE_MS);
+}
+
+std::string AppSettings::GetEncoderSettingsFile() {
+    return CAppUtil::GetAppPath() + "/" + std::string(EncoderContract::CONFIG_FILE);
 }
 
 int AppSettings::SetLastSourceDirectory(const std::string& value) {

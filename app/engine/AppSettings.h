@@ -20,6 +20,10 @@ public:
     // How long a probe of a source may take (ProbeTimeout, in seconds; 10 when it is unset or
     // malformed), in milliseconds.
     int GetProbeTimeoutMs() const;
+    // The encoder's graces of a stop (QuitGrace, TerminateGrace, in seconds), in milliseconds:
+    // the contract's values unless the file sets shorter ones.
+    int GetQuitGraceMs() const;
+    int GetTerminateGraceMs() const;
     int SetLastSourceDirectory(const std::string& value);
     int SetLastDestDirectory(const std::string& value);
     int SetLastProfileItem(const std::string& value);
@@ -31,6 +35,9 @@ public:
     // $XDG_CONFIG_HOME/morvane/config.ini, the settings of a program whose folder is not
     // writable; made from the shipped file when it does not exist yet.
     static std::string GetUserSettingsFile(const std::string& shippedFile);
+    // The program folder's own file, the one the encoder reads: what both must agree on is read
+    // from there, never from the per-user copy.
+    static std::string GetEncoderSettingsFile();
 
 private:
     std::string m_settingsFile;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "contract/EncoderContract.h"
+#include "engine/AppSettings.h"
 #include "engine/RunPreparation.h"
 #include "engine/StartResult.h"
 #include "mvutil/CChildProcess.h"
@@ -185,8 +186,9 @@ ConversionOutcome EncoderProcess::Run::Judge(bool faulted, std::string& reason) 
     }
     // An encoder that had to be ended did not finish its output.
     if (child.WasTerminated()) {
-        reason = "the encoder did not end within " + std::to_string(stopTiming.stopGraceMs / 1000) +
-                 " s of the stop and had to be ended";
+        reason = "the encoder did not end within " +
+                 EncoderContract::DescribeMs(stopTiming.stopGraceMs) +
+                 " of the stop and had to be ended";
     } else if (faulted) {
         reason = "Error detected.";
     } else if (child.GetTermSignal() != 0) {
@@ -274,6 +276,18 @@ void EncoderProcess::Run::Orphan() {
     orphaned = true;
     onEnded = nullptr;
 }
+
+EncoderProcess::StopTiming EncoderProcess::StopTiming::ForEncoderSettings(
+    const std::string& configFile) {
+    const AppSettings settings(configFile);
+    StopTiming timing;
+    timing.stopGraceMs = EncoderContract::EngineStopGraceMs(settings.GetQuitGraceMs(),
+                                                            settings.GetTerminateGraceMs());
+    return timing;
+}
+
+EncoderProcess::EncoderProcess()
+    : m_stopTiming(StopTiming::ForEncoderSettings(AppSettings::GetEncoderSettingsFile())) {}
 
 EncoderProcess::~EncoderProcess() {
     ReleaseRuns();

@@ -18,9 +18,9 @@ class MediaInfo;
 //
 // Nothing here makes its caller wait for an encoder. A stop is asked of the run's own encoder
 // through its standard input (no other run hears of it); the worker gives the encoder the stop
-// timing's grace (EncoderContract::ENGINE_STOP_GRACE_MS unless set) to end and then terminates
-// it. A new run may start
-// while an earlier one is still ending: that one goes on ending on its own thread.
+// timing's grace (derived from the encoder's own graces unless set) to end and then terminates
+// it. A new run may start while an earlier one is still ending: that one goes on ending on its
+// own thread.
 class EncoderProcess {
 public:
     // How long a stopped encoder is given before SIGTERM, and after it before SIGKILL: the
@@ -29,9 +29,13 @@ public:
     struct StopTiming {
         int stopGraceMs = EncoderContract::ENGINE_STOP_GRACE_MS;
         int killGraceMs = EncoderContract::ENGINE_KILL_GRACE_MS;
+        // The engine's grace for an encoder whose own graces are the file's (config.ini may
+        // shorten them): always above the encoder's whole budget for those graces.
+        static StopTiming ForEncoderSettings(const std::string& configFile);
     };
 
-    EncoderProcess() = default;
+    // The stop timing follows the program folder's config file, the one the encoder reads.
+    EncoderProcess();
     // Stops every run still going and lets it end on its own (see ReleaseRuns).
     ~EncoderProcess();
     EncoderProcess(const EncoderProcess&) = delete;

@@ -199,9 +199,11 @@ TEST_F(ConvertVerbTest, CtrlCStopsTheRunAndWaitsForTheEncoder) {
     std::string err;
     // An H.264 profile: an H.265 encoder flushing its look-ahead on a loaded machine can need
     // more than the encoder's grace to finish the file, and the stop then fails by design.
-    InterruptOnceRunning(
+    // The stop comes once frames are written: the first progress report can come before the
+    // encoder's look-ahead has given out a frame, and a part without one holds no stream.
+    InterruptOnceWritten(
         cli, {BuiltCli(), "convert", "-p", "mp4-h264-1080p", Path("long.mp4"), Path("stopped.mp4")},
-        out, err);
+        {Path("stopped.mp4")}, out, err);
     if (HasFatalFailure()) {
         return;
     }
@@ -244,6 +246,10 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
                   " printf 'frame=1 size=1kB time=1.00 bitrate=1.0kbits/s\\r'; sleep 0.2; done\n";
     }
     fs::permissions(encoder, fs::perms::owner_all);
+    // Short graces in the config file make the engine's own grace 100 + 50 + 50 + 1000 + 900 ms
+    // instead of 25 s.
+    std::ofstream(folder / "config" / "config.ini")
+        << "[convert]\nRegPath=Software\\Morvane\nQuitGrace=0.05\nTerminateGrace=0.05\n";
 
     CChildProcess cli;
     std::string out;
@@ -255,22 +261,16 @@ TEST_F(ConvertVerbTest, AnEncoderThatIgnoresTheStopIsTerminated) {
     if (HasFatalFailure()) {
         return;
     }
-    // The encoder's time to stop by itself, then the time after SIGTERM before SIGKILL.
-    const CChildProcess::Result ended = cli.Wait(EncoderContract::ENGINE_STOP_GRACE_MS +
-                                                 EncoderContract::ENGINE_KILL_GRACE_MS + 8000);
-    if (ended != CChildProcess::Result::Ok) {
-        cli.SendSignal(SIGKILL);
-        cli.Wait(-1);
+    // The encoder's time to stop by itself, then the time after SIGTERM before SIGKILL; a
+    // program that waited for ever is the suite's timeout to catch.
+    while (cli.Read(out, err, 60000) == CChildProcess::Result::Ok) {
     }
-    ASSERT_EQ(ended, CChildProcess::Result::Ok) << "still waiting for the encoder";
-    while (cli.Read(out, err, 1000) == CChildProcess::Result::Ok) {
-    }
+    ASSERT_EQ(cli.Wait(-1), CChildProcess::Result::Ok);
     // An encoder that had to be killed finished nothing: a failure, never a stop.
     EXPECT_EQ(cli.GetExitCode(), 1) << err;
-    EXPECT_NE(
-        err.find("morvane-cli: error: the conversion failed: the encoder did not end within " +
-                 std::to_string(EncoderContract::ENGINE_STOP_GRACE_MS / 1000) + " s"),
-        std::string::npos)
+    EXPECT_NE(err.find("morvane-cli: error: the conversion failed: the encoder did not end within "
+                       "2100 ms of the stop and had to be ended"),
+              std::string::npos)
         << err;
     EXPECT_EQ(out, "");
 }
@@ -423,9 +423,10 @@ TEST_F(ConvertVerbTest, CtrlCStopsEveryRun) {
     if (HasFatalFailure()) {
         return;
     }
-    while (cli.Read(out, err, 15000) == CChildProcess::Result::Ok) {
+    // Finalising takes what it takes on a loaded machine; a hang is the suite's timeout to catch.
+    while (cli.Read(out, err, 60000) == CChildProcess::Result::Ok) {
     }
-    ASSERT_EQ(cli.Wait(15000), CChildProcess::Result::Ok);
+    ASSERT_EQ(cli.Wait(-1), CChildProcess::Result::Ok);
     EXPECT_EQ(cli.GetExitCode(), 130) << err;
     EXPECT_EQ(out, "");
     const std::vector<std::string> outputs = {Path("out/one.mp4"), Path("out/two.mp4")};

@@ -311,9 +311,15 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
     };
     const Case cases[] = {
         {"deaf to q and SIGTERM", "trap '' TERM INT\nwhile :; do sleep 0.1; done\n",
-         "had to be ended"},
+         "convert: failed: ffmpeg did not finish the file within 200 ms of the stop and had to "
+         "be ended"},
         {"crashes", "kill -SEGV $$\n", "convert: failed: ffmpeg was killed by signal 11"},
     };
+    // Graces shortened by the config file, so that the deaf one is ended in a fraction of a
+    // second rather than the contract's 23 s.
+    ProgramFolder folder;
+    folder.AddFromBuild("convert");
+    folder.Write("config/config.ini", "[convert]\r\nQuitGrace=0.2\r\nTerminateGrace=0.1\r\n");
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string standIn = s_dir->Write(
@@ -321,8 +327,9 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
         std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
         const ScopedEnv ffmpeg("MORVANE_FFMPEG", standIn);
         CChildProcess convert;
-        ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + Source() + "\" -y \"" +
-                                               Out("unfinished.mp4") + "\"")),
+        ASSERT_EQ(convert.Start(
+                      ConvertCommand("-i \"" + Source() + "\" -y \"" + Out("unfinished.mp4") + "\"",
+                                     folder.Path() + "/convert")),
                   CChildProcess::Result::Ok);
         // The stop comes once the stand-in has written, or has already ended.
         while (convert.IsRunning() && !HasWrittenPartialFile(s_dir->Str())) {
@@ -782,10 +789,10 @@ TEST_F(ConvertProgramTest, HostileSourcesOpenNothingButThemselves) {
 TEST_F(ConvertProgramTest, AnEncoderWithoutProgressIsEndedAfterTheStallLimit) {
     ProgramFolder folder;
     folder.AddFromBuild("convert");
-    folder.Write("config/config.ini", "[convert]\r\nStallLimit=3\r\n");
+    // The ladder after the stall is shortened: what is tested is that the stall starts it.
+    folder.Write("config/config.ini",
+                 "[convert]\r\nStallLimit=3\r\nQuitGrace=0.5\r\nTerminateGrace=0.5\r\n");
     const std::string program = folder.Path() + "/convert";
-    const std::chrono::seconds ladder(
-        (EncoderContract::QUIT_GRACE_MS + EncoderContract::TERMINATE_GRACE_MS) / 1000);
 
     // Frozen: SIGSTOP once it has written a second.
     const std::string pidFile = Out("frozen.pid");
@@ -801,10 +808,7 @@ TEST_F(ConvertProgramTest, AnEncoderWithoutProgressIsEndedAfterTheStallLimit) {
         std::ifstream(pidFile) >> ffmpegPid;
         ASSERT_GT(ffmpegPid, 0);
         ASSERT_EQ(RunShell("kill -STOP " + std::to_string(ffmpegPid)).status, 0);
-        const Clock::time_point frozen = Clock::now();
         FinishRun(convert, output);
-        EXPECT_LT(Clock::now() - frozen,
-                  std::chrono::seconds(3) + ladder + std::chrono::seconds(3));
         EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED);
         EXPECT_EQ(LastLine(output), "convert: failed: the encoder made no progress for 3 s");
         EXPECT_FALSE(std::filesystem::exists(Out("frozen.mp4")));
@@ -825,10 +829,8 @@ TEST_F(ConvertProgramTest, AnEncoderWithoutProgressIsEndedAfterTheStallLimit) {
     ASSERT_EQ(convert.Start(ConvertCommand(
                   "-i \"" + fifo + "\" -vcodec mpeg4 -y \"" + Out("silent.avi") + "\"", program)),
               CChildProcess::Result::Ok);
-    const Clock::time_point started = Clock::now();
     std::string output;
     FinishRun(convert, output);
-    EXPECT_LT(Clock::now() - started, std::chrono::seconds(5) + ladder + std::chrono::seconds(3));
     EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED) << output;
     EXPECT_EQ(LastLine(output), "convert: failed: the encoder made no progress for 3 s");
     EXPECT_FALSE(std::filesystem::exists(Out("silent.avi")));

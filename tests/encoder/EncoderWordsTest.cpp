@@ -179,6 +179,9 @@ TEST(EncoderWordsTest, RefusedEndingsAreWhatFfmpegWouldWriteOtherwise) {
     for (const std::string& extension : extensions) {
         SCOPED_TRACE(extension);
         const std::string muxer = MuxerGuess::ForFileName("x." + extension);
+        // ffmpeg's own choice, never the list's answer again (Check asks the list only when
+        // there is no muxer).
+        ASSERT_FALSE(muxer.empty());
         const bool refused = !OutputFormats::Check(muxer, extension).empty();
         EXPECT_EQ(OutputFormats::IsRefusedExtension(extension), refused) << muxer;
     }

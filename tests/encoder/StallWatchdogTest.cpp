@@ -2,8 +2,11 @@
 
 #include <chrono>
 
+#include "contract/EncoderContract.h"
 #include "encoder/DamageCheck.h"
+#include "encoder/EncoderSettings.h"
 #include "encoder/StallWatchdog.h"
+#include "support/TempDir.h"
 
 using std::chrono::milliseconds;
 
@@ -24,16 +27,48 @@ TEST(StallWatchdogTest, StalledOnlyWhenNeitherFigureMovedForTheLimit) {
     EXPECT_EQ(watchdog.Describe(), "the encoder made no progress for 3 s");
 }
 
-TEST(StallWatchdogTest, ALimitOfZeroNeverFiresAndTheSettingIsInSeconds) {
+TEST(StallWatchdogTest, ALimitOfZeroNeverFires) {
     StallWatchdog::TimePoint now{};
     StallWatchdog off(0, [&now] { return now; });
     now += std::chrono::hours(10);
     EXPECT_FALSE(off.IsStalled());
-    EXPECT_EQ(StallWatchdog::ParseLimitMs("60", 1), 60000);
-    EXPECT_EQ(StallWatchdog::ParseLimitMs("2.5", 1), 2500);
-    EXPECT_EQ(StallWatchdog::ParseLimitMs("0", 1), 0);
-    for (const char* bad : {"", "soon", "-1", "1e30", "nan"}) {
-        EXPECT_EQ(StallWatchdog::ParseLimitMs(bad, 60000), 60000) << bad;
+}
+
+// The encoder's times in the config file are seconds; its stop graces may only be shortened.
+TEST(EncoderSettingsTest, TimesAreSecondsAndTheGracesOnlyEverShorten) {
+    EXPECT_EQ(EncoderContract::ParseSecondsMs("60", 1), 60000);
+    EXPECT_EQ(EncoderContract::ParseSecondsMs("2.5", 1), 2500);
+    EXPECT_EQ(EncoderContract::ParseSecondsMs("0", 1), 0);
+    for (const char* bad : {"", "soon", "-1", "1e30", "nan", "inf", "2,5", " 2", "2s", "+2"}) {
+        EXPECT_EQ(EncoderContract::ParseSecondsMs(bad, 60000), 60000) << bad;
+    }
+    struct Row {
+        const char* quit;
+        const char* terminate;
+        int quitMs;
+        int terminateMs;
+    };
+    const Row rows[] = {
+        {nullptr, nullptr, EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS},
+        {"0.2", "0.05", 200, 50},
+        {"0", "0", 0, 0},
+        {"20", "3", 20000, 3000},
+        // Longer than the contract's, or no number: the contract's.
+        {"20.001", "60", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS},
+        {"-1", "soon", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        std::string text = "[Convert]\r\nStallLimit=2.5\r\n";
+        if (row.quit != nullptr) {
+            text += "quitgrace=" + std::string(row.quit) + "\r\nTerminateGrace=" + row.terminate +
+                    "\r\n";
+        }
+        const EncoderSettings settings(dir.Write("config.ini", text));
+        SCOPED_TRACE(text);
+        EXPECT_EQ(settings.GetStallLimitMs(), 2500);
+        EXPECT_EQ(settings.GetQuitGraceMs(), row.quitMs);
+        EXPECT_EQ(settings.GetTerminateGraceMs(), row.terminateMs);
     }
 }
 

@@ -8,6 +8,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+#include "contract/EncoderContract.h"
+#include "engine/EncoderProcess.h"
 #include "mvutil/CAppUtil.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
@@ -100,4 +102,37 @@ TEST(AppSettingsTest, PairedFirstStartsLoseNoKey) {
         EXPECT_EQ(settings.GetLastSourceDirectory(), "/first");
         EXPECT_EQ(settings.GetLastDestDirectory(), "/second");
     }
+}
+
+// The engine reads the encoder's graces from the encoder's own file and waits for the whole of
+// the encoder's stop sequence under them, whatever they are.
+TEST(AppSettingsTest, TheEnginesStopGraceFollowsTheEncodersGraces) {
+    struct Row {
+        const char* text;
+        int quitMs;
+        int terminateMs;
+        int engineGraceMs;
+    };
+    const Row rows[] = {
+        {"", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS, 25000},
+        {"QuitGrace=0.2\nTerminateGrace=0.05\n", 200, 50, 100 + 200 + 50 + 1000 + 900},
+        {"QuitGrace=0\nTerminateGrace=0\n", 0, 0, 2000},
+        {"QuitGrace=40\nTerminateGrace=-3\n", EncoderContract::QUIT_GRACE_MS,
+         EncoderContract::TERMINATE_GRACE_MS, 25000},
+    };
+    TempDir dir;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        const std::string file = dir.Write("config.ini", std::string("[convert]\n") + row.text);
+        const AppSettings settings(file);
+        EXPECT_EQ(settings.GetQuitGraceMs(), row.quitMs);
+        EXPECT_EQ(settings.GetTerminateGraceMs(), row.terminateMs);
+        const EncoderProcess::StopTiming timing =
+            EncoderProcess::StopTiming::ForEncoderSettings(file);
+        EXPECT_EQ(timing.stopGraceMs, row.engineGraceMs);
+        EXPECT_GT(timing.stopGraceMs,
+                  EncoderContract::EncoderStopBudgetMs(row.quitMs, row.terminateMs));
+        EXPECT_EQ(timing.killGraceMs, EncoderContract::ENGINE_KILL_GRACE_MS);
+    }
+    EXPECT_EQ(AppSettings::GetEncoderSettingsFile(), CAppUtil::GetAppPath() + "/config/config.ini");
 }

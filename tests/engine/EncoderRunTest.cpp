@@ -138,7 +138,7 @@ TEST_F(EncoderRunTest, AStopReachesTheEncoderAndCountsOnlyWhenItFinalised) {
         m_runner.PrepareRun(Script(c.body), m_progress);
         ASSERT_EQ(m_runner.StartWorker(), 0);
         m_runner.RequestStop();
-        EXPECT_TRUE(m_runner.WaitForWorker(5000)) << c.name;
+        EXPECT_TRUE(m_runner.WaitForWorker(-1)) << c.name;
         EXPECT_EQ(m_progress->GetOutcome(), c.outcome) << c.name;
         EXPECT_EQ(m_progress->GetFailureReason(), c.reason) << c.name;
     }

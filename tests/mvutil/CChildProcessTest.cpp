@@ -162,7 +162,8 @@ TEST(CChildProcessTest, ChildStartedToEndWithItsStarterEndsWhenTheStarterThreadE
                   CChildProcess::Result::Ok);
     });
     starter.join();
-    EXPECT_EQ(child.Wait(2000), CChildProcess::Result::Ok);
+    // Without the end the child would sleep its 30 s and exit: no limit is needed to tell.
+    EXPECT_EQ(child.Wait(-1), CChildProcess::Result::Ok);
     EXPECT_EQ(child.GetTermSignal(), SIGTERM);
 }
 

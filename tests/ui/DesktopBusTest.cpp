@@ -41,8 +41,12 @@ TEST(DesktopNotifierTest, SendsTheNotificationAndOpensTheFolderOnItsAction) {
     service.InvokeAction(99, "open-folder");  // another program's notification
     service.InvokeAction(7, "default");
     service.InvokeAction(7, "open-folder");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.empty(); }, 5000));
-    QTest::qWait(100);
+    // A call from the service's connection to the window's, answered on the window's thread
+    // once the three signals sent before it have reached the notifier.
+    const StandInService window(QDBusConnection(QStringLiteral("window")),
+                                QStringLiteral("org.morvane.Test.Window"), QStringLiteral("/"),
+                                [](const QDBusMessage& call) { return call.createReply(); });
+    ASSERT_TRUE(window.RoundTrip(QDBusConnection(QStringLiteral("service"))));
     EXPECT_EQ(opener.opened, std::vector<std::string>{"/home/me/Videos"});
 }
 

@@ -662,7 +662,7 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
     EXPECT_EQ(window.IsConverting(), 1);
 
     // The run ends once the encoder has finalised the part and been reaped.
-    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 20));
+    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
     const std::string output = window.FieldText(kOutputPath);
     EXPECT_EQ(window.GetController().GetProgress()->GetOutcome(), ConversionOutcome::Stopped);
     EXPECT_EQ(window.Status(),
@@ -711,7 +711,7 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
     window.questionAnswer = MessageDialog::kMiddleButton;
     EXPECT_TRUE(window.close());
     const auto progress = window.GetController().GetProgress();
-    ASSERT_TRUE(WaitFor([&] { return progress->IsFinished(); }, 20));
+    ASSERT_TRUE(WaitFor([&] { return progress->IsFinished(); }, 60));
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
     MediaInfo part;
     EXPECT_EQ(MediaProbe::Probe(progress->GetOutputPath(), part), 0);

@@ -53,7 +53,10 @@ StandInService::~StandInService() {
 bool StandInService::RoundTrip(const QDBusConnection& from) const {
     const QDBusPendingCall call = from.asyncCall(QDBusMessage::createMethodCall(
         m_service, m_path, kRoundTripInterface, QStringLiteral("RoundTrip")));
-    return QTest::qWaitFor([&call] { return call.isFinished(); }, 60000) && !call.isError();
+    // No limit of its own: a call that is never answered is the suite's timeout to catch.
+    while (!QTest::qWaitFor([&call] { return call.isFinished(); }, 1000)) {
+    }
+    return !call.isError();
 }
 
 QString StandInService::introspect(const QString& /*path*/) const {

@@ -41,8 +41,10 @@ public:
     bool handleMessage(const QDBusMessage& message, const QDBusConnection& connection) override;
 
     // Waits for the answer to a call made on `from`. The bus keeps one sender's messages in
-    // order, so whatever `from` sent here before has then been handled: a check that nothing
-    // (more) arrived holds after it. The call is not kept in `calls`.
+    // order, and a connection hands calls and signals to this thread in the order they came,
+    // so whatever `from` sent here before (calls to this service, or signals to objects on
+    // this service's connection) has then been handled: a check that nothing (more) arrived
+    // holds after it. The call is not kept in `calls`.
     bool RoundTrip(const QDBusConnection& from) const;
 
     std::vector<QDBusMessage> calls;
