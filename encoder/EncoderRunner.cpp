@@ -235,10 +235,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                 if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
                     break;
                 }
-                // Stopped in a first pass, nothing has been written yet; a part over the
-                // limit is not kept either.
+                // Stopped in a first pass, nothing has been written yet; stopped before ffmpeg
+                // wrote any picture or sound, the file is a container with nothing in it. Neither
+                // is a part to keep, nor is a part over the limit.
                 long long bytes = 0;
-                if (&arguments == &runs.back() && finished(pass) && withinLimit(bytes)) {
+                if (&arguments == &runs.back() && finished(pass) &&
+                    (pass.frames > 0 || pass.writtenSeconds > 0) && withinLimit(bytes)) {
                     const std::string problem = place();
                     if (!problem.empty()) {
                         return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
@@ -402,6 +404,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             Print(report);
             pass.shownSeconds = progress.GetShownSeconds();
             pass.writtenSeconds = progress.GetMicroseconds() / 1e6;
+            pass.frames = progress.GetFrames();
             watchdog.Observe(progress.GetMicroseconds(), progress.GetBytes());
         }
     };

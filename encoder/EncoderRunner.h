@@ -55,6 +55,7 @@ private:
         FailureReason failure;      // its lines, read for the cause of a failure
         double shownSeconds = 0;    // the last position printed
         double writtenSeconds = 0;  // ffmpeg's own figure for the time written
+        long long frames = 0;       // pictures encoded, by ffmpeg's count
     };
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
     // offsetSeconds + scale * position. Errors of ffmpeg's parts go to damage. Returns 0, or -1

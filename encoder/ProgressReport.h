@@ -19,6 +19,7 @@ public:
     // ffmpeg's own figures of the last block: the time and the bytes written so far.
     long long GetMicroseconds() const { return m_microseconds; }
     long long GetBytes() const { return m_bytes; }
+    long long GetFrames() const { return m_frame; }
 
 private:
     double m_offsetSeconds = 0;

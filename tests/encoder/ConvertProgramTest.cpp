@@ -271,6 +271,31 @@ TEST_F(ConvertProgramTest, TheStopLineStopsCleanly) {
     EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
 }
 
+// A stop that comes before ffmpeg has written any picture or sound leaves a container with
+// nothing in it: it is no part to keep under the output's name.
+TEST_F(ConvertProgramTest, AStopBeforeAnythingWasWrittenKeepsNothing) {
+    const std::string standIn =
+        s_dir->Write("ffmpeg-stand-in-empty", std::string("#!/bin/sh\n") + kStandInWritesOutput +
+                                                  "head -c 1 >/dev/null\nexit 0\n");
+    std::filesystem::permissions(standIn, std::filesystem::perms::owner_all);
+    const ScopedEnv ffmpeg("MORVANE_FFMPEG", standIn);
+    CChildProcess convert;
+    ASSERT_EQ(
+        convert.Start(ConvertCommand("-i \"" + Source() + "\" -y \"" + Out("empty.mp4") + "\"")),
+        CChildProcess::Result::Ok);
+    while (convert.IsRunning() && !HasWrittenPartialFile(s_dir->Str())) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(convert.WriteInput(std::string(EncoderContract::STOP_LINE)),
+              CChildProcess::Result::Ok);
+    std::string output;
+    FinishRun(convert, output);
+    EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_STOPPED) << output;
+    EXPECT_EQ(LastLine(output), "convert: stopped");
+    EXPECT_FALSE(std::filesystem::exists(Out("empty.mp4")));
+    EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+}
+
 TEST_F(ConvertProgramTest, AStarterGoneWithoutAStopLeavesNothing) {
     CChildProcess convert;
     std::string output;

@@ -707,7 +707,9 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
     EXPECT_EQ(window.IsConverting(), 1);
     EXPECT_FALSE(window.GetController().GetProgress()->IsFinished());
 
-    // Yes: a user's stop, and the window closes; the part is finalised under its name.
+    // Yes: a user's stop, and the window closes; the part converted so far (once there is
+    // one) is finalised under its name.
+    ASSERT_TRUE(WaitFor([&] { return window.Progress()->value() > 0; }, 60));
     window.questionAnswer = MessageDialog::kMiddleButton;
     EXPECT_TRUE(window.close());
     const auto progress = window.GetController().GetProgress();
@@ -715,6 +717,7 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
     MediaInfo part;
     EXPECT_EQ(MediaProbe::Probe(progress->GetOutputPath(), part), 0);
+    EXPECT_TRUE(part.HasVideoDecoder(0));
 }
 
 // The inputs are locked during a run: a drop neither replaces the source being converted nor
