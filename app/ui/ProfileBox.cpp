@@ -70,13 +70,25 @@ ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
     // A title longer than the box reads from its start, as a title is read, and whole on
-    // hovering; while the user types, the box follows the cursor as any field does.
-    connect(lineEdit(), &QLineEdit::textChanged, this, [this](const QString& text) {
-        setToolTip(text);
+    // hovering; while the user types, the box follows the cursor as any field does. The text is
+    // set again and again (each selected row of the list, a run's lock moving the focus through
+    // the box), and each time the field puts its cursor at the end.
+    connect(lineEdit(), &QLineEdit::textChanged, this,
+            [this](const QString& text) { setToolTip(text); });
+    connect(lineEdit(), &QLineEdit::cursorPositionChanged, this, [this] {
         if (!lineEdit()->hasFocus()) {
             lineEdit()->setCursorPosition(0);
         }
     });
+    lineEdit()->installEventFilter(this);
+}
+
+bool ProfileBox::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == lineEdit() &&
+        (event->type() == QEvent::FocusOut || event->type() == QEvent::EnabledChange)) {
+        lineEdit()->setCursorPosition(0);
+    }
+    return QComboBox::eventFilter(watched, event);
 }
 
 void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& texts,

@@ -40,4 +40,7 @@ public:
     bool IsMarkedUnfit(int row) const;
     // The profile's type, or -1 for a heading or no such row.
     int TypeOf(int row) const;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
 };
