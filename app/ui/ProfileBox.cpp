@@ -83,6 +83,12 @@ ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
     lineEdit()->installEventFilter(this);
 }
 
+ProfileBox::~ProfileBox() {
+    // The field outlives this part of the box, and its last signals must not reach it.
+    lineEdit()->disconnect(this);
+    lineEdit()->removeEventFilter(this);
+}
+
 bool ProfileBox::eventFilter(QObject* watched, QEvent* event) {
     if (watched == lineEdit() &&
         (event->type() == QEvent::FocusOut || event->type() == QEvent::EnabledChange)) {

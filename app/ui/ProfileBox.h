@@ -27,6 +27,7 @@ public:
     static constexpr int kUnfitRole = Qt::UserRole + 5;
 
     explicit ProfileBox(QWidget* parent = nullptr);
+    ~ProfileBox() override;
 
     // The headings and profiles of the catalogue, each group in title order ignoring case.
     // The remembered choice is chosen again, or stands typed when no profile has its title;
