@@ -196,6 +196,8 @@ void MainWindow::OnInitDialog() {
     m_controls[kQueue] = m_queue;
     connect(m_queue, &QueuePanel::RowChosen, this, &MainWindow::ShowQueueRow);
     connect(m_queue, &QueuePanel::CountChanged, this, &MainWindow::OnQueueCountChanged);
+    connect(m_queue, &QueuePanel::Told, this,
+            [this](const QString& text) { SetStatus(text.toStdString()); });
     connect(m_queue, &QueuePanel::Progressed, this,
             [this](int percent) { m_display->ShowQueue(percent, m_queue->Status()); });
     connect(m_queue, &QueuePanel::Ended, this, [this] {

@@ -4,6 +4,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 #include <thread>
@@ -72,15 +73,7 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     connect(m_remove, &QPushButton::clicked, this, &QueuePanel::RemoveSelected);
     connect(m_up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { MoveSelected(+1); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
-        const int index = Selected();
-        if (index >= 0) {
-            const ConversionQueue::Row& chosen = m_queue->GetRows()[index];
-            emit RowChosen(QString::fromStdString(chosen.source),
-                           QString::fromStdString(chosen.output),
-                           QString::fromStdString(chosen.profile));
-        }
-    });
+    connect(m_list, &QTreeWidget::currentItemChanged, this, &QueuePanel::ShowChosen);
     // Readings and runs end on threads of their own; the queue is polled on this one.
     connect(this, &QueuePanel::Notified, this, &QueuePanel::Poll, Qt::QueuedConnection);
     m_queue->SetNotify([this] { emit Notified(); });
@@ -226,13 +219,33 @@ bool QueuePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void QueuePanel::RemoveSelected() {
     const int index = Selected();
-    if (!m_queue->Remove(index)) {
+    if (index < 0) {
         return;
     }
-    delete m_list->takeTopLevelItem(index);
+    if (!m_queue->Remove(index)) {
+        // Only the converting row stays; the user is told what ends it.
+        emit Told(QString::fromStdString(Text(kQueueRemoveConvertingText)));
+        return;
+    }
+    {
+        // The list moves its current row while the item goes, when the rows are one fewer
+        // already: whoever hears of that change must hear of it once both agree again.
+        const QSignalBlocker quiet(m_list);
+        delete m_list->takeTopLevelItem(index);
+    }
     ShowRows();
     Select(std::min(index, Count() - 1));
     emit CountChanged(Count());
+}
+
+void QueuePanel::ShowChosen() {
+    const int index = Selected();
+    if (index < 0 || index >= Count() || m_list->topLevelItemCount() != Count()) {
+        return;
+    }
+    const ConversionQueue::Row& chosen = m_queue->GetRows()[index];
+    emit RowChosen(QString::fromStdString(chosen.source), QString::fromStdString(chosen.output),
+                   QString::fromStdString(chosen.profile));
 }
 
 void QueuePanel::MoveSelected(int delta) {
@@ -245,17 +258,26 @@ void QueuePanel::MoveSelected(int delta) {
 
 void QueuePanel::Select(int index) {
     if (index >= 0 && index < m_list->topLevelItemCount()) {
-        m_list->setCurrentItem(m_list->topLevelItem(index));
+        {
+            const QSignalBlocker quiet(m_list);
+            m_list->setCurrentItem(m_list->topLevelItem(index));
+        }
+        ShowChosen();
     }
 }
 
 void QueuePanel::ShowRows() {
     const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
-    while (m_list->topLevelItemCount() > static_cast<int>(rows.size())) {
-        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
-    }
-    while (m_list->topLevelItemCount() < static_cast<int>(rows.size())) {
-        m_list->addTopLevelItem(new QTreeWidgetItem());
+    {
+        // Items come and go before their texts follow the rows: nobody hears of the list's
+        // current row until both agree.
+        const QSignalBlocker quiet(m_list);
+        while (m_list->topLevelItemCount() > static_cast<int>(rows.size())) {
+            delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+        }
+        while (m_list->topLevelItemCount() < static_cast<int>(rows.size())) {
+            m_list->addTopLevelItem(new QTreeWidgetItem());
+        }
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
         const ConversionQueue::Row& row = rows[i];

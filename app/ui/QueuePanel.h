@@ -63,6 +63,8 @@ signals:
     // After each poll of a running list, and once at its end.
     void Progressed(int percent);
     void Ended();
+    // A sentence for the status line: why a request was not followed.
+    void Told(const QString& text);
     // From any thread: a reading or a run ended.
     void Notified();
 
@@ -72,7 +74,9 @@ protected:
 private:
     void RemoveSelected();
     void MoveSelected(int delta);
+    // Makes the row current and tells which row it is.
     void Select(int index);
+    void ShowChosen();
     void ShowRows();
     std::string StateText(const ConversionQueue::Row& row) const;
     std::string Text(int id) const;

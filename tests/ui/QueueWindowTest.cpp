@@ -9,6 +9,7 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -308,4 +309,155 @@ TEST(QueueWindowTest, OneSourceAloneIsTheSourceAndSeveralDroppedAreTheList) {
     ASSERT_EQ(window.messageBoxes.size(), 1u);
     EXPECT_EQ(window.messageBoxes[0].text, Text(TextId::kQueueNotAddedText) + "\nnotes.txt");
     window.Panel()->Clear();
+}
+
+namespace {
+
+// The encoder as the removal cases need it: a source with a "<source>.hold" FIFO beside it
+// converts only once the test writes to that FIFO; any other completes at once.
+constexpr const char* kHeldEncoder = R"(#!/bin/sh
+for output; do :; done
+[ -p "$2.hold" ] && read go < "$2.hold"
+printf 'frame=9 size=1kB time=1.00 bitrate=1.0kbits/s\r'
+echo data > "$output"
+)";
+
+struct RemovalCase {
+    int rows;
+    int removed;  // the row position removed
+    bool byKey;   // Delete on the list, else Space on the Remove button
+    bool running;
+};
+
+std::string Describe(const RemovalCase& c) {
+    return std::to_string(c.rows) + " rows, row " + std::to_string(c.removed) +
+           (c.byKey ? " by Delete" : " by Remove") + (c.running ? ", running" : ", idle");
+}
+
+std::vector<RemovalCase> RemovalCases() {
+    std::vector<RemovalCase> cases;
+    for (const bool running : {false, true}) {
+        // An idle list is never one row long: one source alone is the source field's.
+        for (int rows = running ? 1 : 2; rows <= 3; ++rows) {
+            for (int removed = 0; removed < rows; ++removed) {
+                for (const bool byKey : {true, false}) {
+                    cases.push_back({rows, removed, byKey, running});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+}  // namespace
+
+// Every row position of lists of one, two and three rows goes by Delete and by the Remove
+// button, idle and while the first row converts: the right rows stay, in their order, the list
+// kept for the next start is the list shown, and the converting row stays with a sentence that
+// says what ends it.
+TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
+    TempDir clips;
+    const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
+        folder.WriteProgram("convert", kHeldEncoder);
+    });
+    const std::string clip = Clip(clips, "clip.mkv");
+    for (const RemovalCase& c : RemovalCases()) {
+        SCOPED_TRACE(Describe(c));
+        const TempDir dir;
+        std::vector<std::string> sources;
+        for (int i = 0; i < std::max(c.rows, 2); ++i) {
+            sources.push_back(dir.File("row" + std::to_string(i) + ".mkv"));
+            fs::copy_file(clip, sources.back());
+        }
+        const std::string held = dir.Fifo("row0.mkv.hold");
+        QueueWindow window;
+        window.SelectProfile(WindowFolder::kQuickProfile);
+        window.OpenStartFiles(sources);
+        ASSERT_EQ(window.Rows().size(), sources.size());
+        QPushButton* remove = nullptr;
+        for (QPushButton* button : window.Panel()->findChildren<QPushButton*>()) {
+            if (button->accessibleName().toStdString() == Text(TextId::kQueueRemoveName)) {
+                remove = button;
+            }
+        }
+        ASSERT_NE(remove, nullptr);
+        const auto removeSelected = [&] {
+            if (c.byKey) {
+                window.List()->setFocus();
+                QTest::keyClick(window.List(), Qt::Key_Delete);
+            } else {
+                remove->setFocus();
+                QTest::keyClick(remove, Qt::Key_Space);
+            }
+        };
+        const auto select = [&](int row) {
+            window.List()->setFocus();
+            QTest::keyClick(window.List(), Qt::Key_Home);
+            for (int i = 0; i < row; ++i) {
+                QTest::keyClick(window.List(), Qt::Key_Down);
+            }
+            ASSERT_EQ(window.Panel()->Selected(), row);
+        };
+        if (c.running) {
+            window.List()->setFocus();
+            QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+            WaitUntil([&] { return window.States().front() == State::Converting; });
+            if (c.rows == 1) {
+                select(1);
+                removeSelected();
+                ASSERT_EQ(window.Rows().size(), 1u) << "a running list of one stays a list";
+            }
+        }
+
+        std::vector<std::string> left(sources.begin(), sources.begin() + c.rows);
+        const bool stays = c.running && c.removed == 0;
+        if (!stays) {
+            left.erase(left.begin() + c.removed);
+        }
+        select(c.removed);
+        removeSelected();
+
+        if (!c.running && left.size() == 1) {
+            EXPECT_TRUE(window.Rows().empty());
+            EXPECT_FALSE(window.Panel()->isVisible());
+            EXPECT_EQ(window.FieldText(kSourcePath), left.front()) << "one left is the source";
+            EXPECT_EQ(Kept(), "");
+        } else {
+            std::vector<std::string> shown;
+            for (const ConversionQueue::Row& row : window.Rows()) {
+                shown.push_back(row.source);
+            }
+            EXPECT_EQ(shown, left);
+            EXPECT_EQ(window.List()->topLevelItemCount(), static_cast<int>(left.size()));
+            const int selected = std::min<int>(c.removed, static_cast<int>(left.size()) - 1);
+            EXPECT_EQ(window.Panel()->Selected(), selected);
+            std::vector<std::string> names;
+            for (const std::string& source : left) {
+                names.push_back(fs::path(source).filename().string());
+            }
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const QTreeWidgetItem* item = window.List()->topLevelItem(static_cast<int>(i));
+                EXPECT_EQ(item->text(0).toStdString(), names[i]);
+                EXPECT_EQ(item->data(0, Qt::AccessibleTextRole)
+                              .toString()
+                              .toStdString()
+                              .substr(0, names[i].size()),
+                          names[i]);
+            }
+            const std::string kept = Kept();
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), static_cast<long>(left.size()));
+            if (!c.running) {
+                EXPECT_EQ(window.FieldText(kSourcePath), left[selected]) << "the fields follow";
+            }
+        }
+        if (stays) {
+            EXPECT_EQ(window.Status(), Text(TextId::kQueueRemoveConvertingText));
+        }
+        if (c.running) {
+            std::ofstream(held) << "go\n";
+            WaitUntil([&] { return window.IsConverting() == 0; });
+            EXPECT_EQ(window.States(), std::vector<State>(left.size(), State::Done));
+        }
+        window.Panel()->Clear();
+    }
 }
