@@ -13,9 +13,9 @@
 #include "cli/CliVerbs.h"
 #include "cli/ProgressMeter.h"
 #include "engine/AppSettings.h"
+#include "engine/ConversionBatch.h"
 #include "engine/ConversionController.h"
 #include "engine/ConversionProgress.h"
-#include "engine/ConversionQueue.h"
 #include "engine/RunPreparation.h"
 #include "engine/SizeLimitText.h"
 #include "engine/SizePlanner.h"
@@ -250,7 +250,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     const std::string& title = jobs.front().request.GetProfileTitle();
     ProfileParameters parameters = jobs.front().request.MakeParameters();
     int slots = options.jobs > 0 ? options.jobs
-                                 : ConversionQueue::DefaultJobs(
+                                 : ConversionBatch::DefaultJobs(
                                        parameters.itemType, std::thread::hardware_concurrency());
     slots = std::min<int>(slots, static_cast<int>(jobs.size()));
     messages.Detail("profile \"" + title + "\", " + std::to_string(slots) + " at once");

@@ -204,7 +204,7 @@ void MainWindow::OnInitDialog() {
         m_progressTimer->stop();
         LockForRun(false);
         m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
-        m_display->ShowQueue(m_queue->Queue().Percent(), m_queue->Status());
+        m_display->ShowQueue(m_queue->Batch().Percent(), m_queue->Status());
     });
     m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
                                                   m_catalogue->GetDefaultOutputFolder());
@@ -341,7 +341,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::reject() {
     m_pendingStart.Cancel();
-    if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Queue().IsStopping()) {
+    if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Batch().IsStopping()) {
         if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
                         Text(kNoText)) != MessageDialog::kMiddleButton) {
             return;
@@ -379,7 +379,7 @@ void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
 
 void MainWindow::ShowQueueRow(const QString& source, const QString& output,
                               const QString& profile) {
-    if (m_queue->Queue().IsRunning()) {
+    if (m_queue->Batch().IsRunning()) {
         return;
     }
     const int index = m_profileBox->findText(profile);
@@ -396,8 +396,8 @@ void MainWindow::ShowQueueRow(const QString& source, const QString& output,
 }
 
 void MainWindow::OnQueueCountChanged(int count) {
-    if (count == 1 && !m_queue->Queue().IsRunning()) {
-        const std::string source = m_queue->Queue().GetRows().front().source;
+    if (count == 1 && !m_queue->Batch().IsRunning()) {
+        const std::string source = m_queue->Batch().GetJobs().front().source;
         m_queue->Clear();
         OnSourceChosen(source);
         return;
@@ -501,7 +501,7 @@ void MainWindow::TakeSources(const SourceRequest::Answer& request) {
 }
 
 int MainWindow::IsConverting() const {
-    return m_presenter.IsRunning() || m_queue->Queue().IsRunning() ? 1 : 0;
+    return m_presenter.IsRunning() || m_queue->Batch().IsRunning() ? 1 : 0;
 }
 
 void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system) {
@@ -662,7 +662,7 @@ void MainWindow::RunQueue(long long sizeLimit) {
 }
 
 void MainWindow::OnStop() {
-    if (m_queue->Queue().IsRunning()) {
+    if (m_queue->Batch().IsRunning()) {
         m_queue->Stop();
         SetStatus(Text(kStoppingText));
     } else if (m_presenter.Stop()) {
@@ -680,7 +680,7 @@ void MainWindow::LockForRun(bool running) {
 }
 
 void MainWindow::OnProgressTick() {
-    if (m_queue->Queue().IsRunning()) {
+    if (m_queue->Batch().IsRunning()) {
         m_queue->Poll();
     } else {
         PollStatus();

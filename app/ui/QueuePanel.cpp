@@ -11,6 +11,7 @@
 
 #include "engine/ConversionController.h"
 #include "engine/OutputField.h"
+#include "engine/SettingsJobStore.h"
 #include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -18,7 +19,7 @@
 #include "profiles/ProfileCatalogue.h"
 
 using namespace TextId;
-using State = ConversionQueue::State;
+using State = ConversionJob::State;
 
 namespace {
 
@@ -32,8 +33,9 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
       m_catalogue(catalogue),
       m_texts(texts),
       m_registryPath(registryPath),
-      m_queue(std::make_unique<ConversionQueue>(catalogue, std::thread::hardware_concurrency())),
-      m_kept(ConversionQueue::Load(registryPath)) {
+      m_batch(std::make_unique<ConversionBatch>(catalogue, std::thread::hardware_concurrency())) {
+    m_batch->SetStore(std::make_unique<SettingsJobStore>(registryPath));
+    m_kept = m_batch->LoadKept();
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(kColumns);
     m_list->setHeaderLabels({QString::fromStdString(Text(kQueueSourceHeader)),
@@ -76,12 +78,12 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     connect(m_list, &QTreeWidget::currentItemChanged, this, &QueuePanel::ShowChosen);
     // Readings and runs end on threads of their own; the queue is polled on this one.
     connect(this, &QueuePanel::Notified, this, &QueuePanel::Poll, Qt::QueuedConnection);
-    m_queue->SetNotify([this] { emit Notified(); });
+    m_batch->SetNotify([this] { emit Notified(); });
 }
 
 QueuePanel::~QueuePanel() {
     // Nothing ending from now on reaches the panel.
-    m_queue->SetNotify(nullptr);
+    m_batch->SetNotify(nullptr);
 }
 
 std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
@@ -97,7 +99,7 @@ std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
                        CFileUtil::GetFileName(source);
             continue;
         }
-        m_queue->Add(source, field.Propose(source, "", extension), profile);
+        m_batch->Add(source, field.Propose(source, "", extension), profile);
     }
     ShowRows();
     Select(first);
@@ -106,44 +108,42 @@ std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
 }
 
 void QueuePanel::OfferKept(const std::function<bool(const std::string& question)>& ask) {
-    std::vector<ConversionQueue::Row> kept = std::move(m_kept);
+    // Whatever the answer, the last window's rows are this window's to keep or to forget.
+    m_batch->TakeOverKept(m_kept);
+    std::vector<ConversionJob> kept = std::move(m_kept);
     m_kept.clear();
     // A source that has gone since cannot be converted: it is not offered.
-    std::erase_if(kept, [](const ConversionQueue::Row& row) {
-        return CFileUtil::GetIsFileExist(row.source) != 1;
-    });
+    std::erase_if(
+        kept, [](const ConversionJob& row) { return CFileUtil::GetIsFileExist(row.source) != 1; });
     if (!kept.empty() && ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
                                                            {std::to_string(kept.size())}))) {
         const int first = Count();
-        for (const ConversionQueue::Row& row : kept) {
-            m_queue->Add(row.source, row.output, row.profile);
+        for (const ConversionJob& row : kept) {
+            m_batch->Add(row.source, row.output, row.profile);
         }
         ShowRows();
         Select(first);
         emit CountChanged(Count());
     }
-    // From now on the store holds this window's rows alone, whatever the answer.
-    m_saved = ConversionQueue::Encode(m_queue->GetRows());
-    m_queue->Save(m_registryPath);
+    m_batch->Keep();
 }
 
 void QueuePanel::Clear() {
-    m_queue->Clear();
+    m_batch->Clear();
     m_list->clear();
-    m_saved.clear();
-    ConversionQueue::Forget(m_registryPath);
+    m_batch->Keep();
     emit CountChanged(0);
 }
 
 bool QueuePanel::Run(long long sizeLimit) {
-    if (m_queue->Count(State::Waiting) == 0) {
+    if (m_batch->Count(State::Waiting) == 0) {
         return false;
     }
-    m_queue->SetPrepare([path = m_registryPath, sizeLimit](ConversionController& controller) {
+    m_batch->LimitWaiting(sizeLimit);
+    m_batch->SetPrepare([path = m_registryPath](ConversionController& controller) {
         controller.SetRegistryPath(path);
-        controller.SetSizeLimit(sizeLimit);
     });
-    m_queue->Start();
+    m_batch->Start();
     m_wasRunning = true;
     // The window locks its fields first; the end of a list that fails at once comes after.
     emit Notified();
@@ -151,14 +151,14 @@ bool QueuePanel::Run(long long sizeLimit) {
 }
 
 void QueuePanel::Stop() {
-    m_queue->Stop();
+    m_batch->Stop();
 }
 
 void QueuePanel::Poll() {
-    m_queue->Poll();
+    m_batch->Poll();
     ShowRows();
-    if (m_queue->IsRunning()) {
-        emit Progressed(m_queue->Percent());
+    if (m_batch->IsRunning()) {
+        emit Progressed(m_batch->Percent());
     } else if (m_wasRunning) {
         m_wasRunning = false;
         emit Ended();
@@ -171,27 +171,27 @@ int QueuePanel::Selected() const {
 }
 
 void QueuePanel::EditSelected(const std::string& output, const std::string& profile) {
-    if (m_queue->Edit(Selected(), output, profile)) {
+    if (m_batch->Edit(Selected(), output, profile)) {
         ShowRows();
     }
 }
 
 std::string QueuePanel::Status() const {
-    const int done = m_queue->Count(State::Done);
-    const int ended = m_queue->Count(State::Failed) + m_queue->Count(State::Stopped);
+    const int done = m_batch->Count(State::Done);
+    const int ended = m_batch->Count(State::Failed) + m_batch->Count(State::Stopped);
     return CStringUtil::FillPlaceholders(
         Text(kQueueStatusFormat),
         {std::to_string(done), std::to_string(Count()), std::to_string(ended)});
 }
 
 ConversionOutcome QueuePanel::Outcome() const {
-    return m_queue->Count(State::Failed) > 0    ? ConversionOutcome::Failed
-           : m_queue->Count(State::Stopped) > 0 ? ConversionOutcome::Stopped
+    return m_batch->Count(State::Failed) > 0    ? ConversionOutcome::Failed
+           : m_batch->Count(State::Stopped) > 0 ? ConversionOutcome::Stopped
                                                 : ConversionOutcome::Succeeded;
 }
 
 std::string QueuePanel::LastOutput() const {
-    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
+    const std::vector<ConversionJob>& rows = m_batch->GetJobs();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (row->state == State::Done) {
             return row->output;
@@ -222,7 +222,7 @@ void QueuePanel::RemoveSelected() {
     if (index < 0) {
         return;
     }
-    if (!m_queue->Remove(index)) {
+    if (!m_batch->Remove(index)) {
         // Only the converting row stays; the user is told what ends it.
         emit Told(QString::fromStdString(Text(kQueueRemoveConvertingText)));
         return;
@@ -243,14 +243,14 @@ void QueuePanel::ShowChosen() {
     if (index < 0 || index >= Count() || m_list->topLevelItemCount() != Count()) {
         return;
     }
-    const ConversionQueue::Row& chosen = m_queue->GetRows()[index];
+    const ConversionJob& chosen = m_batch->GetJobs()[index];
     emit RowChosen(QString::fromStdString(chosen.source), QString::fromStdString(chosen.output),
                    QString::fromStdString(chosen.profile));
 }
 
 void QueuePanel::MoveSelected(int delta) {
     const int index = Selected();
-    if (m_queue->Move(index, delta)) {
+    if (m_batch->Move(index, delta)) {
         ShowRows();
         Select(index + delta);
     }
@@ -267,7 +267,7 @@ void QueuePanel::Select(int index) {
 }
 
 void QueuePanel::ShowRows() {
-    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
+    const std::vector<ConversionJob>& rows = m_batch->GetJobs();
     {
         // Items come and go before their texts follow the rows: nobody hears of the list's
         // current row until both agree.
@@ -280,7 +280,7 @@ void QueuePanel::ShowRows() {
         }
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ConversionQueue::Row& row = rows[i];
+        const ConversionJob& row = rows[i];
         QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i));
         const std::string state = StateText(row);
         const QString texts[kColumns] = {QString::fromStdString(CFileUtil::GetFileName(row.source)),
@@ -300,14 +300,10 @@ void QueuePanel::ShowRows() {
         item->setToolTip(kStateColumn, QString::fromStdString(state));
     }
     // The store keeps what a restart would offer, written only when that changes.
-    const std::string kept = ConversionQueue::Encode(rows);
-    if (kept != m_saved) {
-        m_saved = kept;
-        m_queue->Save(m_registryPath);
-    }
+    m_batch->Keep();
 }
 
-std::string QueuePanel::StateText(const ConversionQueue::Row& row) const {
+std::string QueuePanel::StateText(const ConversionJob& row) const {
     switch (row.state) {
         case State::Waiting:
             return Text(kQueueWaitingText);

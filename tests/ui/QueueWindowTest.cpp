@@ -16,7 +16,8 @@
 #include "DrivenMainWindow.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
-#include "engine/ConversionQueue.h"
+#include "engine/ConversionBatch.h"
+#include "engine/SettingsJobStore.h"
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
 #include "mvutil/CStringUtil.h"
@@ -27,7 +28,7 @@
 
 namespace fs = std::filesystem;
 using namespace ControlId;
-using State = ConversionQueue::State;
+using State = ConversionJob::State;
 
 namespace {
 
@@ -74,10 +75,10 @@ public:
     std::string Clip(const std::string& name) const { return ::Clip(m_dir, name); }
     QueuePanel* Panel() const { return static_cast<QueuePanel*>(GetControl(kQueue)); }
     QTreeWidget* List() const { return Panel()->List(); }
-    const std::vector<ConversionQueue::Row>& Rows() const { return Panel()->Queue().GetRows(); }
+    const std::vector<ConversionJob>& Rows() const { return Panel()->Batch().GetJobs(); }
     std::vector<State> States() const {
         std::vector<State> states;
-        for (const ConversionQueue::Row& row : Rows()) {
+        for (const ConversionJob& row : Rows()) {
             states.push_back(row.state);
         }
         return states;
@@ -95,7 +96,7 @@ public:
         return names;
     }
     bool AllRead() const {
-        for (const ConversionQueue::Row& row : Rows()) {
+        for (const ConversionJob& row : Rows()) {
             if (!row.read) {
                 return false;
             }
@@ -107,7 +108,7 @@ public:
 };
 
 std::string Kept() {
-    return ConversionQueue::Encode(ConversionQueue::Load(AppSettings().GetRegPath()));
+    return JobStore::Encode(SettingsJobStore(AppSettings().GetRegPath()).Load());
 }
 
 }  // namespace
@@ -147,7 +148,7 @@ TEST(QueueWindowTest, ThreeStartFilesBecomeThreeRowsAndThreeOutputs) {
 
     EXPECT_EQ(window.States(), (std::vector<State>(3, State::Done)));
     std::vector<std::string> outputs;
-    for (const ConversionQueue::Row& row : window.Rows()) {
+    for (const ConversionJob& row : window.Rows()) {
         EXPECT_GT(fs::file_size(row.output), 0u) << row.output;
         outputs.push_back(row.output);
     }
@@ -424,7 +425,7 @@ TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
             EXPECT_EQ(Kept(), "");
         } else {
             std::vector<std::string> shown;
-            for (const ConversionQueue::Row& row : window.Rows()) {
+            for (const ConversionJob& row : window.Rows()) {
                 shown.push_back(row.source);
             }
             EXPECT_EQ(shown, left);
