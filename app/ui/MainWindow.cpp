@@ -205,6 +205,10 @@ void MainWindow::OnInitDialog() {
         LockForRun(false);
         m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
         m_display->ShowQueue(m_queue->Batch().Percent(), m_queue->Status());
+        // The end of a list that made files offers their folder, as one run's end does.
+        if (m_queue->Batch().Count(ConversionJob::State::Done) > 0) {
+            m_display->ShowOffer(RunPresenter::Offer::OpenFolder, {}, "", m_queue->LastOutput());
+        }
     });
     m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
                                                   m_catalogue->GetDefaultOutputFolder());
@@ -367,7 +371,7 @@ void MainWindow::OnSourceBrowse() {
 }
 
 void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
-    if (paths.size() == 1 && m_queue->Count() < 2) {
+    if (paths.size() == 1 && m_queue->Count() < 2 && !m_queue->Batch().IsRunning()) {
         OnSourceChosen(paths.front());
         return;
     }
@@ -487,7 +491,8 @@ void MainWindow::OnSourceTyped() {
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (IsConverting() == 0) {
+    // A running list takes more files; one run alone does not.
+    if (!m_presenter.IsRunning()) {
         TakeSources(SourceRequest::StartFiles(files));
     }
 }
@@ -656,6 +661,8 @@ void MainWindow::RunQueue(long long sizeLimit) {
         return;
     }
     LockForRun(true);
+    // Files may join a running list.
+    GetControl(kSourceBrowse)->setEnabled(true);
     m_display->ShowBegun();
     m_progressTimer->start(m_timerPeriodMs);
     m_announcer->RunStarted(FieldText(kOutputPath));
@@ -718,14 +725,15 @@ void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchU
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    // While a run goes the source and output fields are locked, for drops as for typing.
-    if (IsConverting() == 0 && event->mimeData()->hasUrls()) {
+    // While one run goes the source and output fields are locked, for drops as for typing; a
+    // running list takes the files dropped.
+    if (!m_presenter.IsRunning() && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    if (IsConverting() != 0) {
+    if (m_presenter.IsRunning()) {
         event->ignore();
         return;
     }

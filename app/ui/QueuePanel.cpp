@@ -7,6 +7,7 @@
 #include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 #include "engine/ConversionController.h"
@@ -58,7 +59,9 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     const std::pair<QPushButton**, std::pair<int, int>> buttons[] = {
         {&m_remove, {kQueueRemoveText, kQueueRemoveName}},
         {&m_up, {kQueueUpText, kQueueUpName}},
-        {&m_down, {kQueueDownText, kQueueDownName}}};
+        {&m_down, {kQueueDownText, kQueueDownName}},
+        {&m_skip, {kQueueSkipText, kQueueSkipName}},
+        {&m_retry, {kQueueRetryText, kQueueRetryName}}};
     auto* row = new QHBoxLayout();
     row->addStretch(1);
     for (const auto& [button, ids] : buttons) {
@@ -75,6 +78,8 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     connect(m_remove, &QPushButton::clicked, this, &QueuePanel::RemoveSelected);
     connect(m_up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { MoveSelected(+1); });
+    connect(m_skip, &QPushButton::clicked, this, &QueuePanel::SkipConverting);
+    connect(m_retry, &QPushButton::clicked, this, &QueuePanel::RetrySelected);
     connect(m_list, &QTreeWidget::currentItemChanged, this, &QueuePanel::ShowChosen);
     // Readings and runs end on threads of their own; the queue is polled on this one.
     connect(this, &QueuePanel::Notified, this, &QueuePanel::Poll, Qt::QueuedConnection);
@@ -246,6 +251,30 @@ void QueuePanel::ShowChosen() {
     const ConversionJob& chosen = m_batch->GetJobs()[index];
     emit RowChosen(QString::fromStdString(chosen.source), QString::fromStdString(chosen.output),
                    QString::fromStdString(chosen.profile));
+}
+
+void QueuePanel::SkipConverting() {
+    // The selected row when it converts, else the first that does.
+    const std::vector<ConversionJob>& jobs = m_batch->GetJobs();
+    int index = Selected();
+    if (index < 0 || jobs[index].state != State::Converting) {
+        const auto converting =
+            std::find_if(jobs.begin(), jobs.end(),
+                         [](const ConversionJob& job) { return job.state == State::Converting; });
+        index = converting == jobs.end() ? -1 : static_cast<int>(converting - jobs.begin());
+    }
+    m_batch->Skip(index);
+}
+
+void QueuePanel::RetrySelected() {
+    if (!m_batch->Retry(Selected())) {
+        emit Told(QString::fromStdString(Text(kQueueRetryRefusedText)));
+        return;
+    }
+    ShowRows();
+    ShowChosen();
+    // A running list takes the row at its next poll; an idle one at the next Convert.
+    emit Notified();
 }
 
 void QueuePanel::MoveSelected(int delta) {

@@ -15,9 +15,10 @@ class QTreeWidget;
 
 // The window's list of sources to convert in turn: a row per source with its output, profile
 // and state, and buttons (and keys: Delete, Alt+Up, Alt+Down) to remove and move the selected
-// row. The rules are ConversionBatch's: a row is a view of a job; the panel hands the user's
-// requests to the batch, polls it when told a reading or run ended, and has it keep the
-// unfinished jobs in the settings store whenever they change.
+// row, to skip the row being converted and to convert a failed or stopped row again. The rules are
+// ConversionBatch's: a row is a view of a job; the panel hands the user's requests to the batch,
+// polls it when told a reading or run ended, and has it keep the unfinished jobs in the settings
+// store whenever they change.
 class QueuePanel : public QWidget {
     Q_OBJECT
 
@@ -76,6 +77,8 @@ protected:
 private:
     void RemoveSelected();
     void MoveSelected(int delta);
+    void SkipConverting();
+    void RetrySelected();
     // Makes the row current and tells which row it is.
     void Select(int index);
     void ShowChosen();
@@ -92,6 +95,8 @@ private:
     QPushButton* m_remove = nullptr;
     QPushButton* m_up = nullptr;
     QPushButton* m_down = nullptr;
+    QPushButton* m_skip = nullptr;
+    QPushButton* m_retry = nullptr;
     bool m_wasRunning = false;
     // The jobs the last window left, read before this one adds any.
     std::vector<ConversionJob> m_kept;

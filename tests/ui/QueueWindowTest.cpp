@@ -314,11 +314,18 @@ TEST(QueueWindowTest, OneSourceAloneIsTheSourceAndSeveralDroppedAreTheList) {
 
 namespace {
 
-// The encoder as the removal cases need it: a source with a "<source>.hold" FIFO beside it
-// converts only once the test writes to that FIFO; any other completes at once.
+// The encoder as the list's cases need it, told what to do by files beside the source: a
+// "<source>.hold" FIFO makes it wait until the test writes to it; then "<source>.stop" makes it
+// report progress and keep a part once asked to stop, "<source>.fail" makes it fail; without
+// either it completes.
 constexpr const char* kHeldEncoder = R"(#!/bin/sh
 for output; do :; done
 [ -p "$2.hold" ] && read go < "$2.hold"
+if [ -e "$2.stop" ]; then
+    printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\r'
+    read line; [ "$line" = q ] && echo part > "$output" && exit 4; exit 1
+fi
+if [ -e "$2.fail" ]; then printf 'convert: failed: No space left on device\r\n'; exit 1; fi
 printf 'frame=9 size=1kB time=1.00 bitrate=1.0kbits/s\r'
 echo data > "$output"
 )";
@@ -461,4 +468,117 @@ TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
         }
         window.Panel()->Clear();
     }
+}
+
+namespace {
+
+QPushButton* PanelButton(QueuePanel* panel, int nameId) {
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->accessibleName().toStdString() == Text(nameId)) {
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no button " << Text(nameId);
+    return nullptr;
+}
+
+void Press(QPushButton* button) {
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+}  // namespace
+
+// A file joins the list while it runs; Skip ends the converting row with its part and the list
+// goes on; the end says what became of the files, offers their folder and fills the bar; Retry
+// converts a failed and a skipped row again, the part left where it was.
+TEST(QueueWindowTest, AddWhileRunningSkipRetryAndTheEndOfTheList) {
+    TempDir clips;
+    const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
+        folder.WriteProgram("convert", kHeldEncoder);
+    });
+    const std::string clip = Clip(clips, "clip.mkv");
+    const TempDir dir;
+    std::vector<std::string> sources;
+    for (const char* name : {"skipped.mkv", "failing.mkv", "late.mkv"}) {
+        sources.push_back(dir.File(name));
+        fs::copy_file(clip, sources.back());
+    }
+    dir.Write("skipped.mkv.stop", "");
+    dir.Write("failing.mkv.fail", "");
+    QueueWindow window;
+    window.SelectProfile(WindowFolder::kQuickProfile);
+    window.OpenStartFiles({sources[0], sources[1]});
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+    WaitUntil([&] { return window.States().front() == State::Converting; });
+
+    ASSERT_TRUE(window.Button(kSourceBrowse)->isEnabled()) << "files may join a running list";
+    window.openAnswers = {sources[2]};
+    Press(window.Button(kSourceBrowse));
+    EXPECT_EQ(window.States(),
+              (std::vector<State>{State::Converting, State::Waiting, State::Waiting}));
+
+    Press(PanelButton(window.Panel(), TextId::kQueueSkipName));
+    WaitUntil([&] { return window.IsConverting() == 0; });
+    EXPECT_EQ(window.States(), (std::vector<State>{State::Stopped, State::Failed, State::Done}));
+    const std::string part = window.Rows()[0].part;
+    EXPECT_EQ(part, dir.File("skipped.mp4"));
+    EXPECT_EQ(window.Status(), Fill(TextId::kQueueStatusFormat, {"1", "3", "2"}));
+    EXPECT_EQ(window.Progress()->value(), 100) << "every file of the list has ended";
+    EXPECT_TRUE(window.GetControl(ControlId::kOpenFolder)->isVisible());
+    // The reason is the row's whole state, to the eye and to a screen reader.
+    EXPECT_EQ(window.List()->topLevelItem(1)->toolTip(3).toStdString(),
+              Fill(TextId::kQueueFailedFormat, {"No space left on device"}));
+
+    fs::remove(dir.File("skipped.mkv.stop"));
+    fs::remove(dir.File("failing.mkv.fail"));
+    QPushButton* retry = PanelButton(window.Panel(), TextId::kQueueRetryName);
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_End);
+    Press(retry);
+    EXPECT_EQ(window.Status(), Text(TextId::kQueueRetryRefusedText)) << "a done row";
+    for (const int row : {0, 1}) {
+        window.List()->setFocus();
+        QTest::keyClick(window.List(), Qt::Key_Home);
+        if (row == 1) {
+            QTest::keyClick(window.List(), Qt::Key_Down);
+        }
+        Press(retry);
+    }
+    EXPECT_EQ(window.States(), (std::vector<State>{State::Waiting, State::Waiting, State::Done}));
+    EXPECT_EQ(window.Rows()[0].output, dir.File("skipped_new.mp4")) << "the part keeps its name";
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+    WaitUntil([&] { return window.IsConverting() == 0; });
+    EXPECT_EQ(window.States(), std::vector<State>(3, State::Done));
+    EXPECT_EQ(ReadFile(part), "part\n");
+    window.Panel()->Clear();
+}
+
+// The kept rows offered again at a start with the same files are one row each.
+TEST(QueueWindowTest, RestoringTheSameFilesGivesNoDuplicate) {
+    const WindowFolder program;
+    const TempDir clips;
+    const std::vector<std::string> sources = {Clip(clips, "a.mkv"), Clip(clips, "b.mkv"),
+                                              Clip(clips, "c.mkv")};
+    {
+        QueueWindow window;
+        window.OpenStartFiles(sources);
+        window.close();
+    }
+    QueueWindow window(false);
+    window.questionAnswer = MessageDialog::kMiddleButton;
+    window.OpenStartFiles({sources[0], sources[1]});
+    window.show();
+    WaitUntil([&] { return !window.questions.empty(); });
+    std::vector<std::string> shown;
+    for (const ConversionJob& row : window.Rows()) {
+        shown.push_back(row.source);
+    }
+    EXPECT_EQ(shown, sources);
+    const std::string kept = Kept();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept;
+    window.Panel()->Clear();
+    EXPECT_EQ(Kept(), "");
 }
