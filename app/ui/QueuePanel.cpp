@@ -120,8 +120,10 @@ void QueuePanel::OfferKept(const std::function<bool(const std::string& question)
     // A source that has gone since cannot be converted: it is not offered.
     std::erase_if(
         kept, [](const ConversionJob& row) { return CFileUtil::GetIsFileExist(row.source) != 1; });
-    if (!kept.empty() && ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
-                                                           {std::to_string(kept.size())}))) {
+    const long count = static_cast<long>(kept.size());
+    if (!kept.empty() &&
+        ask(CStringUtil::FillPlaceholders(m_texts.GetPluralString(kQueueOfferFormat, count),
+                                          {std::to_string(count)}))) {
         const int first = Count();
         for (const ConversionJob& row : kept) {
             m_batch->Add(row.source, row.output, row.profile);

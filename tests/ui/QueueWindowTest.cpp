@@ -40,6 +40,13 @@ std::string Fill(int id, const std::vector<std::string>& arguments) {
     return CStringUtil::FillPlaceholders(Text(id), arguments);
 }
 
+// The offer of kept rows, in the form its count takes.
+std::string Offer(long count) {
+    return CStringUtil::FillPlaceholders(
+        CLanguagePack::GetInstance()->GetPluralString(TextId::kQueueOfferFormat, count),
+        {std::to_string(count)});
+}
+
 // Handles events until done() holds; ctest's timeout catches what never comes.
 template <typename Done>
 void WaitUntil(Done done) {
@@ -199,7 +206,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         window.questionAnswer = MessageDialog::kMiddleButton;
         window.show();
         WaitUntil([&] { return !window.questions.empty(); });
-        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        EXPECT_EQ(window.questions[0].message, Offer(3));
         ASSERT_EQ(window.Rows().size(), 3u);
         EXPECT_EQ(window.States(), (std::vector<State>(3, State::Waiting)));
         EXPECT_EQ(window.Rows()[2].source, clips.File("three.mkv"));
@@ -214,7 +221,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         window.OpenStartFiles({Clip(clips, "four.mkv"), Clip(clips, "five.mkv")});
         window.show();
         WaitUntil([&] { return !window.questions.empty(); });
-        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        EXPECT_EQ(window.questions[0].message, Offer(3));
         ASSERT_EQ(window.Rows().size(), 5u);
         EXPECT_EQ(window.Rows()[0].source, clips.File("four.mkv"));
         EXPECT_EQ(window.Rows()[4].source, clips.File("three.mkv"));
@@ -581,4 +588,17 @@ TEST(QueueWindowTest, RestoringTheSameFilesGivesNoDuplicate) {
     EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept;
     window.Panel()->Clear();
     EXPECT_EQ(Kept(), "");
+
+    // One kept row is one file.
+    std::vector<ConversionJob> one(1);
+    one[0].source = sources[2];
+    one[0].output = clips.File("c.mp4");
+    one[0].profile = WindowFolder::kQuickProfile;
+    SettingsJobStore(AppSettings().GetRegPath()).Keep("", JobStore::Encode(one));
+    QueueWindow next(false);
+    next.show();
+    WaitUntil([&] { return !next.questions.empty(); });
+    EXPECT_EQ(next.questions[0].message,
+              "1 file in the list was not converted when Morvane last closed. Put it in the list "
+              "again?");
 }
