@@ -123,11 +123,17 @@ bool CanAccess(const std::string& path, bool write) {
     return access(path.c_str(), write ? W_OK : R_OK) == 0;
 }
 
-EntryKind GetEntryKind(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Unknown;
+namespace {
+
+EntryKind KindOfFailure(int errorNumber) {
+    if (errorNumber == ENAMETOOLONG) {
+        return EntryKind::TooLong;
     }
+    return errorNumber == ENOENT || errorNumber == ENOTDIR ? EntryKind::Missing
+                                                           : EntryKind::Unknown;
+}
+
+EntryKind KindOf(const struct stat& info) {
     if (S_ISREG(info.st_mode)) {
         return EntryKind::File;
     }
@@ -144,6 +150,59 @@ EntryKind GetEntryKind(const std::string& path) {
         return EntryKind::Pipe;
     }
     return S_ISSOCK(info.st_mode) ? EntryKind::Socket : EntryKind::Unknown;
+}
+
+// Whether the folder of a path is a process's descriptor table (/proc/<pid>/fd, also as
+// /dev/fd or /proc/self/fd).
+bool IsInDescriptorTable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char resolved[PATH_MAX] = {};
+    if (realpath(folder.c_str(), resolved) == nullptr) {
+        return false;
+    }
+    const std::string canonical = resolved;
+    return canonical.rfind("/proc/", 0) == 0 && canonical.size() > 3 &&
+           canonical.compare(canonical.size() - 3, 3, "/fd") == 0;
+}
+
+}  // namespace
+
+EntryKind GetEntryKind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return KindOfFailure(errno);
+    }
+    return KindOf(info);
+}
+
+EntryKind GetLinkTargetKind(const std::string& path) {
+    // The kernel's own limit on links in a row.
+    constexpr int kMaxSteps = 40;
+    std::string current = path;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0) {
+            return KindOfFailure(errno);
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            return KindOf(info);
+        }
+        if (IsInDescriptorTable(current)) {
+            return EntryKind::Descriptor;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = readlink(current.c_str(), text.data(), text.size());
+        if (length <= 0) {
+            return EntryKind::Unknown;
+        }
+        text.resize(static_cast<std::size_t>(length));
+        const auto slash = current.rfind('/');
+        current = text.front() == '/' || slash == std::string::npos
+                      ? text
+                      : current.substr(0, slash + 1) + text;
+    }
+    return EntryKind::Unknown;
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {
