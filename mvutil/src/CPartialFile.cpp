@@ -86,8 +86,10 @@ int CPartialFile::TakeModifyTime(const std::string& path) {
 int CPartialFile::CheckInPlace() const {
     posix::FileIdentity named;
     posix::FileIdentity open;
-    if (posix::IdentifyPath(FolderToOpen(m_folderPath), named) != kOk ||
-        posix::IdentifyDescriptor(m_folder, open) != kOk || !(named == open)) {
+    if (posix::IdentifyPath(FolderToOpen(m_folderPath), named) != kOk) {
+        return kFolderGone;
+    }
+    if (posix::IdentifyDescriptor(m_folder, open) != kOk || !(named == open)) {
         return kFolderReplaced;
     }
     return posix::NameIsDescriptor(m_folder, m_name, m_descriptor) ? kOk : kNameReplaced;
@@ -182,6 +184,8 @@ std::string CPartialFile::Describe(int result) {
             return "a link or another file was put in the place of the file being written";
         case kFolderReplaced:
             return "the folder was replaced by another one during the conversion";
+        case kFolderGone:
+            return "the folder was removed during the conversion";
         default:
             return posix::DescribeError(-result);
     }

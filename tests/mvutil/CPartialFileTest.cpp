@@ -157,5 +157,7 @@ TEST(CPartialFileTest, APlantedLinkOrFolderIsRefusedAndNeverWritten) {
     fs::create_directory_symlink(dir.File("other"), dir.File("chosen"));
     EXPECT_EQ(moved.Commit(true), CPartialFile::kFolderReplaced);
     EXPECT_TRUE(fs::is_empty(dir.File("other")));
+    fs::remove(dir.File("chosen"));
+    EXPECT_EQ(moved.Commit(false), CPartialFile::kFolderGone);
     EXPECT_THAT(CPartialFile::Describe(CPartialFile::kNameReplaced), testing::HasSubstr("link"));
 }

@@ -27,6 +27,8 @@ public:
         kNameReplaced = -1001,
         // The folder's path leads to another folder than the one written in.
         kFolderReplaced = -1002,
+        // The folder's path leads nowhere any more.
+        kFolderGone = -1003,
     };
     // What marks a partial file's name.
     static constexpr const char* kMarker = ".partial-";

@@ -288,10 +288,6 @@ int SendSignal(int pid, int signalNumber) {
     return pid > 0 && kill(pid, signalNumber) == 0 ? 0 : -1;
 }
 
-bool ProcessExists(int pid) {
-    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
-}
-
 int Reap(int pid, bool block, int& exitCode, int& signalNumber) {
     int status = 0;
     pid_t result;

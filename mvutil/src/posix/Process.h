@@ -45,8 +45,6 @@ int WriteToPipe(int descriptor, const std::string& text);
 void CloseDescriptor(int& descriptor);
 
 int SendSignal(int pid, int signalNumber);
-// True while a process of that id exists, whoever owns it.
-bool ProcessExists(int pid);
 // Reaps the child when it has ended: 1 reaped (exit code or signal filled in), 0 still running,
 // -1 no such child. With block it waits for the end.
 int Reap(int pid, bool block, int& exitCode, int& signalNumber);
