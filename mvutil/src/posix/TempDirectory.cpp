@@ -6,9 +6,11 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <functional>
 #include <memory>
 
 #include "posix/Environment.h"
+#include "posix/FileDescriptor.h"
 #include "posix/FileLock.h"
 
 namespace mvutil::posix {
@@ -37,68 +39,60 @@ bool NameIsDescriptor(int folder, const char* name, int descriptor) {
            named.st_ino == open.st_ino;
 }
 
+// Calls onName with each name in the open folder but "." and "..".
+void ForEachName(int folder, const std::function<void(const std::string&)>& onName) {
+    const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
+    const std::unique_ptr<DIR, DirCloser> dir(listed >= 0 ? fdopendir(listed) : nullptr);
+    if (!dir) {
+        if (listed >= 0) {
+            close(listed);
+        }
+        return;
+    }
+    while (const dirent* entry = readdir(dir.get())) {
+        const std::string name = entry->d_name;
+        if (name != "." && name != "..") {
+            onName(name);
+        }
+    }
+}
+
 // Removes the folder when nobody holds its lock. The sweeper takes the lock itself (making the
 // lock file of a folder that has none yet) and holds it while the folder's files go, the lock
 // file last, so an owner that comes between finds its lock taken or its lock file unnamed.
 void RemoveWhenUnlocked(int base, const std::string& name) {
-    const int folder = openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-    if (folder < 0) {
+    const FileDescriptor folder(
+        openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+    const FileDescriptor lock(folder.IsOpen() ? OpenLock(folder.Get(), 0) : -1);
+    if (!lock.IsOpen() || !TryLockFile(lock.Get())) {
         return;
     }
-    const int lock = OpenLock(folder, 0);
-    if (lock >= 0 && TryLockFile(lock)) {
-        const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-        std::unique_ptr<DIR, DirCloser> dir(listed >= 0 ? fdopendir(listed) : nullptr);
-        if (!dir && listed >= 0) {
-            close(listed);
+    ForEachName(folder.Get(), [&](const std::string& entry) {
+        if (entry != kTempLockName) {
+            unlinkat(folder.Get(), entry.c_str(), 0);
         }
-        while (dir) {
-            const dirent* entry = readdir(dir.get());
-            if (entry == nullptr) {
-                break;
-            }
-            const std::string entryName = entry->d_name;
-            if (entryName != "." && entryName != ".." && entryName != kTempLockName) {
-                unlinkat(folder, entryName.c_str(), 0);
-            }
-        }
-        if (NameIsDescriptor(folder, kTempLockName, lock)) {
-            unlinkat(folder, kTempLockName, 0);
-        }
-        unlinkat(base, name.c_str(), AT_REMOVEDIR);
+    });
+    if (NameIsDescriptor(folder.Get(), kTempLockName, lock.Get())) {
+        unlinkat(folder.Get(), kTempLockName, 0);
     }
-    if (lock >= 0) {
-        close(lock);
-    }
-    close(folder);
+    unlinkat(base, name.c_str(), AT_REMOVEDIR);
 }
 
 void SweepUnlockedFolders(const std::string& base, const std::string& prefix) {
-    const int folder = open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (folder < 0) {
+    const FileDescriptor folder(open(base.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!folder.IsOpen()) {
         return;
     }
-    const int listed = fcntl(folder, F_DUPFD_CLOEXEC, 0);
-    std::unique_ptr<DIR, DirCloser> dir(listed >= 0 ? fdopendir(listed) : nullptr);
-    if (!dir && listed >= 0) {
-        close(listed);
-    }
-    while (dir) {
-        const dirent* entry = readdir(dir.get());
-        if (entry == nullptr) {
-            break;
-        }
-        const std::string name = entry->d_name;
+    ForEachName(folder.Get(), [&](const std::string& name) {
         struct stat info {};
         // Only this user's folders of exactly the form mkdtemp gives.
         if (name.size() == prefix.size() + kTemplateLetters &&
             name.compare(0, prefix.size(), prefix) == 0 &&
-            fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+            fstatat(folder.Get(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
             S_ISDIR(info.st_mode) && info.st_uid == geteuid()) {
-            RemoveWhenUnlocked(folder, name);
+            RemoveWhenUnlocked(folder.Get(), name);
         }
-    }
-    close(folder);
+    });
 }
 
 }  // namespace
@@ -112,20 +106,14 @@ std::string MakePrivateTempDirectory(const std::string& prefix, int& lockDescrip
         if (mkdtemp(pattern.data()) == nullptr) {
             return {};
         }
-        const int folder = open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-        const int lock = folder >= 0 ? OpenLock(folder, O_EXCL) : -1;
+        const FileDescriptor folder(
+            open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+        FileDescriptor lock(folder.IsOpen() ? OpenLock(folder.Get(), O_EXCL) : -1);
         // A sweeper that came between the folder and its lock has it, or has removed it.
-        const bool owned =
-            lock >= 0 && TryLockFile(lock) && NameIsDescriptor(folder, kTempLockName, lock);
-        if (folder >= 0) {
-            close(folder);
-        }
-        if (owned) {
-            lockDescriptor = lock;
+        if (lock.IsOpen() && TryLockFile(lock.Get()) &&
+            NameIsDescriptor(folder.Get(), kTempLockName, lock.Get())) {
+            lockDescriptor = lock.Release();
             return pattern;
-        }
-        if (lock >= 0) {
-            close(lock);
         }
     }
     return {};
