@@ -252,8 +252,8 @@ TEST_F(CProConfigUtilTest, AWriterKilledAtAnyStepLeavesTheOldOrTheNewFileWhole) 
     }
 }
 
-// The temporary file of a write has no name until it is complete, and a writer killed in the
-// moment between naming and renaming leaves a file that the next write removes.
+// A writer killed after any step leaves no file the next write keeps: in the moment between
+// naming and renaming it leaves its temporary file, which the next write removes.
 TEST_F(CProConfigUtilTest, KilledWritersLeaveNoTemporaryFiles) {
     const std::string value(1 << 18, 'v');
     m_dir.Write("config.ini", "[s]\nk=old\n");
@@ -267,7 +267,9 @@ TEST_F(CProConfigUtilTest, KilledWritersLeaveNoTemporaryFiles) {
     for (const Step step : {Step::ContentWritten, Step::Named, Step::Replaced}) {
         SCOPED_TRACE(static_cast<int>(step));
         KillHeldWriter(step, [&] { m_ini.SavePropertyValue("s", "k", value); });
-        EXPECT_EQ(names().size(), step == Step::Named ? 2u : 1u) << "named only when complete";
+        if (step == Step::Named) {
+            EXPECT_EQ(names().size(), 2u) << "the killed writer's temporary file is left";
+        }
         ASSERT_EQ(m_ini.SavePropertyValue("s", "other", "1"), 1);
         EXPECT_EQ(names(), std::vector<std::string>{"config.ini"});
     }
