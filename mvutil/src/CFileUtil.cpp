@@ -270,6 +270,14 @@ int CFileUtil::WriteFileContent(const std::string& path, const std::string& byte
     return fs::WriteFileAtomically(path, bytes) ? 0 : -1;
 }
 
+void CFileUtil::SetWriteStepHook(void (*hook)(WriteStep step)) {
+    if (hook == nullptr) {
+        fs::SetAtomicWriteHook(nullptr);
+    } else {
+        fs::SetAtomicWriteHook([hook](int step) { hook(static_cast<WriteStep>(step)); });
+    }
+}
+
 int CFileUtil::CopyFileModifyTime(const std::string& source, const std::string& target) {
     return fs::CopyModificationTime(source, target) ? 0 : -1;
 }

@@ -161,6 +161,32 @@ TEST(CChildProcessTest, DestroyingARunningChildEndsAndReapsIt) {
     EXPECT_TRUE(ProcessGone(pid)) << "left running or a zombie";
 }
 
+// A scheduled end sends SIGTERM first and SIGKILL only after its grace: the child outlives
+// SIGTERM to say it got it, and the kill grace is long enough that only the test's own SIGKILL,
+// sent once it has heard, ends the child.
+TEST(CChildProcessTest, AScheduledEndSendsSigtermBeforeSigkill) {
+    CChildProcess child;
+    ASSERT_EQ(child.Start(Shell("trap 'echo term' TERM; echo ready\n"
+                                "while :; do sleep 5 >/dev/null 2>&1 & wait $!; kill $!; done")),
+              CChildProcess::Result::Ok);
+    std::string output;
+    bool scheduled = false;
+    bool killed = false;
+    child.ReadToEnd([&output](const std::string& out, const std::string&) { output += out; }, 5,
+                    [&] {
+                        if (!scheduled && output.find("ready") != std::string::npos) {
+                            scheduled = true;
+                            child.ScheduleTermination(0, 3600 * 1000);
+                        }
+                        if (!killed && output.find("term") != std::string::npos) {
+                            killed = true;
+                            child.SendSignal(SIGKILL);
+                        }
+                    });
+    EXPECT_EQ(output, "ready\nterm\n");
+    EXPECT_EQ(child.GetTermSignal(), SIGKILL);
+}
+
 TEST(CChildProcessTest, ChildStartedToEndWithItsStarterEndsWhenTheStarterThreadEnds) {
     CChildProcess child;
     std::thread starter([&] {

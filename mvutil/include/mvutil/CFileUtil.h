@@ -101,6 +101,12 @@ public:
     // Replaces or creates the file with exactly these bytes, as a whole or not at all; 0 when
     // written, -1 when it cannot be (the old file, if any, is then left as it was).
     static int WriteFileContent(const std::string& path, const std::string& bytes);
+    // The steps of a replace, in order: the new content is complete in a file without the
+    // target's name, that file has a temporary name, it has taken the target's name.
+    enum class WriteStep { ContentWritten = 1, Named = 2, Replaced = 3 };
+    // For tests: called on the writing thread after each step of every replace (this and the
+    // INI writes), so that a test can hold a writer there while it acts; null calls nothing.
+    static void SetWriteStepHook(void (*hook)(WriteStep step));
     // Gives the regular file at target the modification time of source (its access time stays);
     // 0 when done, -1 when either cannot be read or target is not a regular file.
     static int CopyFileModifyTime(const std::string& source, const std::string& target);

@@ -338,6 +338,25 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
     return ReadResult::Ok;
 }
 
+namespace {
+
+std::function<void(int)>& AtomicWriteHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void AtomicWriteStep(int step) {
+    if (AtomicWriteHook()) {
+        AtomicWriteHook()(step);
+    }
+}
+
+}  // namespace
+
+void SetAtomicWriteHook(std::function<void(int step)> hook) {
+    AtomicWriteHook() = std::move(hook);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     std::string target = path;
     mode_t mode = 0644;
@@ -385,16 +404,19 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         fsync(fd.Get()) != 0) {
         return false;
     }
+    AtomicWriteStep(1);
     if (unnamed) {
         if (!NameUnnamedFile(fd.Get(), stem, temporary)) {
             return false;
         }
         guard.Reset(temporary);
     }
+    AtomicWriteStep(2);
     if (!fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
         return false;
     }
     guard.Keep();
+    AtomicWriteStep(3);
     SyncDirectory(folder);
     return true;
 }

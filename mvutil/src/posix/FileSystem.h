@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -59,6 +60,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
 // and a replaced file keeps its permission bits. False, with nothing changed, when the file is
 // not writable, is a directory, or the temporary file cannot be written or renamed.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Called after each step of WriteFileAtomically (1: content complete in an unnamed or temporary
+// file, 2: it has its temporary name, 3: it has the target's name); empty calls nothing.
+void SetAtomicWriteHook(std::function<void(int step)> hook);
 // Gives the regular file at target the modification time of source, to the nanosecond, and
 // leaves its access time as it is. Links are followed. False, with nothing changed, when
 // either file cannot be read, target is not a regular file, or the time cannot be set.
