@@ -657,6 +657,33 @@ TEST_F(ConvertProgramTest, FailuresGiveOneClearLineAndLeaveNothing) {
     EXPECT_EQ(kept.status, EncoderContract::EXIT_ENCODER_FAILED);
     EXPECT_THAT(LastLine(kept.output), HasSubstr("already exists"));
     EXPECT_EQ(ReadFile(Out("kept.avi")), "earlier work");
+
+    // A link is what it leads to: onto a stream or a device nothing is written, whatever the
+    // rule, and the link stays.
+    const std::string fifo = s_dir->Fifo("fifo.avi");
+    const struct {
+        const char* target;
+        const char* rule;  // the engine's output rule, or null for "-y"
+        const char* kind;
+    } links[] = {{"/proc/self/fd/1", nullptr, "a link to a process's open descriptor"},
+                 {"/dev/stdout", "keep", "a link to a process's open descriptor"},
+                 {"fifo.avi", nullptr, "a link to a named pipe"},
+                 {"/dev/null", "free:_converted", "a link to a device"}};
+    for (const auto& link : links) {
+        SCOPED_TRACE(link.target);
+        const ScopedEnv rule(EncoderContract::OUTPUT_RULE_VARIABLE.data(), link.rule);
+        std::filesystem::remove(Out("link.avi"));
+        std::filesystem::create_symlink(link.target, Out("link.avi"));
+        const ConvertRun run =
+            RunConvert("-i \"" + Source() + "\" -t 0.2 -y \"" + Out("link.avi") + "\"");
+        EXPECT_EQ(run.status, EncoderContract::EXIT_USAGE);
+        EXPECT_EQ(LastLine(run.output), "convert: failed: the output " + Out("link.avi") + " is " +
+                                            link.kind + "; only a file can be written");
+        EXPECT_TRUE(std::filesystem::is_symlink(Out("link.avi")));
+    }
+    EXPECT_FALSE(std::filesystem::exists(Out("link_converted.avi")));
+    std::filesystem::remove(Out("link.avi"));
+    std::filesystem::remove(fifo);
 }
 
 namespace {
