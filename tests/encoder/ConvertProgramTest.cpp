@@ -575,6 +575,8 @@ TEST_F(ConvertProgramTest, AnEndedRunOfAPercentNameLeavesNothingTheNextRunKeeps)
         EXPECT_FALSE(std::filesystem::exists(Out(name)));
         EXPECT_FALSE(std::filesystem::exists(Out("100% sure 001.mp4")));
 
+        // The next run is a real one: the held stand-in would wait for a stop.
+        m_heldFfmpeg.reset();
         const ConvertRun next = RunConvert("-i \"" + Source() + "\" -t 0.2 -vcodec mpeg4 -y \"" +
                                            Out("next.avi") + "\"");
         EXPECT_EQ(next.status, EncoderContract::EXIT_COMPLETE) << next.output;

@@ -136,7 +136,7 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     // so the folder's stand-in ffmpeg adds that input option for it. The held profile's run
     // holds the release FIFO open, writes a little and reports half a second, then waits on
     // the FIFO, which the test writes, or a reader of its input writes on convert's "q" (and
-    // records it).
+    // records it). Descriptor 3 is the output convert hands down, so the stand-in keeps off it.
     folder.Fifo("release");
     const std::string release = ShellQuote(folder.Path() + "/release");
     const std::string heard = ShellQuote(folder.Path() + "/heard");
@@ -146,19 +146,19 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
         "case \" $* \" in\n"
         "*' zerolatency '*) exec ffmpeg -re \"$@\" ;;\n"
         "*' fastdecode '*)\n"
-        "    exec 3<> " +
+        "    exec 5<> " +
             release +
-            " 4<&0\n"
+            " 6<&0\n"
             "    for last in \"$@\"; do :; done\n"
             "    printf held > \"${last#file:}\"\n"
             "    printf 'frame=1\\ntotal_size=4\\nout_time_us=500000\\nbitrate=1kbits/s\\n"
             "progress=continue\\n'\n"
-            "    { [ \"$(head -c 1 <&4)\" = q ] && echo q > " +
+            "    { [ \"$(head -c 1 <&6)\" = q ] && echo q > " +
             heard +
-            " && echo stop >&3; } "
+            " && echo stop >&5; } "
             ">/dev/null 2>&1 &\n"
-            "    read word <&3\n"
-            "    exec 3>&- 4<&- ffmpeg \"$@\" </dev/null ;;\n"
+            "    read word <&5\n"
+            "    exec 5>&- 6<&- ffmpeg \"$@\" </dev/null ;;\n"
             "esac\n"
             "exec ffmpeg \"$@\"\n");
 }

@@ -6,7 +6,7 @@
 
 namespace mvutil::posix {
 
-bool TryLockFile(int descriptor) {
+LockResult TryLockFile(int descriptor) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
@@ -14,7 +14,10 @@ bool TryLockFile(int descriptor) {
     do {
         result = fcntl(descriptor, F_OFD_SETLK, &whole);
     } while (result != 0 && errno == EINTR);
-    return result == 0;
+    if (result == 0) {
+        return LockResult::Taken;
+    }
+    return errno == EAGAIN || errno == EACCES ? LockResult::Held : LockResult::Unsupported;
 }
 
 }  // namespace mvutil::posix

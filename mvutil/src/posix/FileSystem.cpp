@@ -83,7 +83,7 @@ void SweepTemporaryFiles(const std::string& folder, const std::string& prefix) {
                                          O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
         struct stat info {};
         if (held.IsOpen() && fstat(held.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
-            TryLockFile(held.Get())) {
+            TryLockFile(held.Get()) == LockResult::Taken) {
             unlinkat(dirfd(dir.get()), entryName.c_str(), 0);
         }
     }
@@ -394,7 +394,7 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     }
     TemporaryFile guard(unnamed ? std::string() : temporary);
     struct stat written {};
-    if (!TryLockFile(fd.Get()) || fstat(fd.Get(), &written) != 0 ||
+    if (TryLockFile(fd.Get()) == LockResult::Held || fstat(fd.Get(), &written) != 0 ||
         (!unnamed && written.st_nlink == 0)) {
         return false;
     }

@@ -107,7 +107,8 @@ int CreateLockedFile(int folder, const std::string& head, const std::string& tai
         }
         // A sweeper that found the file before it was locked holds the lock, or has removed the
         // name already; either way the file is lost to it, and a new one is made.
-        if (TryLockFile(created) && NameIsDescriptor(folder, candidate, created)) {
+        if (TryLockFile(created) != LockResult::Held &&
+            NameIsDescriptor(folder, candidate, created)) {
             name = candidate;
             descriptor = created;
             return 0;
@@ -142,7 +143,7 @@ void SweepUnlockedFiles(int folder, const std::string& marker) {
             continue;
         }
         // Held while the name goes, so that no writer can take the file in between.
-        if (TryLockFile(open) && NameIsDescriptor(folder, name, open)) {
+        if (TryLockFile(open) == LockResult::Taken && NameIsDescriptor(folder, name, open)) {
             unlinkat(folder, name.c_str(), 0);
         }
         close(open);

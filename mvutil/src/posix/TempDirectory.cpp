@@ -64,7 +64,7 @@ void RemoveWhenUnlocked(int base, const std::string& name) {
     const FileDescriptor folder(
         openat(base, name.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
     const FileDescriptor lock(folder.IsOpen() ? OpenLock(folder.Get(), 0) : -1);
-    if (!lock.IsOpen() || !TryLockFile(lock.Get())) {
+    if (!lock.IsOpen() || TryLockFile(lock.Get()) != LockResult::Taken) {
         return;
     }
     ForEachName(folder.Get(), [&](const std::string& entry) {
@@ -110,7 +110,7 @@ std::string MakePrivateTempDirectory(const std::string& prefix, int& lockDescrip
             open(pattern.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
         FileDescriptor lock(folder.IsOpen() ? OpenLock(folder.Get(), O_EXCL) : -1);
         // A sweeper that came between the folder and its lock has it, or has removed it.
-        if (lock.IsOpen() && TryLockFile(lock.Get()) &&
+        if (lock.IsOpen() && TryLockFile(lock.Get()) != LockResult::Held &&
             NameIsDescriptor(folder.Get(), kTempLockName, lock.Get())) {
             lockDescriptor = lock.Release();
             return pattern;
