@@ -24,6 +24,7 @@
 #include "media/MediaProbe.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
 
 namespace {
@@ -316,7 +317,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                         messages.Note(label() + "done: " + name + " -> " + job->output +
                                       (size.empty() ? "" : " (" + size + ")"));
                         ReportWarning(*job, messages);
-                        out << job->output << "\n" << std::flush;
+                        out << CStringUtil::QuoteForLine(job->output) << "\n" << std::flush;
                     } else if (job->state == Job::FAILED) {
                         messages.Error(label() + "failed: " + name +
                                        (job->reason.empty() ? "" : ": " + job->reason));
@@ -392,7 +393,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                 messages.Note("fits: " + size);
             }
             ReportWarning(job, messages);
-            out << job.output << "\n";
+            out << CStringUtil::QuoteForLine(job.output) << "\n";
             return CliVerbs::ExitStatus::Ok;
         }
         if (job.state == Job::STOPPED) {

@@ -226,7 +226,8 @@ void MainWindow::OnInitDialog() {
         m_capture = new WindowCapture(*this, *m_layout, [this] {
             return m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize();
         });
-        m_capture->Start(m_timerPeriodMs);
+        const int tickMs = m_layout->GetCaptureTickMs();
+        m_capture->Start(tickMs > 0 ? tickMs : m_timerPeriodMs);
     }
 }
 
