@@ -428,18 +428,6 @@ EncoderProcess::WorkerResult EncoderProcess::RunEncoder() {
     return m_current.run ? m_current.run->Execute() : WorkerResult::NoProcess;
 }
 
-std::string EncoderProcess::DescribeWorkerResult(WorkerResult result) {
-    switch (result) {
-        case WorkerResult::Ok:
-            return "the run ended";
-        case WorkerResult::NoOutputPipe:
-            return "the encoder's output pipe could not be made";
-        case WorkerResult::NoProcess:
-            return "the encoder could not be started";
-    }
-    return "unknown worker result";
-}
-
 void EncoderProcess::ConsumeOutput(const std::string& chunk) {
     if (m_current.run) {
         m_current.run->Consume(chunk);

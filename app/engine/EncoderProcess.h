@@ -87,7 +87,6 @@ public:
         NoOutputPipe = -1,
         NoProcess = -3,
     };
-    static std::string DescribeWorkerResult(WorkerResult result);
     WorkerResult RunEncoder();
     void ConsumeOutput(const std::string& chunk);
 

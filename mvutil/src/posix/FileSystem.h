@@ -2,7 +2,6 @@
 
 #include <cstddef>
 #include <string>
-#include <vector>
 
 // Files and directories. Every call into the operating system for them lives in FileSystem.cpp.
 namespace mvutil::posix {
@@ -21,9 +20,6 @@ bool RemoveName(const std::string& path);
 int FolderWriteError(const std::string& folder);
 // The canonical absolute form of an existing path, or empty.
 std::string RealPath(const std::string& path);
-// Names of the regular files directly in a directory (not following "." and ".."); false when
-// the directory cannot be listed.
-bool ListRegularFiles(const std::string& directory, std::vector<std::string>& names);
 bool MakeDirectory(const std::string& path);
 // Creates the folder and its missing parents with the given mode; true when it exists afterwards.
 bool MakeDirectories(const std::string& path, unsigned mode);
