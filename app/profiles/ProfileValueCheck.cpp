@@ -55,7 +55,11 @@ std::string ProfileValueCheck::Check(const ProfileParameters& record) {
         return Refused("extension", extension, "a name's ending, one word without a path");
     }
     const std::string lowerExtension = CStringUtil::ToLower(extension);
-    if (const std::string problem = OutputFormats::Check(record.format, lowerExtension);
+    // A picture's name is judged where it is known: the extension key only proposes one, and
+    // `convert` refuses a run whose real output name is no single picture.
+    const bool pictureMuxer = record.format == OutputFormats::kPictureMuxer;
+    if (const std::string problem =
+            pictureMuxer ? std::string() : OutputFormats::Check(record.format, lowerExtension);
         !problem.empty()) {
         return Refused(record.format.empty() ? "extension" : "format",
                        record.format.empty() ? extension : record.format, problem);
@@ -69,9 +73,8 @@ std::string ProfileValueCheck::Check(const ProfileParameters& record) {
     std::vector<std::string> words;
     CCommandLineUtil::SplitArguments(additional, words);
     std::string problem = EncoderWordCheck::CheckExtraWords(words);
-    const bool picture =
-        record.format == OutputFormats::kPictureMuxer ||
-        (record.format.empty() && OutputFormats::IsPictureExtension(lowerExtension));
+    const bool picture = pictureMuxer || (record.format.empty() &&
+                                          OutputFormats::IsPictureExtension(lowerExtension));
     if (problem.empty() && picture) {
         problem = EncoderWordCheck::CheckPictureWords(words);
     }
