@@ -11,7 +11,10 @@
 #include <optional>
 #include <string_view>
 
+#include "contract/ConfigSeconds.h"
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
+#include "contract/ProgressLine.h"
 #include "encoder/DamageCheck.h"
 #include "encoder/FfmpegLogLine.h"
 #include "encoder/OptionTranslator.h"
@@ -269,7 +272,7 @@ int EncoderRunner::Attempt(RunState& run, int attempt) {
             if (pass.terminated) {
                 return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                             "ffmpeg did not finish the file within " +
-                                EncoderContract::DescribeMs(m_settings.GetQuitGraceMs()) +
+                                ConfigSeconds::DescribeMs(m_settings.GetQuitGraceMs()) +
                                 " of the stop and had to be ended");
             }
             if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
@@ -458,7 +461,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         // ffmpeg's own closing statistics line would read as progress with a clock time that
         // is not in seconds; the progress stream has already said the same.
         if (parsed.shown.empty() ||
-            EncoderContract::IsProgressLine(CStringUtil::ToLower(parsed.message))) {
+            ProgressLine::IsProgress(CStringUtil::ToLower(parsed.message))) {
             return;
         }
         PrintLine(parsed.shown);
@@ -476,7 +479,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             progressLines.Feed(output, onProgress);
             messageLines.Feed(error, onMessage);
         },
-        EncoderContract::STOP_POLL_INTERVAL_MS,
+        EncoderStopTiming::STOP_POLL_INTERVAL_MS,
         [&] {
             ActOnStops(child, pass);
             if (!pass.stalled && !pass.stopAsked && !pass.abandoned && watchdog.IsStalled()) {
