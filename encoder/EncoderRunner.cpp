@@ -80,12 +80,9 @@ bool IsWholeLength(const std::vector<std::string>& arguments) {
     });
 }
 
-// Whether the output holds anything.
-bool HasOutput(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored) &&
-           std::filesystem::file_size(path, ignored) > 0;
-}
+// Where ffmpeg finds the descriptors it inherited: opening an entry there opens that very file,
+// whatever names its folder holds by then.
+constexpr const char* kDescriptorFolder = "/proc/self/fd/";
 
 }  // namespace
 
@@ -125,7 +122,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         if (status != kGoOn) {
             break;
         }
-        if (!Finished(run.pass)) {
+        if (!Finished(run)) {
             return FailAsFfmpegDid(run);
         }
         long long bytes = 0;
@@ -166,19 +163,18 @@ int EncoderRunner::Prepare(const std::vector<std::string>& words, RunState& run)
                         kFfmpegVariable + ")");
     }
 
-    // ffmpeg writes a file of the final name's kind under a hidden temporary name, which it may
-    // overwrite, as the name is this run's own; the final name is given only at the end, by
-    // the output rule. Only a file is written: what the name stands for now is looked at after
-    // following links, so no spelling and no link leads back to the source.
+    // ffmpeg writes the file this run created and locked under a hidden name, through the
+    // descriptor it inherits, and never opens a name of the folder: a link planted under the
+    // hidden name leads nowhere. The final name is given only at the end, by the output rule.
+    // Only a file is written: what the name stands for now is looked at link by link (a link
+    // to a pipe or a descriptor is no place for a file), so no spelling and no link leads back
+    // to the source.
     run.finalPath = translation.outputPath;
     const std::string& finalPath = run.finalPath;
     run.rule = ReadOutputRule(translation.overwrite);
     const CFileUtil::NameKind kind = CFileUtil::GetNameKind(finalPath);
-    if (kind != CFileUtil::NameKind::Missing && kind != CFileUtil::NameKind::File &&
-        kind != CFileUtil::NameKind::Link) {
-        return Fail(EncoderContract::EXIT_USAGE, "the output " + finalPath + " is " +
-                                                     CFileUtil::DescribeNameKind(kind) +
-                                                     "; only a file can be written");
+    if (const std::string problem = CFileUtil::DescribeOutputProblem(finalPath); !problem.empty()) {
+        return Fail(EncoderContract::EXIT_USAGE, problem);
     }
     if (CFileUtil::GetIsSameFile(finalPath, translation.sourcePath) == 1) {
         return Fail(EncoderContract::EXIT_USAGE,
@@ -193,7 +189,8 @@ int EncoderRunner::Prepare(const std::vector<std::string>& words, RunState& run)
         return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                     "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
     }
-    m_writtenPath = run.partial.GetPath();
+    m_outputDescriptor = run.partial.GetDescriptor();
+    m_writtenPath = kDescriptorFolder + std::to_string(CChildProcess::kPassedDescriptorNumber);
     run.sizeLimit = translation.sizeLimit;
     run.attemptWords = words;
     run.fresh.emplace(source.GetKnownDuration(), IsWholeLength(translation.arguments));
@@ -201,10 +198,11 @@ int EncoderRunner::Prepare(const std::vector<std::string>& words, RunState& run)
     return kGoOn;
 }
 
-bool EncoderRunner::Finished(const Pass& done) const {
+bool EncoderRunner::Finished(const RunState& run) {
     // ffmpeg finished the file only when it said nothing against writing it.
+    const Pass& done = run.pass;
     return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
-           HasOutput(m_writtenPath);
+           run.partial.GetSize() > 0;
 }
 
 std::string EncoderRunner::Place(RunState& run) {
@@ -216,10 +214,9 @@ std::string EncoderRunner::Place(RunState& run) {
     return problem;
 }
 
-bool EncoderRunner::WithinLimit(const RunState& run, long long& bytes) const {
+bool EncoderRunner::WithinLimit(const RunState& run, long long& bytes) {
     // What the limit leaves of the output: true when it may keep its final name.
-    std::error_code ignored;
-    bytes = static_cast<long long>(std::filesystem::file_size(m_writtenPath, ignored));
+    bytes = run.partial.GetSize();
     return run.sizeLimit <= 0 || bytes <= run.sizeLimit;
 }
 
@@ -230,7 +227,7 @@ int EncoderRunner::Attempt(RunState& run, int attempt) {
                                                    run.source.Reader()) != OptionTranslator::kOk) {
         return Fail(EncoderContract::EXIT_USAGE, translation.error);
     }
-    translation.arguments.back() = "file:" + run.partial.GetPath();
+    translation.arguments.back() = "file:" + m_writtenPath;
     const auto keep =
         std::find(translation.arguments.begin(), translation.arguments.end(), std::string("-n"));
     if (keep != translation.arguments.end()) {
@@ -282,7 +279,7 @@ int EncoderRunner::Attempt(RunState& run, int attempt) {
             // wrote any picture or sound, the file is a container with nothing in it. Neither
             // is a part to keep, nor is a part over the limit.
             long long bytes = 0;
-            if (&arguments == &runs.back() && Finished(pass) &&
+            if (&arguments == &runs.back() && Finished(run) &&
                 (pass.frames > 0 || pass.writtenSeconds > 0) && WithinLimit(run, bytes)) {
                 const std::string problem = Place(run);
                 if (!problem.empty()) {
@@ -312,13 +309,14 @@ int EncoderRunner::Fit(RunState& run, int attempt, long long bytes) {
 }
 
 int EncoderRunner::Finish(RunState& run) {
+    // The output stands for the source, so it sorts with it by date; set through the
+    // descriptor, before the file has a name anybody else could put a link under. A
+    // time that cannot be set loses nothing of the conversion.
+    run.partial.TakeModifyTime(run.translation.sourcePath);
     const std::string problem = Place(run);
     if (!problem.empty()) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
     }
-    // The output stands for the source, so it sorts with it by date. A time that
-    // cannot be set loses nothing of the conversion.
-    CFileUtil::CopyFileModifyTime(run.translation.sourcePath, run.placedPath);
     const std::string warning = run.damage->Warning(run.pass.writtenSeconds);
     if (!warning.empty()) {
         PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
@@ -335,7 +333,7 @@ int EncoderRunner::FailAsFfmpegDid(RunState& run) {
         // ffmpeg goes on writing into a folder removed under it, and says nothing.
         reason = "the output folder " + folder.string() + " was removed during the conversion";
     }
-    ReplaceAll(reason, run.partial.GetPath(), run.finalPath);
+    ReplaceAll(reason, m_writtenPath, run.finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
 
@@ -438,9 +436,13 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
     StallWatchdog watchdog(m_settings.GetStallLimitMs());
     // A process group of its own: a Ctrl-C on the terminal reaches this program only, which
     // then stops ffmpeg its own way.
+    // It dies with this program, however this program ends, and inherits the output's
+    // descriptor, the one file it writes.
     CChildProcess child;
-    if (child.Start(arguments, CChildProcess::kSeparateError | CChildProcess::kEndWithStarter |
-                                   CChildProcess::kOwnProcessGroup) != CChildProcess::Result::Ok) {
+    if (child.Start(arguments,
+                    CChildProcess::kSeparateError | CChildProcess::kEndWithStarter |
+                        CChildProcess::kOwnProcessGroup,
+                    {}, m_outputDescriptor) != CChildProcess::Result::Ok) {
         return -1;
     }
     ProgressReport progress(offsetSeconds, scale);

@@ -71,8 +71,8 @@ private:
     int Finish(RunState& run);
     // The failure line of an ffmpeg that did not finish the file.
     int FailAsFfmpegDid(RunState& run);
-    bool Finished(const Pass& done) const;
-    bool WithinLimit(const RunState& run, long long& bytes) const;
+    static bool Finished(const RunState& run);
+    static bool WithinLimit(const RunState& run, long long& bytes);
     // The output under its final name, by the run's rule; empty, or why it could not be.
     std::string Place(RunState& run);
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
@@ -99,6 +99,7 @@ private:
     StopSource* m_stopSource;
     EncoderSettings m_settings;
     CStopRequests m_outside;
-    std::string m_writtenPath;  // the file ffmpeg writes
+    std::string m_writtenPath;    // the name ffmpeg writes the output under
+    int m_outputDescriptor = -1;  // the output, open, for ffmpeg to inherit
     std::string m_abandonReason;
 };
