@@ -1,6 +1,8 @@
 #include "encoder/EncoderSettings.h"
 
+#include "contract/ConfigSeconds.h"
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CProConfigUtil.h"
 
@@ -14,12 +16,12 @@ EncoderSettings::EncoderSettings(const std::string& configFile) {
     const auto value = [&](std::string_view key) {
         return config.GetPropertyValue(section, std::string(key));
     };
-    m_stallLimitMs = EncoderContract::ParseSecondsMs(value(EncoderContract::STALL_LIMIT_KEY),
-                                                     EncoderContract::DEFAULT_STALL_LIMIT_S * 1000);
-    m_probeDeadlineMs = EncoderContract::ParseSecondsMs(
-        value(EncoderContract::PROBE_TIMEOUT_KEY), EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000);
-    m_quitGraceMs = EncoderContract::ParseGraceMs(value(EncoderContract::QUIT_GRACE_KEY),
-                                                  EncoderContract::QUIT_GRACE_MS);
-    m_terminateGraceMs = EncoderContract::ParseGraceMs(value(EncoderContract::TERMINATE_GRACE_KEY),
-                                                       EncoderContract::TERMINATE_GRACE_MS);
+    m_stallLimitMs = ConfigSeconds::ParseMs(value(EncoderContract::STALL_LIMIT_KEY),
+                                            EncoderContract::DEFAULT_STALL_LIMIT_S * 1000);
+    m_probeDeadlineMs = ConfigSeconds::ParseMs(value(EncoderContract::PROBE_TIMEOUT_KEY),
+                                               EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000);
+    m_quitGraceMs = EncoderStopTiming::ParseGraceMs(value(EncoderContract::QUIT_GRACE_KEY),
+                                                    EncoderStopTiming::QUIT_GRACE_MS);
+    m_terminateGraceMs = EncoderStopTiming::ParseGraceMs(
+        value(EncoderContract::TERMINATE_GRACE_KEY), EncoderStopTiming::TERMINATE_GRACE_MS);
 }

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CStringUtil.h"
@@ -84,15 +85,15 @@ int AppSettings::GetProbeTimeoutMs() const {
 }
 
 int AppSettings::GetQuitGraceMs() const {
-    return EncoderContract::ParseGraceMs(
+    return EncoderStopTiming::ParseGraceMs(
         m_config.GetPropertyValue(kSection, std::string(EncoderContract::QUIT_GRACE_KEY)),
-        EncoderContract::QUIT_GRACE_MS);
+        EncoderStopTiming::QUIT_GRACE_MS);
 }
 
 int AppSettings::GetTerminateGraceMs() const {
-    return EncoderContract::ParseGraceMs(
+    return EncoderStopTiming::ParseGraceMs(
         m_config.GetPropertyValue(kSection, std::string(EncoderContract::TERMINATE_GRACE_KEY)),
-        EncoderContract::TERMINATE_GRACE_MS);
+        EncoderStopTiming::TERMINATE_GRACE_MS);
 }
 
 std::string AppSettings::GetEncoderSettingsFile() {

@@ -7,7 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "contract/ConfigSeconds.h"
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
+#include "contract/ProgressLine.h"
 #include "engine/AppSettings.h"
 #include "engine/RunPreparation.h"
 #include "engine/StartResult.h"
@@ -161,7 +164,7 @@ void EncoderProcess::Run::Consume(const std::string& chunk) {
 void EncoderProcess::Run::EndLine(const std::string& line, std::string& latestProgress) {
     // Lower case serves the reading of progress only; every line is kept as it was written.
     std::string lower = CStringUtil::ToLower(line);
-    if (EncoderContract::IsProgressLine(lower)) {
+    if (ProgressLine::IsProgress(lower)) {
         latestProgress = std::move(lower);
     } else if (line.rfind(EncoderContract::OUTPUT_LINE_PREFIX, 0) == 0) {
         // The name was taken during the run and the output has another.
@@ -187,7 +190,7 @@ ConversionOutcome EncoderProcess::Run::Judge(bool faulted, std::string& reason) 
     // An encoder that had to be ended did not finish its output.
     if (child.WasTerminated()) {
         reason = "the encoder did not end within " +
-                 EncoderContract::DescribeMs(stopTiming.stopGraceMs) +
+                 ConfigSeconds::DescribeMs(stopTiming.stopGraceMs) +
                  " of the stop and had to be ended";
     } else if (faulted) {
         reason = "Error detected.";
@@ -281,8 +284,8 @@ EncoderProcess::StopTiming EncoderProcess::StopTiming::ForEncoderSettings(
     const std::string& configFile) {
     const AppSettings settings(configFile);
     StopTiming timing;
-    timing.stopGraceMs = EncoderContract::EngineStopGraceMs(settings.GetQuitGraceMs(),
-                                                            settings.GetTerminateGraceMs());
+    timing.stopGraceMs = EncoderStopTiming::EngineStopGraceMs(settings.GetQuitGraceMs(),
+                                                              settings.GetTerminateGraceMs());
     return timing;
 }
 
@@ -426,18 +429,6 @@ void EncoderProcess::JoinEndedRuns() {
 
 EncoderProcess::WorkerResult EncoderProcess::RunEncoder() {
     return m_current.run ? m_current.run->Execute() : WorkerResult::NoProcess;
-}
-
-std::string EncoderProcess::DescribeWorkerResult(WorkerResult result) {
-    switch (result) {
-        case WorkerResult::Ok:
-            return "the run ended";
-        case WorkerResult::NoOutputPipe:
-            return "the encoder's output pipe could not be made";
-        case WorkerResult::NoProcess:
-            return "the encoder could not be started";
-    }
-    return "unknown worker result";
 }
 
 void EncoderProcess::ConsumeOutput(const std::string& chunk) {

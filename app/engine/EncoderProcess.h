@@ -6,7 +6,7 @@
 #include <thread>
 #include <vector>
 
-#include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
 #include "engine/ConversionProgress.h"
 #include "profiles/ProfileParameters.h"
 
@@ -27,8 +27,8 @@ public:
     // contract's values (whose static_assert keeps the first above the encoder's own budget)
     // unless a test shortens them to see the escalation in milliseconds.
     struct StopTiming {
-        int stopGraceMs = EncoderContract::ENGINE_STOP_GRACE_MS;
-        int killGraceMs = EncoderContract::ENGINE_KILL_GRACE_MS;
+        int stopGraceMs = EncoderStopTiming::ENGINE_STOP_GRACE_MS;
+        int killGraceMs = EncoderStopTiming::ENGINE_KILL_GRACE_MS;
         // The engine's grace for an encoder whose own graces are the file's (config.ini may
         // shorten them): always above the encoder's whole budget for those graces.
         static StopTiming ForEncoderSettings(const std::string& configFile);
@@ -87,7 +87,6 @@ public:
         NoOutputPipe = -1,
         NoProcess = -3,
     };
-    static std::string DescribeWorkerResult(WorkerResult result);
     WorkerResult RunEncoder();
     void ConsumeOutput(const std::string& chunk);
 

@@ -1,6 +1,6 @@
 #include "engine/RunPreparation.h"
 
-#include "contract/EncoderContract.h"
+#include "contract/SourceFactsLine.h"
 #include "engine/EncoderCommand.h"
 #include "engine/OutputName.h"
 #include "engine/ProgressEstimate.h"
@@ -74,7 +74,7 @@ std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
     if (stamp.size < 0) {
         return {};
     }
-    EncoderContract::SourceFacts facts;
+    SourceFactsLine::Facts facts;
     facts.device = stamp.device;
     facts.inode = stamp.inode;
     facts.size = stamp.size;
@@ -92,7 +92,7 @@ std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
         facts.subtitles.push_back({number, subtitle.decoderPresent, subtitle.isDefault,
                                    subtitle.kind, subtitle.codecName});
     }
-    return EncoderContract::FormatSourceFacts(facts);
+    return SourceFactsLine::Format(facts);
 }
 
 int RunPreparation::CheckOutputPlace(const std::string& outputPath) {

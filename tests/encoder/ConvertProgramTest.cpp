@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "contract/EncoderContract.h"
+#include "contract/ProgressLine.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CRegUtil.h"
@@ -67,7 +68,7 @@ ConvertRun RunConvert(const std::string& words) {
 void ReadUntilTime(CChildProcess& child, std::string& output, double seconds) {
     std::string ignored;
     while (true) {
-        const auto at = output.rfind(EncoderContract::TIME_KEY);
+        const auto at = output.rfind(ProgressLine::TIME_KEY);
         if (at != std::string::npos && std::atof(output.c_str() + at + 5) > seconds) {
             return;
         }
@@ -110,10 +111,10 @@ std::vector<double> ProgressTimes(const std::string& output) {
             break;
         }
         const std::string line = output.substr(start, end - start);
-        if (line.rfind(EncoderContract::FRAME_PREFIX, 0) == 0) {
-            const auto time = line.find(EncoderContract::TIME_KEY);
+        if (line.rfind(ProgressLine::FRAME_PREFIX, 0) == 0) {
+            const auto time = line.find(ProgressLine::TIME_KEY);
             EXPECT_NE(time, std::string::npos) << line;
-            EXPECT_GT(line.find(EncoderContract::BITRATE_KEY), time) << line;
+            EXPECT_GT(line.find(ProgressLine::BITRATE_KEY), time) << line;
             times.push_back(std::atof(line.c_str() + time + 5));
         }
         start = end + 1;

@@ -8,7 +8,7 @@
 #include <cstdlib>
 #include <filesystem>
 
-#include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
 #include "engine/EncoderProcess.h"
 #include "mvutil/CAppUtil.h"
 #include "support/ScopedEnv.h"
@@ -114,11 +114,11 @@ TEST(AppSettingsTest, TheEnginesStopGraceFollowsTheEncodersGraces) {
         int engineGraceMs;
     };
     const Row rows[] = {
-        {"", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS, 25000},
+        {"", EncoderStopTiming::QUIT_GRACE_MS, EncoderStopTiming::TERMINATE_GRACE_MS, 25000},
         {"QuitGrace=0.2\nTerminateGrace=0.05\n", 200, 50, 100 + 200 + 50 + 1000 + 900},
         {"QuitGrace=0\nTerminateGrace=0\n", 0, 0, 2000},
-        {"QuitGrace=40\nTerminateGrace=-3\n", EncoderContract::QUIT_GRACE_MS,
-         EncoderContract::TERMINATE_GRACE_MS, 25000},
+        {"QuitGrace=40\nTerminateGrace=-3\n", EncoderStopTiming::QUIT_GRACE_MS,
+         EncoderStopTiming::TERMINATE_GRACE_MS, 25000},
     };
     TempDir dir;
     for (const Row& row : rows) {
@@ -131,8 +131,8 @@ TEST(AppSettingsTest, TheEnginesStopGraceFollowsTheEncodersGraces) {
             EncoderProcess::StopTiming::ForEncoderSettings(file);
         EXPECT_EQ(timing.stopGraceMs, row.engineGraceMs);
         EXPECT_GT(timing.stopGraceMs,
-                  EncoderContract::EncoderStopBudgetMs(row.quitMs, row.terminateMs));
-        EXPECT_EQ(timing.killGraceMs, EncoderContract::ENGINE_KILL_GRACE_MS);
+                  EncoderStopTiming::EncoderStopBudgetMs(row.quitMs, row.terminateMs));
+        EXPECT_EQ(timing.killGraceMs, EncoderStopTiming::ENGINE_KILL_GRACE_MS);
     }
     EXPECT_EQ(AppSettings::GetEncoderSettingsFile(), CAppUtil::GetAppPath() + "/config/config.ini");
 }
