@@ -3,8 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "contract/EncoderContract.h"
 #include "encoder/EncoderSettings.h"
 #include "encoder/FailureReason.h"
+#include "encoder/Heartbeat.h"
 #include "mvutil/CStopRequests.h"
 
 class CChildProcess;
@@ -83,4 +85,5 @@ private:
     CStopRequests m_outside;
     std::string m_writtenPath;  // the file ffmpeg writes
     std::string m_abandonReason;
+    Heartbeat m_heartbeat{EncoderContract::HEARTBEAT_MS};
 };

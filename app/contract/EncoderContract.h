@@ -288,6 +288,23 @@ struct EncoderContract {
     // How long the engine gives an encoder after SIGTERM before it kills it.
     static constexpr int ENGINE_KILL_GRACE_MS = 2000;
 
+    // The encoder's heartbeat: while ffmpeg runs it prints a line at least every HEARTBEAT_MS
+    // (its latest progress line once more when nothing else came), so that its silence means it
+    // is frozen. The engine ends an encoder that printed nothing for EngineSilenceLimitMs with
+    // SIGTERM and, ENGINE_KILL_GRACE_MS later, SIGKILL: the longest the encoder may rightly be
+    // quiet (its probe of the source, bounded by the probe deadline, or the stall limit, the
+    // contract's when the watchdog is off) and its whole stop sequence on top, and never less
+    // than SILENCE_FLOOR_MS, so that a busy machine's late heartbeat is not taken for a freeze.
+    static constexpr int HEARTBEAT_MS = 1000;
+    static constexpr int SILENCE_FLOOR_MS = 5 * HEARTBEAT_MS;
+    static constexpr int EngineSilenceLimitMs(int stallLimitMs, int probeDeadlineMs,
+                                              int quitGraceMs, int terminateGraceMs) {
+        const int stall = stallLimitMs > 0 ? stallLimitMs : DEFAULT_STALL_LIMIT_S * 1000;
+        const int quiet = stall > probeDeadlineMs ? stall : probeDeadlineMs;
+        const int limit = quiet + EngineStopGraceMs(quitGraceMs, terminateGraceMs);
+        return limit > SILENCE_FLOOR_MS ? limit : SILENCE_FLOOR_MS;
+    }
+
     // A time in the config file, in seconds ("60", "2.5"), as milliseconds: the default for an
     // empty or malformed text, for a negative one and for one above a day; 0 for "0". The
     // whole text must be the number, read with "." whatever the locale: a slip never turns a
