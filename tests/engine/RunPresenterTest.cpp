@@ -327,7 +327,7 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         const RunPresenter::StartView view =
             m_presenter.Start(m_catalogue.Get(), source, m_field, "Video", reading);
         EXPECT_EQ(view.refusal, RunPresenter::Refusal::NotStarted) << refusal.probeResult;
-        EXPECT_EQ(view.code, refusal.probeResult);
+        EXPECT_EQ(view.code, FromProbeResult(refusal.probeResult));
         EXPECT_EQ(view.status, Text{kFailedText});
         EXPECT_EQ(view.offer, RunPresenter::Offer::Search);
         EXPECT_EQ(view.offerMessage, (std::vector<Text>{{refusal.text}, {kConversionFailedText}}));
