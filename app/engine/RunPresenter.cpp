@@ -116,6 +116,8 @@ RunPresenter::Text RunPresenter::UnreadableSourceText(int probeResult) {
             return {kRefusedNetworkText};
         case MediaProbe::kRefusedKind:
             return {kRefusedKindText};
+        case MediaProbe::kPictureTooLarge:
+            return {kPictureTooLargeText};
         default:
             return {kUnreadableSourceText};
     }

@@ -315,6 +315,7 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         {MediaProbe::kRefusedDevice, kRefusedDeviceText},
         {MediaProbe::kRefusedNetwork, kRefusedNetworkText},
         {MediaProbe::kRefusedKind, kRefusedKindText},
+        {MediaProbe::kPictureTooLarge, kPictureTooLargeText},
         {MediaProbe::kNoStreamInfo, kUnreadableSourceText},
         {MediaProbe::kTimedOut, kUnreadableSourceText},
     };
