@@ -152,10 +152,6 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     }
     m_outputDescriptor = partial.GetDescriptor();
     m_writtenPath = kDescriptorFolder + std::to_string(CChildProcess::kPassedDescriptorNumber);
-    // Which folder the part is in: one removed or swapped (for a link, say) during the run is
-    // the cause of a missing output, not ffmpeg.
-    const std::string folder = std::filesystem::path(finalPath).parent_path().string();
-    const CFileUtil::FileStamp folderAtStart = CFileUtil::GetFileStamp(folder);
     // ffmpeg finished the file only when it said nothing against writing it.
     const auto finished = [&partial](const Pass& done) {
         return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
@@ -282,17 +278,10 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     }
     std::string reason = pass.failure.Describe(pass.exitCode, pass.termSignal);
     std::error_code ignored;
-    if (pass.exitCode == 0 && !folder.empty()) {
-        // ffmpeg goes on writing into a folder removed or moved under it, and says nothing.
-        const CFileUtil::FileStamp folderNow = CFileUtil::GetFileStamp(folder);
-        if (!std::filesystem::is_directory(folder, ignored)) {
-            reason = "the output folder " + folder + " was removed during the conversion";
-        } else if (folderNow.device != folderAtStart.device ||
-                   folderNow.inode != folderAtStart.inode) {
-            reason = "the output folder " + folder +
-                     " was replaced (by a link or another folder) during the conversion; the "
-                     "converted file was not kept";
-        }
+    const std::filesystem::path folder = std::filesystem::path(finalPath).parent_path();
+    if (pass.exitCode == 0 && !folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
+        // ffmpeg goes on writing into a folder removed under it, and says nothing.
+        reason = "the output folder " + folder.string() + " was removed during the conversion";
     }
     ReplaceAll(reason, m_writtenPath, finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);

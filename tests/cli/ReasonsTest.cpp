@@ -16,7 +16,7 @@ namespace fs = std::filesystem;
 // What the user is told is what happened: a picture too large is said as such (never a
 // folder that cannot be written, which its -EBUSY once read as), a length the container does
 // not state is unknown, and an output folder swapped for a link during the run is named as the
-// cause instead of ffmpeg.
+// cause instead of "ffmpeg wrote no output".
 TEST(ReasonsTest, EachFailureIsToldInItsOwnWords) {
     const TempDir dir;
     const std::string root = fs::canonical(dir.Path()).string();
@@ -64,8 +64,8 @@ TEST(ReasonsTest, EachFailureIsToldInItsOwnWords) {
          {"convert", "-p", "mp3-192", root + "/song.wav", root + "/out/song.mp3"},
          swapping,
          1,
-         "the output folder " + root +
-             "/out was replaced (by a link or another folder) during the conversion"},
+         "cannot name the output " + root +
+             "/out/song.mp3: the folder was replaced by another one during the conversion"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);
