@@ -10,10 +10,8 @@
 #include "cli/ConvertVerb.h"
 #include "cli/TitleMatcher.h"
 #include "contract/BitRate.h"
-#include "engine/AppSettings.h"
 #include "engine/EngineObjects.h"
 #include "engine/SizeLimitText.h"
-#include "media/MediaProbe.h"
 #include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -281,9 +279,12 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
                "  morvane-cli convert -q --no-clobber -p \"mp3 - 320\" in.wav out.mp3\n",
                true) +
         "\nEvery source is checked before anything runs. A run whose encoder makes no\n"
-        "progress (neither time nor bytes written) for 60 s is ended and fails: StallLimit\n"
-        "in section [convert] of config.ini sets the seconds (0: never). ProbeTimeout\n"
-        "(10 s) bounds the reading of each source.\n");
+        "progress (neither time nor bytes written) for 60 s is ended and fails, and so is an\n"
+        "encoder that stops answering: StallLimit in section [convert] sets the seconds (0:\n"
+        "never). ProbeTimeout (10 s) bounds the reading of each source; QuitGrace (20 s) and\n"
+        "TerminateGrace (3 s) may shorten the stop. They are read from\n"
+        "~/.config/morvane/config.ini ($XDG_CONFIG_HOME) first, then from the program\n"
+        "folder's config/config.ini.\n");
 
     CLI::App* catalogue =
         app.add_subcommand("catalogue", "Read or write a scrambled profile catalogue");
@@ -356,7 +357,6 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
     }
     // Every process-wide object, created here and released in reverse order on the way out.
     const EngineObjects objects;
-    MediaProbe::SetDefaultDeadlineMs(AppSettings().GetProbeTimeoutMs());
     CliVerbs::ExitStatus status = CliVerbs::ExitStatus::Usage;
     if (*profiles) {
         status = CliVerbs::Profiles(*ProfileCatalogue::GetInstance(),

@@ -452,6 +452,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         const std::string report = progress.TakeLine(line);
         if (!report.empty()) {
             Print(report);
+            m_heartbeat.Heard(report);
             pass.shownSeconds = progress.GetShownSeconds();
             pass.writtenSeconds = progress.GetMicroseconds() / 1e6;
             pass.frames = progress.GetFrames();
@@ -467,6 +468,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             return;
         }
         PrintLine(parsed.shown);
+        m_heartbeat.Heard();
         pass.failure.TakeLine(parsed);
         // Errors of its parts, the decoders and the demuxer, are about the source.
         if (parsed.fromPart && parsed.IsError()) {
@@ -483,6 +485,10 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         },
         EncoderStopTiming::STOP_POLL_INTERVAL_MS,
         [&] {
+            const std::string beat = m_heartbeat.Due();
+            if (!beat.empty()) {
+                Print(beat);
+            }
             ActOnStops(child, pass);
             if (!pass.stalled && !pass.stopAsked && !pass.abandoned && watchdog.IsStalled()) {
                 // The usual stop, so that an ffmpeg that only waited for its input still

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "contract/EncoderContract.h"
 #include "encoder/EncoderSettings.h"
 #include "encoder/FailureReason.h"
+#include "encoder/Heartbeat.h"
 #include "mvutil/CStopRequests.h"
+#include "contract/EncoderStopTiming.h"
 
 class CChildProcess;
 class CPartialFile;
@@ -102,4 +105,5 @@ private:
     std::string m_writtenPath;    // the name ffmpeg writes the output under
     int m_outputDescriptor = -1;  // the output, open, for ffmpeg to inherit
     std::string m_abandonReason;
+    Heartbeat m_heartbeat{EncoderStopTiming::HEARTBEAT_MS};
 };

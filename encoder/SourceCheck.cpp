@@ -96,6 +96,7 @@ std::string SourceCheck::GetRefusal() const {
         case MediaProbe::kRefusedKind:
         case MediaProbe::kTimedOut:
         case MediaProbe::kTooLarge:
+        case MediaProbe::kPictureTooLarge:
             return m_path + ": " + MediaProbe::DescribeResult(m_result);
         default:
             return {};

@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "contract/ConfigSeconds.h"
+#include "contract/EncoderContract.h"
 
 // How long each side waits when a run is asked to stop, so that the engine never cuts the
 // encoder's own sequence short.
@@ -37,6 +38,24 @@ public:
                   "the engine must let the encoder finish its own stop sequence");
     // How long the engine gives an encoder after SIGTERM before it kills it.
     static constexpr int ENGINE_KILL_GRACE_MS = 2000;
+
+    // The encoder's heartbeat: while ffmpeg runs it prints a line at least every HEARTBEAT_MS
+    // (its latest progress line once more when nothing else came), so that its silence means it
+    // is frozen. The engine ends an encoder that printed nothing for EngineSilenceLimitMs with
+    // SIGTERM and, ENGINE_KILL_GRACE_MS later, SIGKILL: the longest the encoder may rightly be
+    // quiet (its probe of the source, bounded by the probe deadline, or the stall limit, the
+    // contract's when the watchdog is off) and its whole stop sequence on top, and never less
+    // than SILENCE_FLOOR_MS, so that a busy machine's late heartbeat is not taken for a freeze.
+    static constexpr int HEARTBEAT_MS = 1000;
+    static constexpr int SILENCE_FLOOR_MS = 5 * HEARTBEAT_MS;
+    static constexpr int EngineSilenceLimitMs(int stallLimitMs, int probeDeadlineMs,
+                                              int quitGraceMs, int terminateGraceMs) {
+        const int stall =
+            stallLimitMs > 0 ? stallLimitMs : EncoderContract::DEFAULT_STALL_LIMIT_S * 1000;
+        const int quiet = stall > probeDeadlineMs ? stall : probeDeadlineMs;
+        const int limit = quiet + EngineStopGraceMs(quitGraceMs, terminateGraceMs);
+        return limit > SILENCE_FLOOR_MS ? limit : SILENCE_FLOOR_MS;
+    }
     // The two graces may be shortened (never lengthened) by keys of the config file
     // (EncoderContract::QUIT_GRACE_KEY, TERMINATE_GRACE_KEY), in seconds like StallLimit
     // ("0.2"); both sides read them from that one file, so the engine's grace always follows

@@ -32,7 +32,7 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (facts == nullptr) {
         const int probed = MediaProbe::Probe(sourcePath, probedInfo);
         if (probed != 0) {
-            return probed;
+            return FromProbeResult(probed);
         }
     }
     const MediaInfo& info = facts != nullptr ? *facts : probedInfo;

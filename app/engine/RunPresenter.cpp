@@ -47,7 +47,7 @@ RunPresenter::Text StartFailureText(int code, const std::string& target, long lo
         case ToCode(StartResult::SizeUnreachable):
             return {kSizeUnreachableFormat, {SizeLimitText::Format(sizeLimit)}};
         default:
-            return RunPresenter::UnreadableSourceText(code);
+            return RunPresenter::UnreadableSourceText(ProbeResultOf(code));
     }
 }
 
@@ -116,6 +116,8 @@ RunPresenter::Text RunPresenter::UnreadableSourceText(int probeResult) {
             return {kRefusedNetworkText};
         case MediaProbe::kRefusedKind:
             return {kRefusedKindText};
+        case MediaProbe::kPictureTooLarge:
+            return {kPictureTooLargeText};
         default:
             return {kUnreadableSourceText};
     }
@@ -174,7 +176,7 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
     if (view.refusal != Refusal::None) {
         return view;
     }
-    return Refuse(std::move(view), reading.probeResult, source,
+    return Refuse(std::move(view), FromProbeResult(reading.probeResult), source,
                   CFileUtil::GetFullPath(output.GetText()));
 }
 

@@ -44,7 +44,7 @@ public:
         NoSource,        // no source, or not an existing file
         NoOutput,        // an empty output
         NoOutputFolder,  // the output's folder does not exist
-        NotStarted,      // the engine refused the source or the profile (StartResult, probe code)
+        NotStarted,      // the engine refused the source or the profile (StartResult)
     };
 
     // After the end of a run or a refused start.
@@ -135,7 +135,7 @@ public:
 
 private:
     RunView EndRun();
-    // A start the engine refused with the code (StartResult or a probe's code).
+    // A start the engine refused with the code (StartResult, probe failures in their band).
     StartView Refuse(StartView view, int code, const std::string& source,
                      const std::string& target) const;
 

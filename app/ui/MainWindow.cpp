@@ -417,7 +417,8 @@ void MainWindow::OnQueueCountChanged(int count) {
 void MainWindow::OnSourceChosen(const std::string& path) {
     const std::string extension = CFileUtil::GetFileExtension(path);
     if (!m_catalogue->IsExtensionPermitted(extension)) {
-        SetStatus(Text(kFailedText));
+        // Nothing was converted, so nothing "failed": the file was only not taken.
+        SetStatus(Text(kSourceNotOpenedText));
         ShowSearchOffer(extension.empty() ? Text(kUnsupportedSourceText)
                                           : m_display->Format(kRefusedTypeFormat,
                                                               {QString::fromStdString(extension)}),

@@ -6,8 +6,10 @@
 #include "contract/EncoderStopTiming.h"
 #include "encoder/DamageCheck.h"
 #include "encoder/EncoderSettings.h"
+#include "encoder/Heartbeat.h"
 #include "encoder/StallWatchdog.h"
 #include "support/TempDir.h"
+#include "contract/ProgressLine.h"
 
 using std::chrono::milliseconds;
 
@@ -33,6 +35,26 @@ TEST(StallWatchdogTest, ALimitOfZeroNeverFires) {
     StallWatchdog off(0, [&now] { return now; });
     now += std::chrono::hours(10);
     EXPECT_FALSE(off.IsStalled());
+}
+
+// Quiet for a period, convert says its latest position again; anything it prints puts the
+// next beat off, and only a progress line changes what is repeated.
+TEST(HeartbeatTest, TheLatestProgressLineComesAgainAfterAQuietPeriod) {
+    Heartbeat::TimePoint now{};
+    Heartbeat heartbeat(1000, [&now] { return now; });
+    now += milliseconds(999);
+    EXPECT_EQ(heartbeat.Due(), "");
+    now += milliseconds(1);
+    EXPECT_EQ(heartbeat.Due(), "frame=0 size=0kB time=0.00 bitrate=N/A\r") << "nothing written yet";
+    EXPECT_EQ(heartbeat.Due(), "") << "a beat counts as printed";
+    const std::string progress = ProgressLine::Format(75, 312, 3.0, "851.2kbits/s");
+    heartbeat.Heard(progress);
+    now += milliseconds(999);
+    heartbeat.Heard();  // one of ffmpeg's own lines
+    now += milliseconds(999);
+    EXPECT_EQ(heartbeat.Due(), "");
+    now += milliseconds(1);
+    EXPECT_EQ(heartbeat.Due(), progress);
 }
 
 // The encoder's times in the config file are seconds; its stop graces may only be shortened.

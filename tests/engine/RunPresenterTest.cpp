@@ -310,6 +310,7 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         {MediaProbe::kRefusedDevice, kRefusedDeviceText},
         {MediaProbe::kRefusedNetwork, kRefusedNetworkText},
         {MediaProbe::kRefusedKind, kRefusedKindText},
+        {MediaProbe::kPictureTooLarge, kPictureTooLargeText},
         {MediaProbe::kNoStreamInfo, kUnreadableSourceText},
         {MediaProbe::kTimedOut, kUnreadableSourceText},
     };
@@ -322,7 +323,7 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         const RunPresenter::StartView view =
             m_presenter.Start(m_catalogue.Get(), source, m_field, "Video", reading);
         EXPECT_EQ(view.refusal, RunPresenter::Refusal::NotStarted) << refusal.probeResult;
-        EXPECT_EQ(view.code, refusal.probeResult);
+        EXPECT_EQ(view.code, FromProbeResult(refusal.probeResult));
         EXPECT_EQ(view.status, Text{kFailedText});
         EXPECT_EQ(view.offer, RunPresenter::Offer::Search);
         EXPECT_EQ(view.offerMessage, (std::vector<Text>{{refusal.text}, {kConversionFailedText}}));

@@ -10,6 +10,7 @@
 #include "PrivateBus.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
+#include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
 #include "mvutil/CProConfigUtil.h"
@@ -154,10 +155,12 @@ TEST(MainWindowDesktopTest, StartFilesOpenOneAndNameThoseLeftOut) {
     EXPECT_NE(window.Status().find(window.m_dir.File("gone.mkv")), std::string::npos)
         << window.Status();
 
-    // A file of a type Morvane cannot read is refused as Browse refuses it.
-    window.OpenStartFiles({window.m_dir.Write("notes.txt", "")});
+    // A file of a type Morvane cannot read is refused as Browse refuses it; nothing was
+    // converted, so nothing is said to have failed.
+    window.OpenStartFiles({window.m_dir.Write("pic.png", "")});
     EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("second.avi"));
     EXPECT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(window.Status(), Text(TextId::kSourceNotOpenedText));
 }
 
 // The program itself, started with a file as "Open with" starts it (offscreen, in capture

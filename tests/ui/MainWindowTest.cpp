@@ -250,7 +250,8 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     EXPECT_EQ(window.questions[0].accept, Text(10033));
     EXPECT_EQ(window.questions[0].decline, Text(10011));
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_EQ(window.Status(), Text(10027));
+    // Nothing was converted: the file was only not opened.
+    EXPECT_EQ(window.Status(), Text(10350));
 
     window.questionAnswer = MessageDialog::kMiddleButton;
     Drop(window, {FileUrl(Touch(dir, "notes.txt"))});
@@ -259,7 +260,7 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://open-fail.test/?q=txt"});
     EXPECT_EQ(window.FieldText(kSourcePath), clip);
     EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip.mp4"));
-    EXPECT_EQ(window.Status(), Text(10027));
+    EXPECT_EQ(window.Status(), Text(10350));
 }
 
 TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
