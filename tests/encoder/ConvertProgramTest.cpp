@@ -387,29 +387,167 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
     }
 }
 
-TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
-    CChildProcess convert;
-    std::string output;
-    StartHeldRun(convert, "killed.mp4", output);
-    EXPECT_FALSE(std::filesystem::exists(Out("killed.mp4"))) << "written under another name";
-    int ffmpegPid = 0;
-    std::ifstream(HeldPidFile()) >> ffmpegPid;
-    ASSERT_GT(ffmpegPid, 0);
-    convert.SendSignal(SIGKILL);
-    convert.Wait(5000);
-    // Gone, or only a zombie waiting for whoever adopted it.
-    const auto running = [&] {
-        std::ifstream stat("/proc/" + std::to_string(ffmpegPid) + "/stat");
-        std::string pid, name, state;
-        return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
+// However convert ends, its ffmpeg ends with it (one pass or the first of two), and what the
+// killed run left, its partial file and its pass folder, goes with the next run.
+TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilledAndTheNextRunSweepsWhatWasLeft) {
+    const TempDir temp;
+    const ScopedEnv tmpdir("TMPDIR", temp.Str());
+    const auto passFolders = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+            if (entry.path().filename().string().rfind("morvane-pass-", 0) == 0) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
     };
-    EXPECT_TRUE(WaitUntil([&] { return !running(); }));
-    EXPECT_FALSE(std::filesystem::exists(Out("killed.mp4")));
-    // What is left says what it is.
-    for (const std::string& name : PartialFiles(s_dir->Str())) {
-        EXPECT_EQ(name.rfind(".killed.partial-", 0), 0u) << name;
-        std::filesystem::remove(Out(name));
+    const std::string pidFile = Out("ffmpeg.pid");
+    const std::string wrapper = s_dir->Write(
+        "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
+    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    const ScopedEnv ffmpeg("MORVANE_FFMPEG", wrapper);
+    const struct {
+        std::string codec;
+        std::string output;
+    } rows[] = {{"-vcodec h264 -preset ultrafast", "killed.mp4"},
+                {"-vcodec mpeg4 -b 4000k -pass 2", "killed.avi"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codec);
+        CChildProcess convert;
+        std::string output;
+        ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + Source() + "\" " + row.codec + " -y \"" +
+                                               Out(row.output) + "\"")),
+                  CChildProcess::Result::Ok);
+        // Ordered by the run's own progress: ffmpeg is mid-way (in the first of two passes).
+        ReadUntilTime(convert, output, 0.3);
+        EXPECT_FALSE(std::filesystem::exists(Out(row.output))) << "written under another name";
+        int ffmpegPid = 0;
+        std::ifstream(pidFile) >> ffmpegPid;
+        ASSERT_GT(ffmpegPid, 0);
+        convert.SendSignal(SIGKILL);
+        convert.Wait(5000);
+        // Gone, or only a zombie waiting for whoever adopted it.
+        const auto running = [&] {
+            std::ifstream stat("/proc/" + std::to_string(ffmpegPid) + "/stat");
+            std::string pid, name, state;
+            return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
+        };
+        EXPECT_TRUE(WaitUntil([&] { return !running(); }));
+        EXPECT_FALSE(std::filesystem::exists(Out(row.output)));
+        const std::vector<std::string> left = PartialFiles(s_dir->Str());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.front().rfind(
+                      "." + std::filesystem::path(row.output).stem().string() + ".partial-", 0),
+                  0u)
+            << left.front();
+        const std::vector<std::string> killedPasses = passFolders();
+
+        std::filesystem::remove(pidFile);
+        const ConvertRun next = RunConvert("-i \"" + Source() + "\" -t 0.2 " + row.codec +
+                                           " -y \"" + Out("next.avi") + "\"");
+        EXPECT_EQ(next.status, EncoderContract::EXIT_COMPLETE) << next.output;
+        EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+        EXPECT_TRUE(passFolders().empty()) << (killedPasses.empty() ? "" : killedPasses.front());
+        std::filesystem::remove(Out("next.avi"));
     }
+}
+
+// In a shared folder another user swaps every partial name for a link to their victim, in a
+// loop, while twenty conversions run: the victim never changes, and each run either has its
+// output under its final name as a file or fails saying why.
+TEST_F(ConvertProgramTest, APartialNameSwappedForALinkNeverLeadsAnyWriteThere) {
+    const TempDir shared;
+    const TempDir elsewhere;
+    fixtures::ClipSpec tone;
+    tone.video = false;
+    tone.seconds = 0.5;
+    const std::string song = elsewhere.File("song.wav");
+    ASSERT_TRUE(fixtures::MakeClip(song, tone));
+    const std::string victim = elsewhere.Write("victim.txt", "someone's file");
+    const auto victimTime = std::filesystem::last_write_time(victim);
+
+    CChildProcess coWriter;
+    ASSERT_EQ(coWriter.Start({"/bin/sh", "-c",
+                              "while :; do for f in \"$0\"/.*.partial-*; do "
+                              "[ -e \"$f\" ] && ln -sfn \"$1\" \"$f\"; done; done",
+                              shared.Str(), victim}),
+              CChildProcess::Result::Ok);
+    constexpr int kRuns = 20;
+    std::vector<std::unique_ptr<CChildProcess>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        // Half replace their name, half keep whatever has it.
+        const std::string words = "-i \"" + song + "\" -ab 64k " + (i % 2 == 0 ? "-y " : "") +
+                                  "\"" + shared.File("out" + std::to_string(i) + ".mp3") + "\"";
+        runs.push_back(std::make_unique<CChildProcess>());
+        ASSERT_EQ(runs.back()->Start(ConvertCommand(words)), CChildProcess::Result::Ok);
+    }
+    int completed = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        std::string output;
+        FinishRun(*runs[i], output);
+        const std::string placed = shared.File("out" + std::to_string(i) + ".mp3");
+        if (runs[i]->GetExitCode() == EncoderContract::EXIT_COMPLETE) {
+            ++completed;
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(placed)));
+            EXPECT_GT(std::filesystem::file_size(placed), 0u);
+        } else {
+            EXPECT_EQ(runs[i]->GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED) << output;
+            EXPECT_THAT(LastLine(output),
+                        HasSubstr("a link or another file was put in the place of the file"));
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(placed)));
+        }
+    }
+    coWriter.SendSignal(SIGKILL);
+    coWriter.Wait(-1);
+    EXPECT_EQ(ReadFile(victim), "someone's file");
+    EXPECT_EQ(std::filesystem::last_write_time(victim), victimTime);
+    RecordProperty("completed", completed);
+}
+
+// A writer in another process namespace (a container, or another host of a shared folder)
+// keeps its partial file through a sweep that cannot see its process; a dead writer's goes.
+TEST_F(ConvertProgramTest, TheSweepKeepsALiveWritersPartFromAnotherPidNamespace) {
+    const std::string unshare = CChildProcess::FindProgram("unshare");
+    if (unshare.empty() || std::system((unshare + " -p --fork true 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no unshare -p here";
+    }
+    const TempDir folder;
+    fixtures::ClipSpec tone;
+    tone.video = false;
+    const std::string wav = folder.File("tone.wav");
+    ASSERT_TRUE(fixtures::MakeClip(wav, tone));
+    const std::string bytes = ReadFile(wav);
+    const std::string fifo = folder.Fifo("live.wav");
+
+    CChildProcess live;
+    // The new namespace's process ids run far past those of this one's few processes.
+    ASSERT_EQ(live.Start({unshare, "-p", "--fork", "/bin/sh", "-c",
+                          "i=0; while [ $i -lt 200 ]; do /bin/true; i=$((i+1)); done; "
+                          "exec \"$0\" -i \"$1\" -ab 64k -y \"$2\"",
+                          BuiltConvert(), fifo, folder.File("live.mp3")}),
+              CChildProcess::Result::Ok);
+    // Once ffmpeg has the pipe open, convert has made and locked its partial file.
+    std::ofstream feed(fifo, std::ios::binary);
+    feed.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    feed.flush();
+    folder.Write(".dead.partial-999999-abcdef.mp3", "left by a writer killed long ago");
+    ASSERT_EQ(PartialFiles(folder.Str()).size(), 2u);
+
+    const ConvertRun here =
+        RunConvert("-i \"" + wav + "\" -ab 64k -y \"" + folder.File("here.mp3") + "\"");
+    EXPECT_EQ(here.status, EncoderContract::EXIT_COMPLETE) << here.output;
+    const std::vector<std::string> left = PartialFiles(folder.Str());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().rfind(".live.partial-", 0), 0u) << left.front();
+
+    feed.write(bytes.data() + bytes.size() / 2,
+               static_cast<std::streamsize>(bytes.size() - bytes.size() / 2));
+    feed.close();
+    std::string output;
+    FinishRun(live, output);
+    EXPECT_EQ(live.GetExitCode(), EncoderContract::EXIT_COMPLETE) << output;
+    EXPECT_GT(std::filesystem::file_size(folder.File("live.mp3")), 0u);
 }
 
 // A "%" in the name is a name like any other: the run writes under the hidden partial name,

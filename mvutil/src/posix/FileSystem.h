@@ -11,9 +11,25 @@ namespace mvutil::posix {
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool CanAccess(const std::string& path, bool write);
-// What stands at a path, without following a link.
-enum class EntryKind { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
+// What stands at a path, without following a link. TooLong: a name or path longer than the
+// system takes; Descriptor: a process's open descriptor (an entry of /proc/<pid>/fd).
+enum class EntryKind {
+    Missing,
+    File,
+    Link,
+    Folder,
+    Device,
+    Pipe,
+    Socket,
+    Unknown,
+    TooLong,
+    Descriptor
+};
 EntryKind GetEntryKind(const std::string& path);
+// What a link leads to, following it link by link: Missing when it leads nowhere, Descriptor
+// when one of its steps is a process's descriptor (/dev/stdout, /proc/self/fd/1), whatever is
+// open there. For a name that is no link, its own kind.
+EntryKind GetLinkTargetKind(const std::string& path);
 // True when both paths, links followed, are one file (the same device and inode).
 bool IsSameFile(const std::string& first, const std::string& second);
 // Unlinks a name that is not a folder; true when it is gone (a missing one included).
