@@ -587,7 +587,8 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
               Format(10036, {QString::number(held), QString::fromStdString(Text(10000))}));
     program.Release();
     ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
-    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Status(), Text(10026))
+        << window.GetController().GetProgress()->GetFailureReason();
     EXPECT_EQ(window.Progress()->value(), 100);
     EXPECT_EQ(window.windowTitle().toStdString(), Text(10000));
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));
