@@ -575,6 +575,7 @@ TEST_F(ConvertProgramTest, AnEndedRunOfAPercentNameLeavesNothingTheNextRunKeeps)
         FinishRun(convert, output);
         EXPECT_FALSE(std::filesystem::exists(Out(name)));
         EXPECT_FALSE(std::filesystem::exists(Out("100% sure 001.mp4")));
+        m_heldFfmpeg.reset();  // the next run is ffmpeg's own
 
         const ConvertRun next = RunConvert("-i \"" + Source() + "\" -t 0.2 -vcodec mpeg4 -y \"" +
                                            Out("next.avi") + "\"");
