@@ -179,6 +179,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     };
 
     std::vector<std::string> attemptWords = words;
+    // The words of an output within the limit but short of it, while a correction runs.
+    std::vector<std::string> shortWords;
     const DamageCheck fresh(source.GetKnownDuration(), IsWholeLength(translation.arguments));
     DamageCheck damage = fresh;
     Pass pass;
@@ -258,6 +260,19 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
         long long bytes = 0;
         if (withinLimit(bytes)) {
+            // A correction needs room for one more attempt should it come out over.
+            const double raise = SizeFit::FillFactor(sizeLimit, bytes);
+            std::vector<std::string> raised = attemptWords;
+            if (sizeLimit > 0 && raise > 1.0 && shortWords.empty() &&
+                attempt + 2 <= SizeFit::kMaxRetries && !SizeFit::KeepsQuality(attemptWords) &&
+                SizeFit::ScaleRates(raised, raise)) {
+                shortWords = std::move(attemptWords);
+                attemptWords = std::move(raised);
+                PrintLine("convert: the output came to " + std::to_string(bytes) +
+                          " bytes, short of the limit of " + std::to_string(sizeLimit) +
+                          " bytes; converting again at higher rates");
+                continue;
+            }
             const std::string problem = place();
             if (!problem.empty()) {
                 return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
@@ -273,6 +288,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
         const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
                                  std::to_string(sizeLimit) + " bytes";
+        if (!shortWords.empty() && attempt < SizeFit::kMaxRetries) {
+            attemptWords = shortWords;
+            PrintLine("convert: the output came to " + over + "; converting again at the rates " +
+                      "that fitted");
+            continue;
+        }
         if (attempt == SizeFit::kMaxRetries ||
             !SizeFit::ScaleRates(attemptWords, SizeFit::RetryFactor(sizeLimit, bytes))) {
             partial.Discard();
