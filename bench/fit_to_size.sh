@@ -16,9 +16,13 @@ shift || true
 work="$(mktemp -d)"
 trap 'rm -rf "$work"' EXIT
 export HOME="$work/home" XDG_CONFIG_HOME="$work/config"
-mkdir -p "$HOME" "$XDG_CONFIG_HOME/morvane"
-# A busy machine probes a 1080p source slowly; the bench is about sizes, not probe times.
-printf '[convert]\nRegPath=Software\\Morvane\nProbeTimeout=300\n' >"$XDG_CONFIG_HOME/morvane/config.ini"
+mkdir -p "$HOME"
+# A program folder of its own: a busy machine probes a 1080p source slowly, and the bench is
+# about sizes, not probe times.
+mkdir -p "$work/bin"
+cp -r "$bin/morvane-cli" "$bin/convert" "$bin/libmvutil.so" "$bin/config" "$bin"/en "$work/bin/"
+printf 'ProbeTimeout=300\n' >>"$work/bin/config/config.ini"
+bin="$work/bin"
 ff() { nice -n 15 ffmpeg -nostdin -hide_banner -loglevel error -y "$@"; }
 # 1080p25 sources, nearly lossless: grain over a test picture, and a zooming fractal with a
 # moving test card beside it for natural-looking motion. Both with a tone for sound.

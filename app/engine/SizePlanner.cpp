@@ -85,12 +85,10 @@ const std::set<std::string>& TwoPassEncoders() {
     return encoders;
 }
 
-// Encoders whose quality setting keeps to a rate cap under a limit: x265 through its VBV
-// (-maxrate/-bufsize; ffmpeg cannot make it two passes), VP8/9 through the constrained-quality bit
-// rate (-b:v) in two passes. x264 makes two passes of a bit rate instead: a quality setting under
-// a cap falls short of a binding limit by the share the cap holds back.
+// Encoders whose quality setting keeps to a rate cap: x264 and x265 through their VBV
+// (-maxrate/-bufsize), VP8/9 through the constrained-quality bit rate (-b:v).
 const std::set<std::string>& CappedEncoders() {
-    static const std::set<std::string> encoders = {"libx265", "libvpx", "libvpx-vp9"};
+    static const std::set<std::string> encoders = {"libx264", "libx265", "libvpx", "libvpx-vp9"};
     return encoders;
 }
 
@@ -361,7 +359,15 @@ SizePlan SizePlanner::Plan(const Request& request) {
         return std::max(static_cast<double>(kMinVideoRate),
                         figures.leastBitsPerPixel * width * height * frameRate);
     };
-    const bool capped = request.constantQuality && HonoursCap(request.videoCodec);
+    // x264's quality setting under a cap falls short of a limit that binds by the share the
+    // cap holds back, so below a generous rate, where the limit rather than the quality decides,
+    // it gives way to two passes of a bit rate, which fill the limit.
+    const bool generous =
+        !knownFrame || (totalRate - static_cast<double>(audio) * streams) /
+                               (static_cast<double>(request.width) * request.height * frameRate) >=
+                           kQualityBitsPerPixel;
+    const bool capped = request.constantQuality && HonoursCap(request.videoCodec) &&
+                        (generous || CodecName(request.videoCodec) != "libx264");
     // A cap lets the encoder run one buffer ahead of it.
     const double capShare = capped ? duration / (duration + kCapBufferSeconds) : 1.0;
     const auto videoLeft = [&](long long soundRate) {

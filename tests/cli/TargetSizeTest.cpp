@@ -66,7 +66,7 @@ TEST_F(TargetSizeTest, HardClipFillsEachLimit) {
         ASSERT_EQ(run.status, 0) << run.err;
         const long long size = SizeOf(output);
         EXPECT_LE(size, limit);
-        EXPECT_GE(size, limit * 85 / 100);
+        EXPECT_GE(size, limit * 95 / 100);
         EXPECT_THAT(run.err, HasSubstr("fits: "));
     }
 }

@@ -98,6 +98,8 @@ TEST(SizePlanner, PlansTable) {
     crf.videoCodec = "libx265";
     SizePlanner::Request x264Quality = Video(25 * MB, 60.0);
     x264Quality.constantQuality = true;
+    SizePlanner::Request x264Generous = Video(100 * MB, 60.0);  // 0.44 bit a pixel
+    x264Generous.constantQuality = true;
     // Four seconds in 150 kB: the sound is lowered until it takes no more than the picture.
     SizePlanner::Request shortClip = Video(150000, 4.0);
     shortClip.audioRate = 192000;
@@ -148,6 +150,8 @@ TEST(SizePlanner, PlansTable) {
          false, false, true},
         {"x264's quality setting gives way to two passes, which fill the limit", x264Quality,
          SizePlan::Result::Ok, 128000, false, true, false},
+        {"x264's quality setting stays under a generous limit", x264Generous,
+         SizePlan::Result::Ok, 128000, false, false, true},
         {"four seconds in 150 kB: the sound lowered, the frame too", shortClip,
          SizePlan::Result::Ok, 96000, true, true, false},
         {"MPEG-2's least rate: sound under its floor step, the smallest frame", dvd,
