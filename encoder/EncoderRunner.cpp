@@ -179,8 +179,10 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     };
 
     std::vector<std::string> attemptWords = words;
-    // The words of an output within the limit but short of it, while a correction runs.
+    // The words of the last output within the limit but short of it, while a correction runs;
+    // once they are made again, nothing is raised any more.
     std::vector<std::string> shortWords;
+    bool fellBack = false;
     const DamageCheck fresh(source.GetKnownDuration(), IsWholeLength(translation.arguments));
     DamageCheck damage = fresh;
     Pass pass;
@@ -263,7 +265,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             // A correction needs room for one more attempt should it come out over.
             const double raise = SizeFit::FillFactor(sizeLimit, bytes);
             std::vector<std::string> raised = attemptWords;
-            if (sizeLimit > 0 && raise > 1.0 && shortWords.empty() &&
+            if (sizeLimit > 0 && raise > 1.0 && !fellBack &&
                 attempt + 2 <= SizeFit::kMaxRetries && !SizeFit::KeepsQuality(attemptWords) &&
                 SizeFit::ScaleRates(raised, raise)) {
                 shortWords = std::move(attemptWords);
@@ -288,8 +290,9 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
         const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
                                  std::to_string(sizeLimit) + " bytes";
-        if (!shortWords.empty() && attempt < SizeFit::kMaxRetries) {
+        if (!shortWords.empty() && !fellBack && attempt < SizeFit::kMaxRetries) {
             attemptWords = shortWords;
+            fellBack = true;
             PrintLine("convert: the output came to " + over + "; converting again at the rates " +
                       "that fitted");
             continue;

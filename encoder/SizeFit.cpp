@@ -108,6 +108,6 @@ bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
 }
 
 double SizeFit::SpanEnd(int attempt) {
-    static constexpr double kEnds[] = {0.9, 0.97, 1.0};
+    static constexpr double kEnds[] = {0.85, 0.93, 0.97, 1.0};
     return kEnds[attempt < 0 ? 0 : attempt > kMaxRetries ? kMaxRetries : attempt];
 }

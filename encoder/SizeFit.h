@@ -7,12 +7,13 @@
 // engine planned the rates; encoders still miss a plan now and then, so the runner measures
 // the complete output and, when it is over the limit, runs the conversion again with the
 // planned rates scaled down, at most kMaxRetries times. Nothing over the limit ever gets the
-// final name. An output of planned rates that falls short of kFillGoal of the limit is made once
-// more at rates raised by what it missed; should that come out over, the first rates are made
-// again (the encoders are deterministic), so a correction never costs the fit.
+// final name. An output of planned rates that falls short of kFillGoal of the limit is made again
+// at rates raised by what it missed, while one attempt is left after it; should a raise come out
+// over, the last rates that fitted are made again (the encoders are deterministic), so a
+// correction never costs the fit.
 class SizeFit {
 public:
-    static constexpr int kMaxRetries = 2;
+    static constexpr int kMaxRetries = 3;
     // A retry aims this far below the limit, so that a second miss of the same size still
     // fits.
     static constexpr double kRetryMargin = 0.96;

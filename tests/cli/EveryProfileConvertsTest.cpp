@@ -49,6 +49,7 @@ const std::map<std::string, std::string> kCodecOfEncoder = {
     {"libx264", "h264"},
     {"libx265", "hevc"},
     {"libvpx-vp9", "vp9"},
+    {"libsvtav1", "av1"},
     {"mpeg4", "mpeg4"},
     {"mpeg2video", "mpeg2video"},
     {"gif", "gif"},
