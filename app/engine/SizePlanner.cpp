@@ -50,8 +50,9 @@ const Overhead& FindOverhead(const std::string& container) {
 // What the plan may ask of a video encoder, in bits per pixel of every frame: below `floor` a
 // smaller frame looks better than a coarser one, and under `least` the encoder cannot go at all
 // (MPEG-2 and MPEG-4 part 2 refuse a second pass that would need a quantiser beyond their
-// coarsest, and ffmpeg aborts). The least figures are the coarsest quantiser's rate on grain,
-// with a margin; the floors are bench/README.md's.
+// coarsest, and ffmpeg aborts). The least figures are the coarsest quantiser's rate on grain
+// (0.09 and 0.18 bit a pixel for MPEG-4 and MPEG-2 in its program stream on 320x180 noise), with
+// a margin; a floor is never below the least; the floors are bench/README.md's.
 struct VideoFigures {
     const char* codec;
     double floorBitsPerPixel;
@@ -61,10 +62,10 @@ struct VideoFigures {
 constexpr VideoFigures kVideoFigures[] = {
     {"libx264", 0.03, 0.0},      {"libx265", 0.02, 0.0},      {"libvpx-vp9", 0.02, 0.0},
     {"libsvtav1", 0.015, 0.0},   {"libaom-av1", 0.015, 0.0},  {"libvpx", 0.04, 0.0},
-    {"mpeg4", 0.06, 0.05},       {"libxvid", 0.06, 0.05},     {"msmpeg4", 0.06, 0.05},
-    {"msmpeg4v2", 0.06, 0.05},   {"h263", 0.06, 0.05},        {"flv", 0.06, 0.05},
-    {"wmv1", 0.06, 0.05},        {"wmv2", 0.06, 0.05},        {"mpeg1video", 0.08, 0.08},
-    {"mpeg2video", 0.08, 0.08},
+    {"mpeg4", 0.12, 0.11},       {"libxvid", 0.12, 0.11},     {"msmpeg4", 0.12, 0.11},
+    {"msmpeg4v2", 0.12, 0.11},   {"h263", 0.12, 0.11},        {"flv", 0.12, 0.11},
+    {"wmv1", 0.12, 0.11},        {"wmv2", 0.12, 0.11},        {"mpeg1video", 0.2, 0.2},
+    {"mpeg2video", 0.2, 0.2},
 };
 
 const VideoFigures& FiguresOf(const std::string& codec) {

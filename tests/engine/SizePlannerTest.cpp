@@ -103,16 +103,16 @@ TEST(SizePlanner, PlansTable) {
     // Four seconds in 150 kB: the sound is lowered until it takes no more than the picture.
     SizePlanner::Request shortClip = Video(150000, 4.0);
     shortClip.audioRate = 192000;
-    // MPEG-2 cannot make a frame under 0.08 bit a pixel: 75 kB for 4 s lowers the sound to 48
+    // MPEG-2 cannot make a frame under 0.2 bit a pixel: 117 kB for 4 s lowers the sound to 48
     // kbit/s for its smallest frame; 60 kB cannot be reached at all.
-    SizePlanner::Request dvd = Video(75000, 4.0, 720, 576, 25.0);
+    SizePlanner::Request dvd = Video(117000, 4.0, 720, 576, 25.0);
     dvd.videoCodec = "mpeg2video";
     dvd.container = "dvd";
     dvd.audioRate = 192000;
     SizePlanner::Request dvdTiny = dvd;
     dvdTiny.limitBytes = 60000;
     SizePlanner::Request square = Video(3 * MB, 60.0, 1440, 1080);
-    SizePlanner::Request mpeg4Quality = Video(25 * MB, 60.0);
+    SizePlanner::Request mpeg4Quality = Video(40 * MB, 60.0);
     mpeg4Quality.constantQuality = true;
     mpeg4Quality.videoCodec = "mpeg4";
     mpeg4Quality.container = "avi";
@@ -380,11 +380,11 @@ TEST(SizePlanner, RefusalsCarryTheirArithmetic) {
         const char* refusal;
     };
     const Row rows[] = {
-        // 0.08 x 180 x 144 x 25 = 51840 bit/s and 32 kbit/s of sound for 4 s: 41920 B, and the
+        // 0.2 x 180 x 144 x 25 = 129600 bit/s and 32 kbit/s of sound for 4 s: 80800 B, and the
         // program stream's 16384 + 4000 + 3 % of that.
         {"MPEG-2 at its least", dvd,
-         "A limit of 60 kB cannot be reached: 4 s of video at 51 kbit/s, the least its encoder "
-         "makes of a 180x144 frame, and sound at 32 kbit/s come to 63.5 kB with the container."},
+         "A limit of 60 kB cannot be reached: 4 s of video at 129 kbit/s, the least its encoder "
+         "makes of a 180x144 frame, and sound at 32 kbit/s come to 103.6 kB with the container."},
         {"sound at its least", Sound(100000, 120.0, 192000),
          "A limit of 100 kB cannot be reached: 120 s of sound at 32 kbit/s (the least this plan "
          "gives sound) come to 488.1 kB with the container."},
