@@ -8,12 +8,15 @@
 #include <set>
 #include <tuple>
 
+#include "contract/Codecs.h"
+#include "contract/Containers.h"
 #include "contract/EncoderWordCheck.h"
 #include "contract/EncoderWords.h"
 #include "contract/OutputFormats.h"
 #include "encoder/StreamMapping.h"
 #include "media/MediaInfo.h"
 #include "media/MuxerGuess.h"
+#include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -48,61 +51,24 @@ const std::set<std::string>& RemovedWords() {
 
 // Encoder names of that time, and codec names, as the encoders Debian's ffmpeg has.
 std::string EncoderName(const std::string& name) {
-    static const std::map<std::string, std::string> names = {
-        {"mp3", "libmp3lame"},    {"libmp3lame", "libmp3lame"},
-        {"faac", "aac"},          {"libfaac", "aac"},
-        {"vorbis", "libvorbis"},  {"xvid", "libxvid"},
-        {"h264", "libx264"},      {"x264", "libx264"},
-        {"avc", "libx264"},       {"hevc", "libx265"},
-        {"h265", "libx265"},      {"x265", "libx265"},
-        {"theora", "libtheora"},  {"vp8", "libvpx"},
-        {"vp9", "libvpx-vp9"},    {"divx", "mpeg4"},
-        {"msmpeg4v3", "msmpeg4"},
-    };
-    const auto found = names.find(CStringUtil::ToLower(name));
-    return found != names.end() ? found->second : name;
+    const Codecs::Codec* row = Codecs::Find(name);
+    return row != nullptr ? std::string(row->encoder) : name;
 }
 
-// The video encoder ffmpeg picks when none is named for the container; empty when it is not
-// one of these.
+// The video encoder ffmpeg picks when none is named for the container; empty when not known.
 std::string DefaultVideoEncoder(const std::string& container) {
-    static const std::map<std::string, std::string> encoders = {
-        {"mp4", "libx264"},       {"m4v", "libx264"},      {"mov", "libx264"},
-        {"mkv", "libx264"},       {"matroska", "libx264"}, {"avi", "mpeg4"},
-        {"flv", "flv"},           {"webm", "libvpx-vp9"},  {"ogg", "libtheora"},
-        {"ogv", "libtheora"},     {"mpg", "mpeg1video"},   {"mpeg", "mpeg1video"},
-        {"vob", "mpeg2video"},    {"dvd", "mpeg2video"},   {"ts", "mpeg2video"},
-        {"mpegts", "mpeg2video"}, {"m2ts", "mpeg2video"},  {"wmv", "msmpeg4"},
-        {"asf", "msmpeg4"},       {"3gp", "h263"},
-    };
-    const auto found = encoders.find(container);
-    return found != encoders.end() ? found->second : std::string();
+    const Containers::Container* row = Containers::FindMuxer(container);
+    return row != nullptr ? std::string(row->videoEncoder) : std::string();
 }
 
 // Options of a high constant quality for the encoder: the source's quality was the meaning of
 // "same quality", and a near-transparent setting of each encoder's own scale stands for it.
 std::vector<std::string> SameQualityOptions(const std::string& encoder) {
-    static const std::set<std::string> lossless = {"ffv1", "huffyuv", "ffvhuff", "rawvideo",  "png",
-                                                   "apng", "gif",     "dvvideo", "libx264rgb"};
-    if (encoder == "libx264") {
-        return {"-crf", "18"};
-    }
-    if (encoder == "libx265") {
-        return {"-crf", "20"};
-    }
-    if (encoder == "libvpx") {
-        return {"-crf", "10", "-b:v", "20M"};
-    }
-    if (encoder == "libvpx-vp9") {
-        return {"-crf", "15", "-b:v", "0"};
-    }
-    if (encoder == "libtheora") {
-        return {"-q:v", "10"};
-    }
-    if (lossless.count(encoder) != 0) {
-        return {};
-    }
-    return {"-q:v", "2"};
+    const Codecs::Codec* row = Codecs::Find(encoder);
+    std::vector<std::string> words;
+    CCommandLineUtil::SplitArguments(
+        std::string(row != nullptr ? row->sameQuality : Codecs::kDefaultSameQuality), words);
+    return words;
 }
 
 // No band is larger: far beyond any real frame, and small enough that the sums of a side and

@@ -33,7 +33,8 @@ public:
     static bool KeepsQuality(const std::vector<std::string>& words);
     // Scales the rates that decide the size: the video rate (-b, and the profile's cap words
     // -maxrate, -bufsize and a -b:v other than 0), or, without any, the sound's (-ab, -b:a).
-    // Values are written back as whole bits per second; a factor above 1 leaves the caps. False
+    // Values are read as BitRate reads them and written back as whole bits per second; a factor
+    // above 1 leaves the caps. False
     // when the words hold no rate.
     static bool ScaleRates(std::vector<std::string>& words, double factor);
     // The share of the progress span that attempt n (0 for the first) ends at: the first run

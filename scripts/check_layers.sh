@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks the direction of the layers: a file includes only headers of its own layer and of the
 # layers below it (mvutil <- media, profiles, contract <- engine <- window, CLI; convert sees
-# only mvutil, the media probe and the contract; the contract depends on nothing, and the
-# catalogue check in profiles applies its value rules). Tests and benchmarks of a layer follow
+# only mvutil, the media probe and the contract; the contract depends on nothing, the catalogue
+# check in profiles applies its value rules and the media's input policy reads its containers
+# table). Tests and benchmarks of a layer follow
 # their layer's rule; the fuzz harnesses sit above every layer. A source file in a folder this
 # script does not know fails the check too, so a new folder is given its place here before it
 # is built. Prints each upward include and each unplaced file, and exits 1 when there is one.
@@ -12,7 +13,7 @@ cd "$(dirname "$0")/.."
 # The include prefixes each layer may use ("posix" is mvutil's private folder).
 declare -A ALLOWED=(
     [mvutil]="mvutil posix"
-    [media]="mvutil media"
+    [media]="mvutil contract media"
     [profiles]="mvutil contract profiles"
     [contract]="contract"
     [engine]="mvutil media profiles contract engine"

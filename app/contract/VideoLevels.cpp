@@ -1,5 +1,7 @@
 #include "contract/VideoLevels.h"
 
+#include "contract/Codecs.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cctype>
@@ -96,14 +98,11 @@ bool Takes(VideoLevels::Family family, const Level& level, int width, int height
 }  // namespace
 
 VideoLevels::Family VideoLevels::FamilyOf(const std::string& encoder) {
-    const std::string name = Lower(encoder);
-    if (name == "libx264" || name == "h264" || name == "x264" || name == "avc") {
-        return Family::H264;
-    }
-    if (name == "libx265" || name == "hevc" || name == "h265" || name == "x265") {
-        return Family::Hevc;
-    }
-    return Family::None;
+    const Codecs::Codec* row = Codecs::Find(encoder);
+    const std::string_view name = row != nullptr ? row->encoder : std::string_view();
+    return name == "libx264"   ? Family::H264
+           : name == "libx265" ? Family::Hevc
+                               : Family::None;
 }
 
 const VideoLevels::Level* VideoLevels::LowestFor(Family family, int width, int height,

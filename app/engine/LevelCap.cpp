@@ -4,6 +4,7 @@
 #include <string>
 #include <vector>
 
+#include "contract/BitRate.h"
 #include "contract/VideoLevels.h"
 #include "engine/SizePlanner.h"
 #include "mvutil/CCommandLineUtil.h"
@@ -62,9 +63,10 @@ void LevelCap::Apply(const SourceFacts& source, ProfileParameters& parameters) {
         std::string word = extras[i];
         for (int cap = 0; cap < 2; ++cap) {
             if (word == words[cap] && i + 1 < extras.size()) {
-                const long long own = SizePlanner::ReadRate(extras[i + 1]);
-                word += " " + (own > 0 ? std::to_string(std::min(own, limits[cap]))
-                                       : std::to_string(limits[cap]));
+                double own = 0.0;
+                const bool read = BitRate::Parse(extras[i + 1], own) && own > 0.0;
+                word += " " + std::to_string(read ? std::min(static_cast<long long>(own), limits[cap])
+                                                  : limits[cap]);
                 given[cap] = true;
                 ++i;
             }

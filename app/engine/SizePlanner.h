@@ -69,8 +69,6 @@ public:
     // The container's own bytes around a payload of that many bytes over that many seconds.
     static long long OverheadBytes(const std::string& container, double durationSeconds,
                                    long long payloadBytes);
-    // A rate as a profile writes it: digits, a fraction and k or M; 0 when it is none.
-    static long long ReadRate(const std::string& text);
     static bool CanMakeTwoPasses(const std::string& videoCodec);
     // Encoders that keep a quality setting under a rate cap.
     static bool HonoursCap(const std::string& videoCodec);
