@@ -281,15 +281,17 @@ SizePlan SizePlanner::Plan(const Request& request) {
         return std::max(static_cast<double>(kMinVideoRate),
                         figures.leastBitsPerPixel * width * height * frameRate);
     };
-    // x264's quality setting under a cap falls short of a limit that binds by the share the
-    // cap holds back, so below a generous rate, where the limit rather than the quality decides,
-    // it gives way to two passes of a bit rate, which fill the limit.
+    // x264's and x265's quality settings under a cap fall short of a limit that binds by the
+    // share the cap holds back (a fifth, measured), so below a generous rate, where the limit
+    // rather than the quality decides, they give way to a bit rate (in two passes for x264),
+    // which fills the limit.
     const bool generous =
         !knownFrame || (totalRate - static_cast<double>(audio) * streams) /
                                (static_cast<double>(request.width) * request.height * frameRate) >=
                            kQualityBitsPerPixel;
     const bool capped = request.constantQuality && HonoursCap(request.videoCodec) &&
-                        (generous || CodecName(request.videoCodec) != "libx264");
+                        (generous || (CodecName(request.videoCodec) != "libx264" &&
+                                      CodecName(request.videoCodec) != "libx265"));
     // A cap lets the encoder run one buffer ahead of it.
     const double capShare = capped ? duration / (duration + kCapBufferSeconds) : 1.0;
     const auto videoLeft = [&](long long soundRate) {

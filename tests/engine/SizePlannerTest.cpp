@@ -94,9 +94,12 @@ TEST(SizePlanner, PlansTable) {
     SizePlanner::Request roomy = Video(100 * MB, 60.0);
     SizePlanner::Request twoTracks = Video(25 * MB, 60.0);
     twoTracks.audioStreams = 2;
-    SizePlanner::Request crf = Video(25 * MB, 60.0);
+    SizePlanner::Request crf = Video(100 * MB, 60.0);
     crf.constantQuality = true;
     crf.videoCodec = "libx265";
+    SizePlanner::Request x265Tight = Video(25 * MB, 60.0);
+    x265Tight.constantQuality = true;
+    x265Tight.videoCodec = "libx265";
     SizePlanner::Request x264Quality = Video(25 * MB, 60.0);
     x264Quality.constantQuality = true;
     SizePlanner::Request x264Generous = Video(100 * MB, 60.0);  // 0.44 bit a pixel
@@ -149,6 +152,8 @@ TEST(SizePlanner, PlansTable) {
          true, false},
         {"a quality setting the encoder keeps under a cap", crf, SizePlan::Result::Ok, 128000,
          false, false, true},
+        {"x265's gives way to a bit rate in one pass", x265Tight, SizePlan::Result::Ok, 128000,
+         false, false, false},
         {"x264's quality setting gives way to two passes, which fill the limit", x264Quality,
          SizePlan::Result::Ok, 128000, false, true, false},
         {"x264's quality setting stays under a generous limit", x264Generous,
@@ -322,10 +327,10 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     source.height = 720;
     SizePlan plan;
 
-    // x265's quality setting stays, under a cap of one second's buffer.
-    ProfileParameters crf =
-        Fitted(source, 60.0,
-               Profile("libx265", "-preset fast -crf 26 -maxrate 9M -pix_fmt yuv420p"), plan);
+    // x265's quality setting stays under a generous limit, under a cap of one second's buffer.
+    ProfileParameters generous = Profile("libx265", "-preset fast -crf 26 -maxrate 9M -pix_fmt yuv420p");
+    generous.sizeLimit = 100 * MB;
+    ProfileParameters crf = Fitted(source, 60.0, generous, plan);
     ASSERT_TRUE(plan.capped);
     const std::string rate = std::to_string(plan.videoRate);
     EXPECT_EQ(crf.additionalArguments,
