@@ -265,9 +265,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             // A correction needs room for one more attempt should it come out over.
             const double raise = SizeFit::FillFactor(sizeLimit, bytes);
             std::vector<std::string> raised = attemptWords;
-            if (sizeLimit > 0 && raise > 1.0 && !fellBack &&
-                attempt + 2 <= SizeFit::kMaxRetries && !SizeFit::KeepsQuality(attemptWords) &&
-                SizeFit::ScaleRates(raised, raise)) {
+            if (sizeLimit > 0 && raise > 1.0 && !fellBack && attempt + 2 <= SizeFit::kMaxRetries &&
+                !SizeFit::KeepsQuality(attemptWords) && SizeFit::ScaleRates(raised, raise)) {
                 shortWords = std::move(attemptWords);
                 attemptWords = std::move(raised);
                 PrintLine("convert: the output came to " + std::to_string(bytes) +

@@ -32,9 +32,9 @@ double SizeFit::FillFactor(long long limit, long long measured) {
 }
 
 bool SizeFit::KeepsQuality(const std::vector<std::string>& words) {
-    static const char* const kQualityWords[] = {"-crf",      "-qp",       "-q:v", "-qscale:v",
-                                                "-qscale",   "-q",        "-q:a", "-qscale:a",
-                                                "-global_quality"};
+    static const char* const kQualityWords[] = {"-crf",      "-qp",       "-q:v",
+                                                "-qscale:v", "-qscale",   "-q",
+                                                "-q:a",      "-qscale:a", "-global_quality"};
     return std::any_of(words.begin(), words.end(), [](const std::string& word) {
         return std::find(std::begin(kQualityWords), std::end(kQualityWords), word) !=
                std::end(kQualityWords);

@@ -3,8 +3,8 @@
 #include "contract/Codecs.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cctype>
+#include <cmath>
 #include <cstdlib>
 
 namespace {
@@ -100,9 +100,7 @@ bool Takes(VideoLevels::Family family, const Level& level, int width, int height
 VideoLevels::Family VideoLevels::FamilyOf(const std::string& encoder) {
     const Codecs::Codec* row = Codecs::Find(encoder);
     const std::string_view name = row != nullptr ? row->encoder : std::string_view();
-    return name == "libx264"   ? Family::H264
-           : name == "libx265" ? Family::Hevc
-                               : Family::None;
+    return name == "libx264" ? Family::H264 : name == "libx265" ? Family::Hevc : Family::None;
 }
 
 const VideoLevels::Level* VideoLevels::LowestFor(Family family, int width, int height,

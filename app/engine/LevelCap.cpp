@@ -46,11 +46,11 @@ void LevelCap::Apply(const SourceFacts& source, ProfileParameters& parameters) {
     std::string named = parameters.level.empty() ? ValueOf(extras, "-level") : parameters.level;
     const double frameRate = request.frameRate > 0.0 ? request.frameRate : kUnknownFrameRate;
     const VideoLevels::Level* level =
-        !named.empty() ? VideoLevels::Find(family, named)
-                       : VideoLevels::LowestFor(family, request.width, request.height, frameRate,
-                                                family == VideoLevels::Family::H264
-                                                    ? VideoLevels::kFloorH264
-                                                    : VideoLevels::kFloorHevc);
+        !named.empty()
+            ? VideoLevels::Find(family, named)
+            : VideoLevels::LowestFor(family, request.width, request.height, frameRate,
+                                     family == VideoLevels::Family::H264 ? VideoLevels::kFloorH264
+                                                                         : VideoLevels::kFloorHevc);
     if (level == nullptr) {
         return;  // a frame beyond every level, or a level the table does not know
     }
@@ -65,8 +65,9 @@ void LevelCap::Apply(const SourceFacts& source, ProfileParameters& parameters) {
             if (word == words[cap] && i + 1 < extras.size()) {
                 double own = 0.0;
                 const bool read = BitRate::Parse(extras[i + 1], own) && own > 0.0;
-                word += " " + std::to_string(read ? std::min(static_cast<long long>(own), limits[cap])
-                                                  : limits[cap]);
+                word +=
+                    " " + std::to_string(read ? std::min(static_cast<long long>(own), limits[cap])
+                                              : limits[cap]);
                 given[cap] = true;
                 ++i;
             }

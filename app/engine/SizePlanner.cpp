@@ -36,11 +36,11 @@ struct VideoFigures {
 };
 
 constexpr VideoFigures kVideoFigures[] = {
-    {"libx264", 0.03, 0.0},      {"libx265", 0.02, 0.0},      {"libvpx-vp9", 0.02, 0.0},
-    {"libsvtav1", 0.015, 0.0},   {"libaom-av1", 0.015, 0.0},  {"libvpx", 0.04, 0.0},
-    {"mpeg4", 0.12, 0.11},       {"libxvid", 0.12, 0.11},     {"msmpeg4", 0.12, 0.11},
-    {"msmpeg4v2", 0.12, 0.11},   {"h263", 0.12, 0.11},        {"flv", 0.12, 0.11},
-    {"wmv1", 0.12, 0.11},        {"wmv2", 0.12, 0.11},        {"mpeg1video", 0.2, 0.2},
+    {"libx264", 0.03, 0.0},    {"libx265", 0.02, 0.0},     {"libvpx-vp9", 0.02, 0.0},
+    {"libsvtav1", 0.015, 0.0}, {"libaom-av1", 0.015, 0.0}, {"libvpx", 0.04, 0.0},
+    {"mpeg4", 0.12, 0.11},     {"libxvid", 0.12, 0.11},    {"msmpeg4", 0.12, 0.11},
+    {"msmpeg4v2", 0.12, 0.11}, {"h263", 0.12, 0.11},       {"flv", 0.12, 0.11},
+    {"wmv1", 0.12, 0.11},      {"wmv2", 0.12, 0.11},       {"mpeg1video", 0.2, 0.2},
     {"mpeg2video", 0.2, 0.2},
 };
 
@@ -229,11 +229,11 @@ SizePlan SizePlanner::Plan(const Request& request) {
     const auto tooSmall = [&](const std::string& smallest, double bitsPerSecond) {
         const auto payload = static_cast<long long>(std::ceil(bitsPerSecond * duration / 8.0));
         plan.result = SizePlan::Result::TooSmall;
-        plan.refusal = "A limit of " + limit + " cannot be reached: " + seconds + " s of " +
-                       smallest + " come to " +
-                       SizeLimitText::Format(payload +
-                                             OverheadBytes(request.container, duration, payload)) +
-                       " with the container.";
+        plan.refusal =
+            "A limit of " + limit + " cannot be reached: " + seconds + " s of " + smallest +
+            " come to " +
+            SizeLimitText::Format(payload + OverheadBytes(request.container, duration, payload)) +
+            " with the container.";
         return plan;
     };
     const auto soundWords = [&](long long soundRate) {
@@ -345,8 +345,8 @@ SizePlan SizePlanner::Plan(const Request& request) {
     plan.fromWidth = request.width;
     plan.fromHeight = request.height;
     if (knownFrame && video < floorRate(request.width, request.height)) {
-        FitFrame(request.width, request.height,
-                 video / (figures.floorBitsPerPixel * frameRate), plan.width, plan.height);
+        FitFrame(request.width, request.height, video / (figures.floorBitsPerPixel * frameRate),
+                 plan.width, plan.height);
         plan.frameReduced = plan.width != request.width || plan.height != request.height;
         plan.belowFloor = video < floorRate(plan.width, plan.height);
     }

@@ -19,8 +19,8 @@ struct ProfileParameters;
 // encoder could not make that frame at all (the least rate of MPEG-2 and MPEG-4 part 2), before
 // the limit is refused. A profile whose rate control is a quality setting keeps it, with the
 // planned rate as a cap, where its encoder honours one (x264 and x265 only at
-// kQualityBitsPerPixel and above, where their quality rather than the limit decides); otherwise the video gets a bit rate,
-// in two passes where the encoder can make them.
+// kQualityBitsPerPixel and above, where their quality rather than the limit decides); otherwise the
+// video gets a bit rate, in two passes where the encoder can make them.
 class SizePlanner {
 public:
     // What the plan starts from.

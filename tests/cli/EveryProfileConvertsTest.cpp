@@ -46,22 +46,14 @@ std::vector<std::string> ShippedTitles() {
 
 // The codec name the media libraries report for what an encoder writes.
 const std::map<std::string, std::string> kCodecOfEncoder = {
-    {"libx264", "h264"},
-    {"libx265", "hevc"},
-    {"libvpx-vp9", "vp9"},
-    {"libsvtav1", "av1"},
-    {"mpeg4", "mpeg4"},
-    {"mpeg2video", "mpeg2video"},
-    {"gif", "gif"},
-    {"mjpeg", "mjpeg"},
-    {"png", "png"},
-    {"aac", "aac"},
-    {"libopus", "opus"},
-    {"libmp3lame", "mp3"},
-    {"ac3", "ac3"},
-    {"libvorbis", "vorbis"},
-    {"flac", "flac"},
-    {"pcm_s16le", "pcm_s16le"},
+    {"libx264", "h264"},   {"libx265", "hevc"},
+    {"libvpx-vp9", "vp9"}, {"libsvtav1", "av1"},
+    {"mpeg4", "mpeg4"},    {"mpeg2video", "mpeg2video"},
+    {"gif", "gif"},        {"mjpeg", "mjpeg"},
+    {"png", "png"},        {"aac", "aac"},
+    {"libopus", "opus"},   {"libmp3lame", "mp3"},
+    {"ac3", "ac3"},        {"libvorbis", "vorbis"},
+    {"flac", "flac"},      {"pcm_s16le", "pcm_s16le"},
 };
 
 // The container names the media libraries report for what a muxer writes.
@@ -105,8 +97,8 @@ Frame ExpectedFrame(const MediaInfo& source, const ProfileParameters& parameters
         numbers["-padtop"] + numbers["-padbottom"] - numbers["-croptop"] - numbers["-cropbottom"];
     for (size_t i = 0; i + 1 < arguments.size(); ++i) {
         if (arguments[i] == "-aspect") {
-            frame.pixelShape = EncoderCommand::ParseAspect(arguments[i + 1]) * frame.height /
-                               frame.width;
+            frame.pixelShape =
+                EncoderCommand::ParseAspect(arguments[i + 1]) * frame.height / frame.width;
         }
     }
     return frame;
@@ -138,7 +130,8 @@ long long VideoBytes(const std::string& path) {
 // "num:den" as a number; 1 for ffprobe's "0:1" (no shape given) and for nothing.
 double Ratio(const std::string& text) {
     const auto colon = text.find(':');
-    const double num = colon == std::string::npos ? 0 : CStringUtil::ToDouble(text.substr(0, colon), 0);
+    const double num =
+        colon == std::string::npos ? 0 : CStringUtil::ToDouble(text.substr(0, colon), 0);
     const double den =
         colon == std::string::npos ? 0 : CStringUtil::ToDouble(text.substr(colon + 1), 0);
     return num > 0 && den > 0 ? num / den : 1.0;
@@ -150,14 +143,13 @@ void ExpectWithinMarkedLevel(const std::string& title, const std::string& source
                              const std::string& output, VideoLevels::Family family) {
     const auto facts = fixtures::Ffprobe(output, "stream=level,profile:format=duration",
                                          {"-select_streams", "v:0"});
-    const int idc = CStringUtil::ToInt(facts.count("streams.stream.0.level")
-                                           ? facts.at("streams.stream.0.level")
-                                           : std::string(),
-                                       0);
+    const int idc = CStringUtil::ToInt(
+        facts.count("streams.stream.0.level") ? facts.at("streams.stream.0.level") : std::string(),
+        0);
     ASSERT_GT(idc, 0) << "no level marked";
     // H.264 marks ten times the level, HEVC thirty times.
-    const std::string name = family == VideoLevels::Family::H264 ? std::to_string(idc)
-                                                                 : std::to_string(idc / 3);
+    const std::string name =
+        family == VideoLevels::Family::H264 ? std::to_string(idc) : std::to_string(idc / 3);
     const VideoLevels::Level* level = VideoLevels::Find(family, name);
     ASSERT_NE(level, nullptr) << "level " << idc;
     const std::string profile = CStringUtil::ToLower(facts.at("streams.stream.0.profile"));
@@ -253,8 +245,8 @@ TEST_P(EveryProfileConvertsTest, OutputIsWhatTheProfileSays) {
         EXPECT_EQ(result.GetWidth(), frame.width);
         EXPECT_EQ(result.GetHeight(), frame.height);
         EXPECT_EQ(result.HasVideoDecoder(0), 1);
-        const auto shape = fixtures::Ffprobe(output, "stream=sample_aspect_ratio",
-                                             {"-select_streams", "v:0"});
+        const auto shape =
+            fixtures::Ffprobe(output, "stream=sample_aspect_ratio", {"-select_streams", "v:0"});
         const auto sar = shape.find("streams.stream.0.sample_aspect_ratio");
         EXPECT_NEAR(Ratio(sar == shape.end() ? std::string() : sar->second), frame.pixelShape,
                     0.01);

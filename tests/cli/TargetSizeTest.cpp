@@ -129,10 +129,8 @@ TEST_F(TargetSizeTest, CommandShowsThePlanAndUnreachableLimitsAreRefused) {
         const char* said;
     };
     const Row rows[] = {
-        {"mp4-h264-source", "10k", "cannot be reached"},
-        {"png-still", "1M", "pictures"},
-        {"mp4-h264-source", "10 MX", "is no size"},
-        {"mp4-h264-source", "0", "is no size"},
+        {"mp4-h264-source", "10k", "cannot be reached"}, {"png-still", "1M", "pictures"},
+        {"mp4-h264-source", "10 MX", "is no size"},      {"mp4-h264-source", "0", "is no size"},
         {"mp4-h264-source", "", "is no size"},
     };
     for (const Row& row : rows) {

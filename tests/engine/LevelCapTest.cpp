@@ -41,14 +41,14 @@ TEST(LevelCap, CapsRateAndBufferToTheLevel) {
     audio.itemTypeName = "audio";
     audio.disableVideo = 1;
     const Row rows[] = {
-        {"1080p25 High: level 4.0, 25 Mbit/s", Video("libx264", "1920*1080", "-crf 22"), 640,
-         360, "25", "-crf 22 -maxrate 25000000 -bufsize 31250000", "4.0"},
+        {"1080p25 High: level 4.0, 25 Mbit/s", Video("libx264", "1920*1080", "-crf 22"), 640, 360,
+         "25", "-crf 22 -maxrate 25000000 -bufsize 31250000", "4.0"},
         {"720p30 High: level 3.1", Video("libx264", "1280*720", "-crf 23"), 640, 360, "30",
          "-crf 23 -maxrate 17500000 -bufsize 17500000", "3.1"},
         {"a small source frame starts at 3.0", Video("libx264", "", "-crf 23"), 160, 120, "25",
          "-crf 23 -maxrate 12500000 -bufsize 12500000", "3.0"},
-        {"Main keeps Main's limits", Video("libx264", "960*540", "-profile:v main"), 640, 360,
-         "25", "-profile:v main -maxrate 14000000 -bufsize 14000000", "3.1"},
+        {"Main keeps Main's limits", Video("libx264", "960*540", "-profile:v main"), 640, 360, "25",
+         "-profile:v main -maxrate 14000000 -bufsize 14000000", "3.1"},
         {"1080p60 needs 4.2", Video("libx264", "1920*1080", ""), 640, 360, "60",
          "-maxrate 62500000 -bufsize 78125000", "4.2"},
         {"2048x1536 needs 5.0", Video("h264", "2048*1536", ""), 640, 360, "25",

@@ -156,8 +156,8 @@ TEST(SizePlanner, PlansTable) {
          false, false, false},
         {"x264's quality setting gives way to two passes, which fill the limit", x264Quality,
          SizePlan::Result::Ok, 128000, false, true, false},
-        {"x264's quality setting stays under a generous limit", x264Generous,
-         SizePlan::Result::Ok, 128000, false, false, true},
+        {"x264's quality setting stays under a generous limit", x264Generous, SizePlan::Result::Ok,
+         128000, false, false, true},
         {"four seconds in 150 kB: the sound lowered, the frame too", shortClip,
          SizePlan::Result::Ok, 96000, true, true, false},
         {"MPEG-2's least rate: sound under its floor step, the smallest frame", dvd,
@@ -328,7 +328,8 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     SizePlan plan;
 
     // x265's quality setting stays under a generous limit, under a cap of one second's buffer.
-    ProfileParameters generous = Profile("libx265", "-preset fast -crf 26 -maxrate 9M -pix_fmt yuv420p");
+    ProfileParameters generous =
+        Profile("libx265", "-preset fast -crf 26 -maxrate 9M -pix_fmt yuv420p");
     generous.sizeLimit = 100 * MB;
     ProfileParameters crf = Fitted(source, 60.0, generous, plan);
     ASSERT_TRUE(plan.capped);
@@ -340,9 +341,9 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     EXPECT_EQ(crf.audioBitrate, "160000");
 
     // x264's gives way to a bit rate in two passes; the profile's own cap stays a cap.
-    ProfileParameters x264 = Fitted(
-        source, 60.0, Profile("libx264", "-preset veryfast -crf 23 -maxrate 9M -pix_fmt yuv420p"),
-        plan);
+    ProfileParameters x264 =
+        Fitted(source, 60.0,
+               Profile("libx264", "-preset veryfast -crf 23 -maxrate 9M -pix_fmt yuv420p"), plan);
     ASSERT_FALSE(plan.capped);
     EXPECT_EQ(x264.additionalArguments, "-preset veryfast -maxrate 9M -pix_fmt yuv420p");
     EXPECT_EQ(x264.videoBitrate, std::to_string(plan.videoRate));
