@@ -5,13 +5,14 @@
 # source and processor time (user + system), and bench/bd_rate.py the Bjontegaard rate difference
 # against the first encoder. A last part encodes the grain clip under VBV caps at the 1080p
 # profile's CRF, for the cap that costs little SSIM.
-#   [SIZE=WxH] bench/rate_quality.sh [seconds] [encoder...]
+#   [SIZE=WxH] [CLIPS="grain motion screen"] bench/rate_quality.sh [seconds] [encoder...]
 #   encoders: x264-medium (the baseline), x264-veryfast, x264-slow, x264-slower, x264-veryslow,
 #             av1-p6, av1-p8, av1-p10, av1-p12
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 seconds="${1:-3}"
 size="${SIZE:-1920x1080}"  # SIZE=960x540 for a quick run on a busy machine
+clips="${CLIPS:-grain motion screen}"
 shift || true
 encoders=("$@")
 [ ${#encoders[@]} -gt 0 ] || encoders=(x264-medium x264-veryfast x264-slower av1-p8 av1-p10)
@@ -57,7 +58,7 @@ run() {
     printf '%-8s %-16s %10d %8s %8.1f\n' "$clip" "$name" "$(stat -c %s "$out")" \
         "$(ssim "$out" "$work/$clip.mkv")" "$cpu" | tee -a "$work/table"
 }
-for clip in grain motion screen; do
+for clip in $clips; do
     for name in "${encoders[@]}"; do
         for quality in $(points "$name"); do
             run "$clip" "$name" "$quality"
@@ -66,8 +67,12 @@ for clip in grain motion screen; do
 done
 echo
 python3 "$root/bench/bd_rate.py" <"$work/table"
-echo
-echo "grain at CRF 22 (veryfast) under VBV caps, bits per second:"
-for cap in 25M 16M 12M 8M; do
-    run grain "cap-$cap" 22
-done
+case " $clips " in
+*" grain "*)
+    echo
+    echo "grain at CRF 22 (veryfast) under VBV caps, bits per second:"
+    for cap in 25M 16M 12M 8M; do
+        run grain "cap-$cap" 22
+    done
+    ;;
+esac
