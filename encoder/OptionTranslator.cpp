@@ -214,7 +214,9 @@ std::string Extension(const std::string& path) {
 // ffmpeg writes exactly the output file, with a container that writes one plain file: a name
 // it would take for a playlist, a device or a raw stream of another kind is refused, and a
 // picture is written by the picture muxer under its own name, never as a numbered sequence (a
-// "%d" in the name would otherwise pick other files). Empty, or why the output is refused.
+// "%d" in the name would otherwise pick other files). The container is always named, and so is
+// a picture's codec, which ffmpeg would otherwise choose by the name's ending: what ffmpeg is
+// given to write to may be a descriptor's name without one. Empty, or why the output is refused.
 std::string CheckOutputFormat(const std::string& outputPath, const std::vector<std::string>& extras,
                               std::string& format, std::vector<std::string>& out) {
     const std::string extension = Extension(outputPath);
@@ -222,15 +224,23 @@ std::string CheckOutputFormat(const std::string& outputPath, const std::vector<s
     if (std::string problem = OutputFormats::Check(muxer, extension); !problem.empty()) {
         return problem;
     }
+    format = muxer;
     if (muxer != OutputFormats::kPictureMuxer) {
         return {};
     }
     if (std::string problem = EncoderWordCheck::CheckPictureWords(extras); !problem.empty()) {
         return problem;
     }
-    format = muxer;
     if (std::find(extras.begin(), extras.end(), "-update") == extras.end()) {
         out.insert(out.end(), {"-update", "1"});
+    }
+    const bool codecNamed = std::any_of(out.begin(), out.end(), [](const std::string& word) {
+        return word == "-c:v" || word == "-vcodec" || word == "-codec:v" || word == "-c" ||
+               word == "-codec";
+    });
+    const std::string codec = MuxerGuess::VideoCodecFor(muxer, "x." + extension);
+    if (!codecNamed && !codec.empty()) {
+        out.insert(out.end(), {"-c:v", codec});
     }
     return {};
 }
