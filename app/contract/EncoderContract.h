@@ -29,9 +29,6 @@ struct EncoderContract {
     // The encoder's file name inside the program folder.
     static constexpr std::string_view PROGRAM_NAME = "convert";
 
-    // The builder's size limit: the output may hold at most that many bytes (EncoderWords).
-    static constexpr std::string_view SIZE_LIMIT_OPTION = "-sizelimit";
-
     // As the first word instead of a run: print the ffmpeg command the other words would run,
     // quoted for a POSIX shell, on one line of standard output; nothing is run. The encoder's
     // option words are listed in EncoderWords.
