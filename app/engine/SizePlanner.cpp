@@ -281,17 +281,15 @@ SizePlan SizePlanner::Plan(const Request& request) {
         return std::max(static_cast<double>(kMinVideoRate),
                         figures.leastBitsPerPixel * width * height * frameRate);
     };
-    // x264's and x265's quality settings under a cap fall short of a limit that binds by the
-    // share the cap holds back (a fifth, measured), so below a generous rate, where the limit
-    // rather than the quality decides, they give way to a bit rate (in two passes for x264),
-    // which fills the limit.
+    // A quality setting under a cap falls short of a limit that binds by the share the cap holds
+    // back (a fifth for x265, a quarter to a third for VP9, measured), so below a generous rate,
+    // where the limit rather than the quality decides, it gives way to a bit rate (in two passes
+    // where the encoder makes them), which fills the limit.
     const bool generous =
         !knownFrame || (totalRate - static_cast<double>(audio) * streams) /
                                (static_cast<double>(request.width) * request.height * frameRate) >=
                            kQualityBitsPerPixel;
-    const bool capped = request.constantQuality && HonoursCap(request.videoCodec) &&
-                        (generous || (CodecName(request.videoCodec) != "libx264" &&
-                                      CodecName(request.videoCodec) != "libx265"));
+    const bool capped = request.constantQuality && HonoursCap(request.videoCodec) && generous;
     // A cap lets the encoder run one buffer ahead of it.
     const double capShare = capped ? duration / (duration + kCapBufferSeconds) : 1.0;
     const auto videoLeft = [&](long long soundRate) {

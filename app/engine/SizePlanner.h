@@ -18,8 +18,8 @@ struct ProfileParameters;
 // picture, is the sound lowered, to 96 and then 64 kbit/s; and to 48 and 32 kbit/s when the
 // encoder could not make that frame at all (the least rate of MPEG-2 and MPEG-4 part 2), before
 // the limit is refused. A profile whose rate control is a quality setting keeps it, with the
-// planned rate as a cap, where its encoder honours one (x264 and x265 only at
-// kQualityBitsPerPixel and above, where their quality rather than the limit decides); otherwise the
+// planned rate as a cap, where its encoder honours one, at kQualityBitsPerPixel and above (where
+// the quality rather than the limit decides); otherwise the
 // video gets a bit rate, in two passes where the encoder can make them.
 class SizePlanner {
 public:
@@ -46,8 +46,7 @@ public:
     static constexpr double kFill = 0.97;  // the share of the limit aimed at
     static constexpr double kFloorBitsPerPixel = 0.06;
     static constexpr int kSmallestSide = 144;
-    // From this many bits per pixel up, x264's and x265's quality settings rather than the limit
-    // decide.
+    // From this many bits per pixel up, a quality setting rather than the limit decides.
     static constexpr double kQualityBitsPerPixel = 0.25;
     static constexpr long long kAudioSteps[] = {96000, 64000, 48000, 32000};
     // The last step the sound takes for the picture's floor alone.

@@ -126,6 +126,8 @@ TEST(SizePlanner, PlansTable) {
     vp9.constantQuality = true;
     vp9.videoCodec = "vp9";
     vp9.container = "webm";
+    SizePlanner::Request vp9Generous = vp9;
+    vp9Generous.limitBytes = 100 * MB;
     SizePlanner::Request ts = Video(25 * MB, 60.0);
     ts.container = "mpegts";
     SizePlanner::Request unknownFrame = Video(10 * MB, 60.0, 0, 0, 0.0);
@@ -170,8 +172,10 @@ TEST(SizePlanner, PlansTable) {
          SizePlan::Result::Ok, 128000, false, true, false},
         {"an encoder without passes gets one", hevcRate, SizePlan::Result::Ok, 128000, false, false,
          false},
-        {"VP9's quality setting keeps a bit rate as cap, in two passes", vp9, SizePlan::Result::Ok,
-         128000, false, true, true},
+        {"VP9's quality setting gives way to a bit rate in two passes", vp9, SizePlan::Result::Ok,
+         128000, false, true, false},
+        {"VP9's quality setting keeps a bit rate as cap under a generous limit, in two passes",
+         vp9Generous, SizePlan::Result::Ok, 128000, false, true, true},
         {"MPEG-TS packets cost more", ts, SizePlan::Result::Ok, 128000, false, true, false},
         {"an unknown frame is never reduced", unknownFrame, SizePlan::Result::Ok, 128000, false,
          true, false},
@@ -350,8 +354,10 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     EXPECT_EQ(x264.pass, "2");
 
     // VP9's quality setting takes the plan's bit rate in place of its "-b:v 0".
-    ProfileParameters vp9 = Fitted(
-        source, 60.0, Profile("libvpx-vp9", "-crf 32 -b:v 0 -deadline good -row-mt 1"), plan);
+    ProfileParameters generousVp9 =
+        Profile("libvpx-vp9", "-crf 32 -b:v 0 -deadline good -row-mt 1");
+    generousVp9.sizeLimit = 100 * MB;
+    ProfileParameters vp9 = Fitted(source, 60.0, generousVp9, plan);
     ASSERT_TRUE(plan.capped);
     EXPECT_EQ(vp9.additionalArguments, "-crf 32 -deadline good -row-mt 1");
     EXPECT_EQ(vp9.videoBitrate, std::to_string(plan.videoRate));
