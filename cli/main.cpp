@@ -2,6 +2,7 @@
 // carries the results and nothing else; messages go to standard error.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -32,7 +33,7 @@ struct Arguments {
     std::string output;
     std::string catalogueFile = ProfileCatalogue::GetDefaultPath();
     std::string xml;
-    std::string targetSize;
+    std::optional<std::string> targetSize;  // given, even empty, it must be a size
 };
 
 const char* const kExitStatuses =
@@ -350,8 +351,8 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
         return CliVerbs::CatalogueEncode(arguments.xml, arguments.catalogueFile, messages);
     }
     long long sizeLimit = 0;
-    if (!arguments.targetSize.empty() && !SizeLimitText::Parse(arguments.targetSize, sizeLimit)) {
-        messages.Error("--target-size: \"" + arguments.targetSize + "\" is no size; write it as " +
+    if (arguments.targetSize && !SizeLimitText::Parse(*arguments.targetSize, sizeLimit)) {
+        messages.Error("--target-size: \"" + *arguments.targetSize + "\" is no size; write it as " +
                        "10M, 9.5MB or 8MiB (" + SizeLimitText::DescribeUnits() + ")");
         return CliVerbs::ExitStatus::Usage;
     }

@@ -109,6 +109,10 @@ struct EncoderRunner::RunState {
     std::string placedPath;
     long long sizeLimit = 0;
     std::vector<std::string> attemptWords;
+    // The words of the last output within the limit but short of it, while a correction runs;
+    // once they are made again, nothing is raised any more.
+    std::vector<std::string> shortWords;
+    bool fellBack = false;
     std::optional<DamageCheck> fresh;
     std::optional<DamageCheck> damage;
     Pass pass;
@@ -126,7 +130,11 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
             return FailAsFfmpegDid(run);
         }
         long long bytes = 0;
-        status = WithinLimit(run, bytes) ? Finish(run) : Fit(run, attempt, bytes);
+        if (WithinLimit(run, bytes)) {
+            status = Raise(run, attempt, bytes) ? kGoOn : Finish(run);
+        } else {
+            status = Fit(run, attempt, bytes);
+        }
     }
     return status;
 }
@@ -296,9 +304,35 @@ int EncoderRunner::Attempt(RunState& run, int attempt) {
     return kGoOn;
 }
 
+bool EncoderRunner::Raise(RunState& run, int attempt, long long bytes) {
+    // A correction needs room for one more attempt should it come out over.
+    const double raise = SizeFit::FillFactor(run.sizeLimit, bytes);
+    std::vector<std::string> raised = run.attemptWords;
+    if (run.sizeLimit <= 0 || raise <= 1.0 || run.fellBack ||
+        attempt + 2 > SizeFit::kMaxRetries || SizeFit::KeepsQuality(run.attemptWords) ||
+        !SizeFit::ScaleRates(raised, raise)) {
+        return false;
+    }
+    run.shortWords = std::move(run.attemptWords);
+    run.attemptWords = std::move(raised);
+    PrintLine("convert: the output came to " + std::to_string(bytes) +
+              " bytes, short of the limit of " + std::to_string(run.sizeLimit) +
+              " bytes; converting again at higher rates");
+    return true;
+}
+
 int EncoderRunner::Fit(RunState& run, int attempt, long long bytes) {
     const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
                              std::to_string(run.sizeLimit) + " bytes";
+    // A raised attempt that came out over: the rates that fitted are made again (the encoders
+    // are deterministic), so a correction never loses a fit.
+    if (!run.shortWords.empty() && !run.fellBack && attempt < SizeFit::kMaxRetries) {
+        run.attemptWords = run.shortWords;
+        run.fellBack = true;
+        PrintLine("convert: the output came to " + over + "; converting again at the rates " +
+                  "that fitted");
+        return kGoOn;
+    }
     if (attempt == SizeFit::kMaxRetries ||
         !SizeFit::ScaleRates(run.attemptWords, SizeFit::RetryFactor(run.sizeLimit, bytes))) {
         run.partial.Discard();

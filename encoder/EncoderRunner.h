@@ -67,6 +67,9 @@ private:
     int Prepare(const std::vector<std::string>& words, RunState& run);
     // Runs ffmpeg's passes once; a stop, a refusal or an abandonment ends the run here.
     int Attempt(RunState& run, int attempt);
+    // An output within the size limit but well short of it: true when the words got higher
+    // rates (within their caps) for another attempt.
+    bool Raise(RunState& run, int attempt, long long bytes);
     // An output over the size limit: the words get lower rates for another attempt, or the
     // run fails.
     int Fit(RunState& run, int attempt, long long bytes);

@@ -147,6 +147,12 @@ std::string FitFrame(const SourceFacts& source, const std::string& frameSize,
         sizeWidth = EvenUp(th * width / height);
         SplitBand((sizeWidth - tw) / 2, right, left);
     }
+    // Shapes a pixel apart would get one 2-pixel band on one side only (a half-difference of
+    // 1 splits as 0 and 2), a bar a player shows and a pixel shape off by that much: the
+    // picture fills the target instead.
+    if (top + bottom + left + right == 2) {
+        return SizePiece(tw, th);
+    }
     for (const Int64 value : {sizeWidth, sizeHeight, top, bottom, left, right}) {
         if (!FitsInt(value)) {
             return {};

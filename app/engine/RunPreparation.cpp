@@ -2,6 +2,7 @@
 
 #include "contract/SourceFactsLine.h"
 #include "engine/EncoderCommand.h"
+#include "engine/LevelCap.h"
 #include "engine/OutputName.h"
 #include "engine/ProgressEstimate.h"
 #include "engine/SizePlanner.h"
@@ -56,6 +57,7 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         }
         SizePlanner::Apply(planned, fitted);
     }
+    LevelCap::Apply(info, fitted);
     outputPath = ChooseOutputPath(outputPath, parameters);
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
     // Files, not spellings: a link, a hard link or another spelling of the source is the source.

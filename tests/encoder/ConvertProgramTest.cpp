@@ -15,6 +15,7 @@
 
 #include "contract/EncoderContract.h"
 #include "contract/ProgressLine.h"
+#include "encoder/SizeFit.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CRegUtil.h"
@@ -865,9 +866,9 @@ TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
     EXPECT_NE(Streams(report, "audio"), "");
 }
 
-// An output over its size limit is made again at lower rates, at most twice, and the
-// progress only moves on; one that still does not fit fails with both sizes and leaves
-// nothing.
+// An output over its size limit is made again at lower rates (and one that then falls short is
+// raised again), at most SizeFit::kMaxRetries times, and the progress only moves on; one that
+// still does not fit fails with both sizes and leaves nothing.
 TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
     // Noise: every bit of the rate is spent, so 1 Mbit/s for 2 s comes to about 240 kB.
     const std::string noise = Out("noise.mkv");
@@ -878,14 +879,14 @@ TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
     struct Row {
         const char* words;
         int status;
-        int retries;  // "converting again" lines
+        int retries;  // "converting again" lines; -1: one at least
     };
     const Row rows[] = {
         {"-an -b 1000000 -vcodec mpeg4 -pass 2 -f avi -sizelimit 150000",
-         EncoderContract::EXIT_COMPLETE, 1},
-        // A fixed quantiser ignores the rate: two retries, then the run fails.
+         EncoderContract::EXIT_COMPLETE, -1},
+        // A fixed quantiser ignores the rate: every retry, then the run fails.
         {"-an -b 1000000 -vcodec mpeg4 -qscale:v 2 -f avi -sizelimit 100000",
-         EncoderContract::EXIT_ENCODER_FAILED, 2},
+         EncoderContract::EXIT_ENCODER_FAILED, SizeFit::kMaxRetries},
         // Nothing to lower: no retry at all.
         {"-an -vcodec mpeg4 -qscale:v 2 -f avi -sizelimit 100000",
          EncoderContract::EXIT_ENCODER_FAILED, 0},
@@ -901,7 +902,12 @@ TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
              at = run.output.find("converting again", at + 1)) {
             ++retries;
         }
-        EXPECT_EQ(retries, static_cast<std::size_t>(row.retries)) << run.output;
+        if (row.retries < 0) {
+            EXPECT_GE(retries, 1u) << run.output;
+            EXPECT_LE(retries, static_cast<std::size_t>(SizeFit::kMaxRetries)) << run.output;
+        } else {
+            EXPECT_EQ(retries, static_cast<std::size_t>(row.retries)) << run.output;
+        }
         const std::vector<double> times = ProgressTimes(run.output);
         EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
         std::error_code error;
