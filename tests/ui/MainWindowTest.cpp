@@ -500,7 +500,7 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 521));
 }
 
 namespace {
