@@ -308,7 +308,23 @@ QSize FittedLayout::ScreenRoom() const {
 }
 
 bool FittedLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Resize && !m_placing) {
+    if (watched != m_window) {
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    // The window system's frame is known only once the window is decorated; then, once, the
+    // window is kept inside its screen with the frame.
+    if (!m_framed && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+        m_window->frameGeometry().size() != m_window->size()) {
+        m_framed = true;
+        const QSize room = ScreenRoom();
+        m_window->setMinimumSize(GetLeastSize().boundedTo(room));
+        const QSize bounded = m_window->size().boundedTo(room).expandedTo(m_window->minimumSize());
+        if (bounded != m_window->size()) {
+            m_window->resize(bounded);
+        }
+    }
+    if (type == QEvent::Resize && !m_placing) {
         Follow();
     }
     return false;

@@ -100,4 +100,6 @@ private:
     std::map<int, int> m_placedLike;
     Scale m_scale;
     bool m_placing = false;
+    // Whether the window system's frame has been seen around the window.
+    bool m_framed = false;
 };

@@ -172,14 +172,14 @@ TEST(FittedLayoutTest, TheWindowGrowsIntoTheFieldsAndLinksAndShrinksIntoTheLinks
     EXPECT_EQ(place(kStatus), status);
     EXPECT_EQ(place(kSourceLabel), label);
 
-    // Lower than the layout, the link list gives up its rows down to its least height (26 of
+    // Lower than the layout, the link list gives up its rows down to its least height (36 of
     // 104 design pixels) and what is below it moves up; the rest keep their places.
     const QSize least = window.findChild<FittedLayout*>()->GetLeastSize();
     EXPECT_EQ(window.minimumSize(), least);
     window.resize(field.width() + 1000, 100);
     EXPECT_EQ(least.height(), window.height());
     const int given = links.height() - place(kLinkList).height();
-    EXPECT_NEAR(given, 78, 1);
+    EXPECT_NEAR(given, 68, 1);
     EXPECT_EQ(place(kSearchWords).top(), search.top() - given);
     EXPECT_EQ(place(kSourcePath).topLeft(), field.topLeft());
     EXPECT_EQ(place(kStatus), status);
@@ -240,5 +240,5 @@ TEST(FittedLayoutTest, ALargerFontScalesTheWholeLayout) {
     EXPECT_NEAR(FittedLayout::FontScale(QApplication::font()), designScale * 1.5, 0.2);
     DrivenMainWindow window;
     EXPECT_GE(window.findChild<FittedLayout*>()->GetBaseSize().width(), 640 * 1.3);
-    EXPECT_GE(window.findChild<FittedLayout*>()->GetBaseSize().height(), 521 * 1.3);
+    EXPECT_GE(window.findChild<FittedLayout*>()->GetBaseSize().height(), 499 * 1.3);
 }

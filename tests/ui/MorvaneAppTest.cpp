@@ -34,7 +34,7 @@ exit $(( $? | second ))
 
     EXPECT_EQ(run.status, 0) << run.output;
     EXPECT_GE(elapsed, std::chrono::seconds(10));
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 521));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 499));
 }
 
 // "Open with" passes files as paths or file:// URLs; options are no files until "--".

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <QLineEdit>
 #include <QTest>
@@ -9,6 +8,7 @@
 #include <string>
 
 #include "DrivenMainWindow.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
 #include "lang/TextId.h"
@@ -16,7 +16,6 @@
 #include "mvutil/CStringUtil.h"
 #include "support/Fixtures.h"
 #include "support/ScopedEnv.h"
-#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/StatusLabel.h"
 
@@ -43,6 +42,22 @@ void WaitUntil(Done done) {
 
 StatusLabel* StatusLine(const DrivenMainWindow& window) {
     return static_cast<StatusLabel*>(window.GetControl(kStatus));
+}
+
+// A clip of half a second.
+std::string MakeClip(const TempDir& dir, const std::string& name) {
+    fixtures::ClipSpec spec;
+    spec.seconds = 0.5;
+    const std::string clip = dir.File(name);
+    EXPECT_TRUE(fixtures::MakeClip(clip, spec));
+    return clip;
+}
+
+// The quick profile and the clip chosen, its reading in: Convert starts at once.
+void Choose(DrivenMainWindow& window, const std::string& clip) {
+    window.SelectProfile(WindowFolder::kQuickProfile);
+    window.BrowseSource(clip);
+    window.AwaitReading();
 }
 
 // Types a path into the source field and confirms it with Enter, as a user does.
@@ -106,17 +121,12 @@ TEST(WindowMessagesTest, ANameThatIsNoFileIsNamedAsWhatItIs) {
 TEST(WindowMessagesTest, TheReasonStaysInViewAfterTheFailureDialog) {
     const WindowFolder program;
     const TempDir dir;
-    fixtures::ClipSpec spec;
-    spec.seconds = 0.5;
 
     // A source that was chosen and is gone when Convert is pressed.
     {
-        const std::string clip = dir.File("gone.mp4");
-        ASSERT_TRUE(fixtures::MakeClip(clip, spec));
+        const std::string clip = MakeClip(dir, "gone.mp4");
         DrivenMainWindow window;
-        window.SelectProfile(WindowFolder::kQuickProfile);
-        window.BrowseSource(clip);
-        window.AwaitReading();
+        Choose(window, clip);
         std::filesystem::remove(clip);
         window.Button(kConvert)->click();
         EXPECT_EQ(window.messageBoxes.size(), 1u);
@@ -126,8 +136,7 @@ TEST(WindowMessagesTest, TheReasonStaysInViewAfterTheFailureDialog) {
 
     // A full disk: the encoder fails with the system's words.
     {
-        const std::string clip = dir.File("full.mp4");
-        ASSERT_TRUE(fixtures::MakeClip(clip, spec));
+        const std::string clip = MakeClip(dir, "full.mp4");
         const std::string ffmpeg = dir.Write("ffmpeg-full",
                                              "#!/bin/sh\n"
                                              "echo '[error] Error writing trailer of file:out.mp4: "
@@ -137,9 +146,7 @@ TEST(WindowMessagesTest, TheReasonStaysInViewAfterTheFailureDialog) {
         const ScopedEnv full("MORVANE_FFMPEG", ffmpeg);
         DrivenMainWindow window;
         window.SetTimerPeriod(20);
-        window.SelectProfile(WindowFolder::kQuickProfile);
-        window.BrowseSource(clip);
-        window.AwaitReading();
+        Choose(window, clip);
         window.Button(kConvert)->click();
         WaitUntil([&] { return window.IsConverting() == 0; });
         ASSERT_EQ(window.questions.size(), 1u) << "the failure's offer";
@@ -154,62 +161,35 @@ TEST(WindowMessagesTest, TheReasonStaysInViewAfterTheFailureDialog) {
 
     // A folder that takes no file, named by the user.
     {
-        const std::string clip = dir.File("clip.mp4");
-        ASSERT_TRUE(fixtures::MakeClip(clip, spec));
+        const std::string clip = MakeClip(dir, "clip.mp4");
         const TempDir locked;
-        const std::string folder = locked.Str();
-        const bool bound =
-            geteuid() == 0 &&
-            RunShell("mount --bind " + ShellQuote(folder) + " " + ShellQuote(folder)).status == 0;
-        if (bound) {
-            RunShell("mount -o remount,ro,bind " + ShellQuote(folder));
-        } else {
-            std::filesystem::permissions(
-                folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
-        }
-        const bool readOnly = access(folder.c_str(), W_OK) != 0;
-        std::string status;
-        std::string detail;
-        std::string question;
-        if (readOnly) {
-            DrivenMainWindow window;
-            window.SelectProfile(WindowFolder::kQuickProfile);
-            window.BrowseSource(clip);
-            window.AwaitReading();
-            window.Field(kOutputPath)->setText(QString::fromStdString(locked.File("out.mp4")));
-            window.Button(kConvert)->click();
-            status = window.Status();
-            detail = StatusLine(window)->Detail().toStdString();
-            question = window.questions.empty() ? std::string() : window.questions[0].message;
-        }
-        if (bound) {
-            RunShell("umount " + ShellQuote(folder));
-        }
-        std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-        if (!readOnly) {
+        const ReadOnlyFolder readOnly(locked.Str());
+        if (!readOnly.IsReadOnly()) {
             GTEST_SKIP() << "no way to make a folder read-only here";
         }
-        EXPECT_EQ(status, Text(kFailedText));
-        EXPECT_EQ(detail.rfind(Format(kOutputFolderFormat, folder).substr(0, 20), 0), 0u) << detail;
-        EXPECT_NE(detail.find(folder), std::string::npos) << detail;
-        EXPECT_EQ(question.rfind(detail, 0), 0u) << question;
+        DrivenMainWindow window;
+        Choose(window, clip);
+        window.Field(kOutputPath)->setText(QString::fromStdString(locked.File("out.mp4")));
+        window.Button(kConvert)->click();
+        const std::string detail = StatusLine(window)->Detail().toStdString();
+        EXPECT_EQ(window.Status(), Text(kFailedText));
+        EXPECT_EQ(detail.rfind(Format(kOutputFolderFormat, locked.Str()).substr(0, 20), 0), 0u)
+            << detail;
+        EXPECT_NE(detail.find(locked.Str()), std::string::npos) << detail;
+        ASSERT_EQ(window.questions.size(), 1u);
+        EXPECT_EQ(window.questions[0].message.rfind(detail, 0), 0u);
     }
 }
 
 TEST(WindowMessagesTest, AFolderNoProgramOpensIsSaidWithItsPath) {
     const WindowFolder program;
     const TempDir dir;
-    fixtures::ClipSpec spec;
-    spec.seconds = 0.5;
-    const std::string clip = dir.File("clip.mp4");
-    ASSERT_TRUE(fixtures::MakeClip(clip, spec));
+    const std::string clip = MakeClip(dir, "clip.mp4");
     RecordingUrlOpener opener;
     opener.opens = false;
     DrivenMainWindow window;
     window.SetTimerPeriod(20);
-    window.SelectProfile(WindowFolder::kQuickProfile);
-    window.BrowseSource(clip);
-    window.AwaitReading();
+    Choose(window, clip);
     window.Button(kConvert)->click();
     WaitUntil([&] { return window.IsConverting() == 0; });
     ASSERT_EQ(window.Status(), Text(kFinishedText));
