@@ -276,9 +276,7 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
             return "the output " + request.GetOutputPath() +
                    " is the source itself; choose another name";
         case ToCode(StartResult::OutputNotFile):
-            return "the output " + request.GetOutputPath() + " is " +
-                   CFileUtil::DescribeNameKind(CFileUtil::GetNameKind(request.GetOutputPath())) +
-                   "; only a file can be written";
+            return CFileUtil::DescribeOutputProblem(request.GetOutputPath());
         case ToCode(StartResult::OutputFolderUnwritable): {
             const std::string folder = CFileUtil::GetParentFolder(request.GetOutputPath());
             return "cannot write in the folder " + folder + ": " +

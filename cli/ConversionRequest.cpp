@@ -84,9 +84,10 @@ ConversionRequest::Result ConversionRequest::Prepare(const std::string& profileN
                                  CFileUtil::GetIsSameFile(m_outputPath, m_sourcePath) == 1)) {
         return Result::OutputIsSource;
     }
-    // A device, a pipe or a folder is no output at all, which the run's checks say.
+    // A device, a pipe or a folder is no output at all, nor a link to one, which the run's
+    // checks say.
     const CFileUtil::NameKind kind = CFileUtil::GetNameKind(m_outputPath);
-    if (rule == NO_CLOBBER &&
+    if (rule == NO_CLOBBER && CFileUtil::DescribeOutputProblem(m_outputPath).empty() &&
         (kind == CFileUtil::NameKind::File || kind == CFileUtil::NameKind::Link)) {
         return Result::OutputExists;
     }

@@ -13,9 +13,9 @@
 #include "cli/CliVerbs.h"
 #include "cli/ProgressMeter.h"
 #include "engine/AppSettings.h"
+#include "engine/ConversionBatch.h"
 #include "engine/ConversionController.h"
 #include "engine/ConversionProgress.h"
-#include "engine/ConversionQueue.h"
 #include "engine/RunPreparation.h"
 #include "engine/SizeLimitText.h"
 #include "engine/SizePlanner.h"
@@ -24,6 +24,7 @@
 #include "media/MediaProbe.h"
 #include "mvutil/CConsole.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CStringUtil.h"
 #include "profiles/ProfileCatalogue.h"
 
 namespace {
@@ -250,7 +251,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
     const std::string& title = jobs.front().request.GetProfileTitle();
     ProfileParameters parameters = jobs.front().request.MakeParameters();
     int slots = options.jobs > 0 ? options.jobs
-                                 : ConversionQueue::DefaultJobs(
+                                 : ConversionBatch::DefaultJobs(
                                        parameters.itemType, std::thread::hardware_concurrency());
     slots = std::min<int>(slots, static_cast<int>(jobs.size()));
     messages.Detail("profile \"" + title + "\", " + std::to_string(slots) + " at once");
@@ -316,7 +317,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                         messages.Note(label() + "done: " + name + " -> " + job->output +
                                       (size.empty() ? "" : " (" + size + ")"));
                         ReportWarning(*job, messages);
-                        out << job->output << "\n" << std::flush;
+                        out << CStringUtil::QuoteForLine(job->output) << "\n" << std::flush;
                     } else if (job->state == Job::FAILED) {
                         messages.Error(label() + "failed: " + name +
                                        (job->reason.empty() ? "" : ": " + job->reason));
@@ -392,7 +393,7 @@ CliVerbs::ExitStatus ConvertVerb::Run(const ProfileCatalogue& catalogue, const O
                 messages.Note("fits: " + size);
             }
             ReportWarning(job, messages);
-            out << job.output << "\n";
+            out << CStringUtil::QuoteForLine(job.output) << "\n";
             return CliVerbs::ExitStatus::Ok;
         }
         if (job.state == Job::STOPPED) {

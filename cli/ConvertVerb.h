@@ -24,7 +24,7 @@ public:
         // For one source a file or a folder; for several, a folder. Empty: beside each source.
         std::string output;
         ConversionRequest::OutputRule rule = ConversionRequest::PROFILE_RULE;
-        int jobs = 0;             // runs at once; 0 for ConversionQueue::DefaultJobs
+        int jobs = 0;             // runs at once; 0 for ConversionBatch::DefaultJobs
         long long sizeLimit = 0;  // the most bytes each output may hold; 0 for no limit
     };
 

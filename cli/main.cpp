@@ -9,6 +9,7 @@
 #include "cli/CliVerbs.h"
 #include "cli/ConvertVerb.h"
 #include "cli/TitleMatcher.h"
+#include "contract/BitRate.h"
 #include "engine/AppSettings.h"
 #include "engine/EngineObjects.h"
 #include "engine/SizeLimitText.h"
@@ -45,6 +46,28 @@ const char* const kExitStatuses =
 std::string Footer(const std::string& examples, bool stoppable = false) {
     return "\nExamples:\n" + examples + kExitStatuses +
            (stoppable ? "  130  stopped with Ctrl-C; every output is finalised\n" : "");
+}
+
+// The text in lines of at most 78 characters, broken at spaces.
+std::string Wrapped(const std::string& text) {
+    std::string lines;
+    std::size_t lineStart = 0;
+    std::size_t lastSpace = std::string::npos;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (text[i] == '\n') {
+            lineStart = i + 1;
+            lastSpace = std::string::npos;
+        } else if (text[i] == ' ') {
+            lastSpace = i;
+        }
+        lines += text[i];
+        if (i - lineStart >= 78 && lastSpace != std::string::npos) {
+            lines[lastSpace] = '\n';
+            lineStart = lastSpace + 1;
+            lastSpace = std::string::npos;
+        }
+    }
+    return lines + "\n";
 }
 
 void AddOutputRule(CLI::App* verb, Arguments& arguments) {
@@ -278,7 +301,10 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
                      "the scrambled catalogue to write; name the program's own (" +
                          ProfileCatalogue::GetDefaultPath() + ") to replace it")
         ->required();
-    encode->footer(Footer("  morvane-cli catalogue encode mine.xml mine.cf\n"));
+    encode->footer(Footer("  morvane-cli catalogue encode mine.xml mine.cf\n") +
+                   Wrapped("\nA profile's bit rates (audiobitrate, videobitrate, -maxrate, "
+                           "-bufsize): " +
+                           std::string(BitRate::kUnits) + "."));
     catalogue->footer(
         Footer("  morvane-cli catalogue decode > pfile.xml\n"
                "  morvane-cli catalogue encode pfile.xml pfile.cf\n"));

@@ -76,12 +76,9 @@ bool IsWholeLength(const std::vector<std::string>& arguments) {
     });
 }
 
-// Whether the output holds anything.
-bool HasOutput(const std::string& path) {
-    std::error_code ignored;
-    return std::filesystem::is_regular_file(path, ignored) &&
-           std::filesystem::file_size(path, ignored) > 0;
-}
+// Where ffmpeg finds the descriptors it inherited: opening an entry there opens that very file,
+// whatever names its folder holds by then.
+constexpr const char* kDescriptorFolder = "/proc/self/fd/";
 
 }  // namespace
 
@@ -127,18 +124,17 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                         kFfmpegVariable + ")");
     }
 
-    // ffmpeg writes a file of the final name's kind under a hidden temporary name, which it may
-    // overwrite, as the name is this run's own; the final name is given only at the end, by
-    // the output rule. Only a file is written: what the name stands for now is looked at after
-    // following links, so no spelling and no link leads back to the source.
+    // ffmpeg writes the file this run created and locked under a hidden name, through the
+    // descriptor it inherits, and never opens a name of the folder: a link planted under the
+    // hidden name leads nowhere. The final name is given only at the end, by the output rule.
+    // Only a file is written: what the name stands for now is looked at link by link (a link
+    // to a pipe or a descriptor is no place for a file), so no spelling and no link leads back
+    // to the source.
     const std::string& finalPath = translation.outputPath;
     const OutputRule rule = ReadOutputRule(translation.overwrite);
     const CFileUtil::NameKind kind = CFileUtil::GetNameKind(finalPath);
-    if (kind != CFileUtil::NameKind::Missing && kind != CFileUtil::NameKind::File &&
-        kind != CFileUtil::NameKind::Link) {
-        return Fail(EncoderContract::EXIT_USAGE, "the output " + finalPath + " is " +
-                                                     CFileUtil::DescribeNameKind(kind) +
-                                                     "; only a file can be written");
+    if (const std::string problem = CFileUtil::DescribeOutputProblem(finalPath); !problem.empty()) {
+        return Fail(EncoderContract::EXIT_USAGE, problem);
     }
     if (CFileUtil::GetIsSameFile(finalPath, translation.sourcePath) == 1) {
         return Fail(EncoderContract::EXIT_USAGE,
@@ -154,12 +150,12 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                     "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
     }
-    m_writtenPath = partial.GetPath();
-    const std::string& writtenPath = m_writtenPath;
+    m_outputDescriptor = partial.GetDescriptor();
+    m_writtenPath = kDescriptorFolder + std::to_string(CChildProcess::kPassedDescriptorNumber);
     // ffmpeg finished the file only when it said nothing against writing it.
-    const auto finished = [&writtenPath](const Pass& done) {
+    const auto finished = [&partial](const Pass& done) {
         return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
-               HasOutput(writtenPath);
+               partial.GetSize() > 0;
     };
     std::string placedPath;
     const auto place = [&]() {
@@ -173,8 +169,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     const long long sizeLimit = translation.sizeLimit;
     // What the limit leaves of the output: true when it may keep its final name.
     const auto withinLimit = [&](long long& bytes) {
-        std::error_code ignored;
-        bytes = static_cast<long long>(std::filesystem::file_size(writtenPath, ignored));
+        bytes = partial.GetSize();
         return sizeLimit <= 0 || bytes <= sizeLimit;
     };
 
@@ -187,7 +182,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
                                                        source.Reader()) != OptionTranslator::kOk) {
             return Fail(EncoderContract::EXIT_USAGE, translation.error);
         }
-        translation.arguments.back() = "file:" + partial.GetPath();
+        translation.arguments.back() = "file:" + m_writtenPath;
         const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
                                     std::string("-n"));
         if (keep != translation.arguments.end()) {
@@ -258,13 +253,14 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         }
         long long bytes = 0;
         if (withinLimit(bytes)) {
+            // The output stands for the source, so it sorts with it by date; set through the
+            // descriptor, before the file has a name anybody else could put a link under. A
+            // time that cannot be set loses nothing of the conversion.
+            partial.TakeModifyTime(translation.sourcePath);
             const std::string problem = place();
             if (!problem.empty()) {
                 return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
             }
-            // The output stands for the source, so it sorts with it by date. A time that
-            // cannot be set loses nothing of the conversion.
-            CFileUtil::CopyFileModifyTime(translation.sourcePath, placedPath);
             const std::string warning = damage.Warning(pass.writtenSeconds);
             if (!warning.empty()) {
                 PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
@@ -287,7 +283,7 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         // ffmpeg goes on writing into a folder removed under it, and says nothing.
         reason = "the output folder " + folder.string() + " was removed during the conversion";
     }
-    ReplaceAll(reason, partial.GetPath(), finalPath);
+    ReplaceAll(reason, m_writtenPath, finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
 
@@ -390,9 +386,13 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
     StallWatchdog watchdog(m_settings.GetStallLimitMs());
     // A process group of its own: a Ctrl-C on the terminal reaches this program only, which
     // then stops ffmpeg its own way.
+    // It dies with this program, however this program ends, and inherits the output's
+    // descriptor, the one file it writes.
     CChildProcess child;
-    if (child.Start(arguments, CChildProcess::kSeparateError | CChildProcess::kEndWithStarter |
-                                   CChildProcess::kOwnProcessGroup) != CChildProcess::Result::Ok) {
+    if (child.Start(arguments,
+                    CChildProcess::kSeparateError | CChildProcess::kEndWithStarter |
+                        CChildProcess::kOwnProcessGroup,
+                    {}, m_outputDescriptor) != CChildProcess::Result::Ok) {
         return -1;
     }
     ProgressReport progress(offsetSeconds, scale);

@@ -81,6 +81,7 @@ private:
     StopSource* m_stopSource;
     EncoderSettings m_settings;
     CStopRequests m_outside;
-    std::string m_writtenPath;  // the file ffmpeg writes
+    std::string m_writtenPath;    // the name ffmpeg writes the output under
+    int m_outputDescriptor = -1;  // the output, open, for ffmpeg to inherit
     std::string m_abandonReason;
 };

@@ -8,12 +8,15 @@
 #include <set>
 #include <tuple>
 
+#include "contract/Codecs.h"
+#include "contract/Containers.h"
 #include "contract/EncoderWordCheck.h"
 #include "contract/EncoderWords.h"
 #include "contract/OutputFormats.h"
 #include "encoder/StreamMapping.h"
 #include "media/MediaInfo.h"
 #include "media/MuxerGuess.h"
+#include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -48,61 +51,24 @@ const std::set<std::string>& RemovedWords() {
 
 // Encoder names of that time, and codec names, as the encoders Debian's ffmpeg has.
 std::string EncoderName(const std::string& name) {
-    static const std::map<std::string, std::string> names = {
-        {"mp3", "libmp3lame"},    {"libmp3lame", "libmp3lame"},
-        {"faac", "aac"},          {"libfaac", "aac"},
-        {"vorbis", "libvorbis"},  {"xvid", "libxvid"},
-        {"h264", "libx264"},      {"x264", "libx264"},
-        {"avc", "libx264"},       {"hevc", "libx265"},
-        {"h265", "libx265"},      {"x265", "libx265"},
-        {"theora", "libtheora"},  {"vp8", "libvpx"},
-        {"vp9", "libvpx-vp9"},    {"divx", "mpeg4"},
-        {"msmpeg4v3", "msmpeg4"},
-    };
-    const auto found = names.find(CStringUtil::ToLower(name));
-    return found != names.end() ? found->second : name;
+    const Codecs::Codec* row = Codecs::Find(name);
+    return row != nullptr ? std::string(row->encoder) : name;
 }
 
-// The video encoder ffmpeg picks when none is named for the container; empty when it is not
-// one of these.
+// The video encoder ffmpeg picks when none is named for the container; empty when not known.
 std::string DefaultVideoEncoder(const std::string& container) {
-    static const std::map<std::string, std::string> encoders = {
-        {"mp4", "libx264"},       {"m4v", "libx264"},      {"mov", "libx264"},
-        {"mkv", "libx264"},       {"matroska", "libx264"}, {"avi", "mpeg4"},
-        {"flv", "flv"},           {"webm", "libvpx-vp9"},  {"ogg", "libtheora"},
-        {"ogv", "libtheora"},     {"mpg", "mpeg1video"},   {"mpeg", "mpeg1video"},
-        {"vob", "mpeg2video"},    {"dvd", "mpeg2video"},   {"ts", "mpeg2video"},
-        {"mpegts", "mpeg2video"}, {"m2ts", "mpeg2video"},  {"wmv", "msmpeg4"},
-        {"asf", "msmpeg4"},       {"3gp", "h263"},
-    };
-    const auto found = encoders.find(container);
-    return found != encoders.end() ? found->second : std::string();
+    const Containers::Container* row = Containers::FindMuxer(container);
+    return row != nullptr ? std::string(row->videoEncoder) : std::string();
 }
 
 // Options of a high constant quality for the encoder: the source's quality was the meaning of
 // "same quality", and a near-transparent setting of each encoder's own scale stands for it.
 std::vector<std::string> SameQualityOptions(const std::string& encoder) {
-    static const std::set<std::string> lossless = {"ffv1", "huffyuv", "ffvhuff", "rawvideo",  "png",
-                                                   "apng", "gif",     "dvvideo", "libx264rgb"};
-    if (encoder == "libx264") {
-        return {"-crf", "18"};
-    }
-    if (encoder == "libx265") {
-        return {"-crf", "20"};
-    }
-    if (encoder == "libvpx") {
-        return {"-crf", "10", "-b:v", "20M"};
-    }
-    if (encoder == "libvpx-vp9") {
-        return {"-crf", "15", "-b:v", "0"};
-    }
-    if (encoder == "libtheora") {
-        return {"-q:v", "10"};
-    }
-    if (lossless.count(encoder) != 0) {
-        return {};
-    }
-    return {"-q:v", "2"};
+    const Codecs::Codec* row = Codecs::Find(encoder);
+    std::vector<std::string> words;
+    CCommandLineUtil::SplitArguments(
+        std::string(row != nullptr ? row->sameQuality : Codecs::kDefaultSameQuality), words);
+    return words;
 }
 
 // No band is larger: far beyond any real frame, and small enough that the sums of a side and
@@ -248,7 +214,9 @@ std::string Extension(const std::string& path) {
 // ffmpeg writes exactly the output file, with a container that writes one plain file: a name
 // it would take for a playlist, a device or a raw stream of another kind is refused, and a
 // picture is written by the picture muxer under its own name, never as a numbered sequence (a
-// "%d" in the name would otherwise pick other files). Empty, or why the output is refused.
+// "%d" in the name would otherwise pick other files). The container is always named, and so is
+// a picture's codec, which ffmpeg would otherwise choose by the name's ending: what ffmpeg is
+// given to write to may be a descriptor's name without one. Empty, or why the output is refused.
 std::string CheckOutputFormat(const std::string& outputPath, const std::vector<std::string>& extras,
                               std::string& format, std::vector<std::string>& out) {
     const std::string extension = Extension(outputPath);
@@ -256,15 +224,23 @@ std::string CheckOutputFormat(const std::string& outputPath, const std::vector<s
     if (std::string problem = OutputFormats::Check(muxer, extension); !problem.empty()) {
         return problem;
     }
+    format = muxer;
     if (muxer != OutputFormats::kPictureMuxer) {
         return {};
     }
     if (std::string problem = EncoderWordCheck::CheckPictureWords(extras); !problem.empty()) {
         return problem;
     }
-    format = muxer;
     if (std::find(extras.begin(), extras.end(), "-update") == extras.end()) {
         out.insert(out.end(), {"-update", "1"});
+    }
+    const bool codecNamed = std::any_of(out.begin(), out.end(), [](const std::string& word) {
+        return word == "-c:v" || word == "-vcodec" || word == "-codec:v" || word == "-c" ||
+               word == "-codec";
+    });
+    const std::string codec = MuxerGuess::VideoCodecFor(muxer, "x." + extension);
+    if (!codecNamed && !codec.empty()) {
+        out.insert(out.end(), {"-c:v", codec});
     }
     return {};
 }

@@ -1,46 +1,11 @@
 #include "encoder/SizeFit.h"
 
 #include <cmath>
-#include <cstdlib>
 
+#include "contract/BitRate.h"
 #include "contract/EncoderWords.h"
 
 namespace {
-
-// A bit rate as the contract writes it: digits with an optional fraction and k, M or G.
-bool ParseRate(const std::string& text, double& bits) {
-    if (text.empty()) {
-        return false;
-    }
-    double unit = 1.0;
-    std::string number = text;
-    switch (text.back()) {
-        case 'k':
-        case 'K':
-            unit = 1e3;
-            break;
-        case 'm':
-        case 'M':
-            unit = 1e6;
-            break;
-        case 'g':
-        case 'G':
-            unit = 1e9;
-            break;
-        default:
-            break;
-    }
-    if (unit != 1.0) {
-        number.pop_back();
-    }
-    char* end = nullptr;
-    const double value = std::strtod(number.c_str(), &end);
-    if (end == number.c_str() || *end != '\0' || !(value >= 0.0)) {
-        return false;
-    }
-    bits = value * unit;
-    return true;
-}
 
 bool TakesValue(const std::string& word) {
     // A word in no row of the table is an ordinary option with one value.
@@ -65,7 +30,7 @@ bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
         const std::string& word = words[i];
         double bits = 0.0;
         if (word == "-b" || word == "-maxrate" || word == "-bufsize" ||
-            (word == "-b:v" && ParseRate(words[i + 1], bits) && bits > 0.0)) {
+            (word == "-b:v" && BitRate::Parse(words[i + 1], bits) && bits > 0.0)) {
             video.push_back(i + 1);
         } else if (word == "-ab" || word == "-b:a") {
             audio.push_back(i + 1);
@@ -78,7 +43,7 @@ bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
     bool any = false;
     for (const std::size_t at : scaled) {
         double bits = 0.0;
-        if (ParseRate(words[at], bits)) {
+        if (BitRate::Parse(words[at], bits)) {
             words[at] = std::to_string(static_cast<long long>(std::floor(bits * factor)));
             any = true;
         }

@@ -19,7 +19,8 @@ public:
     static double RetryFactor(long long limit, long long measured);
     // Scales the rates that decide the size: the video rate (-b, and the profile's cap words
     // -maxrate, -bufsize and a -b:v other than 0), or, without any, the sound's (-ab, -b:a).
-    // Values are written back as whole bits per second. False when the words hold no rate.
+    // Values are read as BitRate reads them and written back as whole bits per second. False
+    // when the words hold no rate.
     static bool ScaleRates(std::vector<std::string>& words, double factor);
     // The share of the progress span that attempt n (0 for the first) ends at: the first run
     // fills most of the bar, so that a retry moves it on and never back.

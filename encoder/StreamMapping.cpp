@@ -1,47 +1,31 @@
 #include "encoder/StreamMapping.h"
 
-#include <map>
 #include <set>
 
+#include "contract/Containers.h"
 #include "media/MediaInfo.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
 
-// How a container carries subtitles.
-enum class Subtitles { kNone, kAsTheyAre, kMovText, kWebVtt };
+using Subtitles = Containers::Subtitles;
+using Streams = Containers::Streams;
 
 struct Rule {
     bool known = false;
     bool picture = false;  // a picture or a picture sequence: the video stream alone
     bool severalAudio = false;
-    Subtitles subtitles = Subtitles::kNone;
+    Subtitles subtitles = Subtitles::None;
 };
 
-// Muxer names and file extensions alike.
+// The containers table's row of the muxer.
 Rule RuleOf(const std::string& container) {
-    static const std::map<std::string, Rule> rules = [] {
-        std::map<std::string, Rule> table;
-        const auto add = [&table](std::initializer_list<const char*> names, Rule rule) {
-            rule.known = true;
-            for (const char* name : names) {
-                table[name] = rule;
-            }
-        };
-        add({"matroska", "mkv", "mka"}, {true, false, true, Subtitles::kAsTheyAre});
-        add({"webm"}, {true, false, true, Subtitles::kWebVtt});
-        add({"mp4", "m4v", "m4a", "mov", "ipod", "3gp", "3g2"},
-            {true, false, true, Subtitles::kMovText});
-        add({"mpegts", "ts", "m2ts", "mts", "dvd", "vob", "mpeg", "mpg", "svcd", "vcd", "avi",
-             "ogg", "ogv", "asf", "wmv"},
-            {true, false, true, Subtitles::kNone});
-        add({"flv"}, {true, false, false, Subtitles::kNone});
-        add({"gif", "image2", "apng", "webp", "png", "jpg", "jpeg", "bmp", "tif", "tiff"},
-            {true, true, false, Subtitles::kNone});
-        return table;
-    }();
-    const auto found = rules.find(container);
-    return found != rules.end() ? found->second : Rule();
+    const Containers::Container* row = Containers::FindMuxer(container);
+    if (row == nullptr || row->streams == Streams::Unknown) {
+        return Rule();
+    }
+    return {true, row->streams == Streams::VideoAlone, row->streams == Streams::SeveralAudio,
+            row->subtitles};
 }
 
 // Subtitle codecs Matroska stores as they come.
@@ -56,13 +40,13 @@ bool MatroskaKeeps(const std::string& codec) {
 std::string SubtitleCodec(Subtitles carried, const SubtitleStreamInfo& stream) {
     const bool rewritable = stream.kind == SubtitleStreamInfo::kText && stream.decoderPresent == 1;
     switch (carried) {
-        case Subtitles::kAsTheyAre:
+        case Subtitles::AsTheyAre:
             return MatroskaKeeps(stream.codecName) ? "copy" : rewritable ? "srt" : "";
-        case Subtitles::kMovText:
+        case Subtitles::MovText:
             return stream.codecName == "mov_text" ? "copy" : rewritable ? "mov_text" : "";
-        case Subtitles::kWebVtt:
+        case Subtitles::WebVtt:
             return stream.codecName == "webvtt" ? "copy" : rewritable ? "webvtt" : "";
-        case Subtitles::kNone:
+        case Subtitles::None:
             break;
     }
     return {};
@@ -99,7 +83,9 @@ std::string StreamMapping::ContainerOf(const std::string& format, const std::str
     if (dot == std::string::npos || (slash != std::string::npos && dot < slash)) {
         return {};
     }
-    return CStringUtil::ToLower(outputPath.substr(dot + 1));
+    const std::string extension = CStringUtil::ToLower(outputPath.substr(dot + 1));
+    const Containers::Container* row = Containers::FindExtension(extension);
+    return row != nullptr ? std::string(row->muxer) : extension;
 }
 
 bool StreamMapping::NeedsSource(const std::string& container, bool noAudio, bool noVideo) {
@@ -108,7 +94,7 @@ bool StreamMapping::NeedsSource(const std::string& container, bool noAudio, bool
         return false;
     }
     return noVideo ||
-           (rule.known && !rule.picture && (!noAudio || rule.subtitles != Subtitles::kNone));
+           (rule.known && !rule.picture && (!noAudio || rule.subtitles != Subtitles::None));
 }
 
 std::vector<std::string> StreamMapping::Arguments(const std::string& container, bool noAudio,

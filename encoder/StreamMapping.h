@@ -14,17 +14,18 @@ class MediaInfo;
 // several streams default when the source marked none is held back.
 class StreamMapping {
 public:
-    // The container the output is written in: the muxer name when one is given, else the
-    // output's extension, in lower case.
+    // The container the output is written in, in lower case: the muxer name when one is given,
+    // else the muxer the containers table names for the output's extension, else the extension.
     static std::string ContainerOf(const std::string& format, const std::string& outputPath);
 
     // True when the arguments depend on the source's streams, so that a caller reads them only
     // then.
     static bool NeedsSource(const std::string& container, bool noAudio, bool noVideo);
 
-    // The mapping arguments for the only input. source is null when its streams are not known;
-    // then only what needs no knowledge of them is mapped, and otherwise ffmpeg chooses. Empty
-    // for a container not known here: ffmpeg's own choice stands.
+    // The mapping arguments for the only input, by the containers table's row of the muxer. source
+    // is null when its streams are not known; then only what needs no knowledge of them is mapped,
+    // and otherwise ffmpeg chooses. Empty for a container not known here: ffmpeg's own choice
+    // stands.
     static std::vector<std::string> Arguments(const std::string& container, bool noAudio,
                                               bool noVideo, const MediaInfo* source);
 };

@@ -25,10 +25,15 @@ MORVANE_PACKAGES=(
 morvane_install_packages() {
     local missing=()
     local package
+    # One query for all of them (a query each takes half a minute on a busy machine).
+    local installed
+    installed=" $(dpkg-query -W -f='${Package}:${Status}\n' "${MORVANE_PACKAGES[@]}" "$@" 2>/dev/null |
+        sed -n 's/^\([^:]*\):install ok installed$/\1/p' | tr '\n' ' ')"
     for package in "${MORVANE_PACKAGES[@]}" "$@"; do
-        if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-            missing+=("$package")
-        fi
+        case "$installed" in
+            *" $package "*) ;;
+            *) missing+=("$package") ;;
+        esac
     done
     [ ${#missing[@]} -eq 0 ] && return 0
     if [ "$(id -u)" -ne 0 ]; then

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <thread>
 
+#include "contract/BitRate.h"
 #include "contract/EncoderWords.h"
 #include "contract/OutputFormats.h"
 
@@ -154,48 +155,6 @@ bool ParseRatio(std::string_view text, double& value) {
     return true;
 }
 
-// A bit rate as ffmpeg reads one: a number, then k, M or G (of 1000, or of 1024 with "i"
-// after them), then "B" for bytes.
-bool ParseBitRate(std::string_view text, double& value) {
-    double scale = 1;
-    if (!text.empty() && text.back() == 'B') {
-        scale = 8;
-        text.remove_suffix(1);
-    }
-    bool binary = false;
-    if (!text.empty() && text.back() == 'i') {
-        binary = true;
-        text.remove_suffix(1);
-    }
-    if (!text.empty()) {
-        const double unit = binary ? 1024 : 1000;
-        switch (text.back()) {
-            case 'k':
-            case 'K':
-                scale *= unit;
-                text.remove_suffix(1);
-                break;
-            case 'M':
-                scale *= unit * unit;
-                text.remove_suffix(1);
-                break;
-            case 'G':
-                scale *= unit * unit * unit;
-                text.remove_suffix(1);
-                break;
-            default:
-                if (binary) {
-                    return false;
-                }
-        }
-    }
-    if (!ParseNumber(text, value)) {
-        return false;
-    }
-    value *= scale;
-    return true;
-}
-
 // Whether the value is a path or a URL: ffmpeg options that take either are refused by their
 // word, and a value of another option that looks like one is refused as well, as no option an
 // ordinary profile needs takes one.
@@ -233,13 +192,16 @@ std::string BoundText(double bound) {
 // A number within the bound or a name; anything else is a formula or a shape that cannot be
 // bounded here.
 std::string CheckBounded(std::string_view word, std::string_view value, double bound,
-                         bool (*parse)(std::string_view, double&), std::string_view what) {
+                         bool (*parse)(std::string_view, double&), std::string_view what,
+                         std::string_view units = {}) {
     if (IsName(value)) {
         return {};
     }
     double number = 0;
     if (!parse(value, number)) {
-        return Bad(word, value, std::string(what) + " that can be read");
+        return Bad(word, value,
+                   std::string(what) + " that can be read" +
+                       (units.empty() ? std::string() : ": " + std::string(units)));
     }
     if (number > bound) {
         return Bad(word, value, std::string(what) + " of at most " + BoundText(bound));
@@ -372,7 +334,8 @@ std::string EncoderWordCheck::CheckValue(std::string_view word, std::string_view
             }
             return {};
         case Kind::BitRate:
-            return CheckBounded(word, value, kMaxBitRate, ParseBitRate, "a bit rate");
+            return CheckBounded(word, value, kMaxBitRate, BitRate::Parse, "a bit rate",
+                                BitRate::kUnits);
         case Kind::SampleRate:
             return CheckBounded(word, value, kMaxSampleRate, ParseNumber, "a sample rate");
         case Kind::FrameRate:

@@ -3,14 +3,17 @@
 #include <string>
 #include <string_view>
 
-// The containers a conversion may write: muxers that write the one plain file they are given.
-// Devices, network and streaming muxers, segmenters, tee and image sequences are not among them;
-// the picture muxer is, for the picture file names alone, one picture per file.
+#include "contract/Containers.h"
+
+// The containers a conversion may write, by the containers table: muxers that write the one
+// plain file they are given. Devices, network and streaming muxers, segmenters, tee and image
+// sequences are not among them; the picture muxer is, for the picture file names alone, one
+// picture per file.
 class OutputFormats {
 public:
     static bool IsFileMuxer(std::string_view muxer);
     // The muxer that writes single pictures, which takes its file's kind from the name.
-    static constexpr std::string_view kPictureMuxer = "image2";
+    static constexpr std::string_view kPictureMuxer = Containers::kPictureMuxer;
     static bool IsPictureExtension(std::string_view extension);
     // An extension (lower case, without the dot) from which ffmpeg would choose a muxer that is
     // not on the list, or the picture muxer for a file that is no single picture.

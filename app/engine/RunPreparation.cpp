@@ -96,13 +96,9 @@ std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
 }
 
 int RunPreparation::CheckOutputPlace(const std::string& outputPath) {
-    switch (CFileUtil::GetNameKind(outputPath)) {
-        case CFileUtil::NameKind::Missing:
-        case CFileUtil::NameKind::File:
-        case CFileUtil::NameKind::Link:
-            break;
-        default:
-            return ToCode(StartResult::OutputNotFile);
+    // A link counts as what it leads to: "-y" onto a link to a pipe must not turn it into a file.
+    if (!CFileUtil::DescribeOutputProblem(outputPath).empty()) {
+        return ToCode(StartResult::OutputNotFile);
     }
     if (!CFileUtil::GetFolderWriteError(CFileUtil::GetParentFolder(outputPath)).empty()) {
         return ToCode(StartResult::OutputFolderUnwritable);

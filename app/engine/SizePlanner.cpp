@@ -5,6 +5,9 @@
 #include <set>
 #include <vector>
 
+#include "contract/BitRate.h"
+#include "contract/Codecs.h"
+#include "contract/Containers.h"
 #include "engine/EncoderCommand.h"
 #include "engine/SizeLimitText.h"
 #include "media/SourceFacts.h"
@@ -14,52 +17,10 @@
 
 namespace {
 
-// The container's own bytes: a fixed part (headers, tags, the index's start), a part that grows
-// with the length (index entries, packet and cluster headers for every frame) and a part that
-// grows with the payload (packetising). Measured on ffmpeg 5.1's muxers, rounded up.
-struct Overhead {
-    const char* container;
-    long long fixedBytes;
-    double bytesPerSecond;
-    double payloadShare;
-};
-
-constexpr Overhead kOverheads[] = {
-    {"mp4", 16384, 1200, 0.005},      {"mov", 16384, 1200, 0.005},   {"m4a", 16384, 600, 0.005},
-    {"m4v", 16384, 1200, 0.005},      {"3gp", 16384, 1200, 0.005},   {"ipod", 16384, 600, 0.005},
-    {"matroska", 16384, 1000, 0.005}, {"mkv", 16384, 1000, 0.005},   {"webm", 16384, 1000, 0.005},
-    {"avi", 32768, 2000, 0.005},      {"flv", 8192, 800, 0.005},     {"ogg", 8192, 400, 0.01},
-    {"oga", 8192, 400, 0.01},         {"opus", 8192, 400, 0.01},     {"mp3", 8192, 0, 0.0},
-    {"adts", 2048, 300, 0.0},         {"aac", 2048, 300, 0.0},       {"wav", 2048, 0, 0.0},
-    {"flac", 16384, 200, 0.0},        {"mpegts", 16384, 2000, 0.06}, {"ts", 16384, 2000, 0.06},
-    {"m2ts", 16384, 2000, 0.06},      {"dvd", 16384, 1000, 0.03},    {"vob", 16384, 1000, 0.03},
-    {"mpeg", 16384, 1000, 0.03},      {"mpg", 16384, 1000, 0.03},
-};
-// Any other container is taken to cost as much as the dearest of the common ones.
-constexpr Overhead kUnknownOverhead = {"", 32768, 2000, 0.03};
+using Overhead = Containers::Overhead;
 
 const Overhead& FindOverhead(const std::string& container) {
-    for (const Overhead& overhead : kOverheads) {
-        if (container == overhead.container) {
-            return overhead;
-        }
-    }
-    return kUnknownOverhead;
-}
-
-// Video encoders that ffmpeg's -pass drives.
-const std::set<std::string>& TwoPassEncoders() {
-    static const std::set<std::string> encoders = {
-        "libx264", "libvpx",    "libvpx-vp9", "mpeg4", "libxvid", "mpeg1video", "mpeg2video",
-        "msmpeg4", "msmpeg4v2", "wmv1",       "wmv2",  "h263",    "flv",        "libtheora"};
-    return encoders;
-}
-
-// Encoders whose quality setting keeps to a rate cap: x264 and x265 through their VBV
-// (-maxrate/-bufsize), VP8/9 through the constrained-quality bit rate (-b:v).
-const std::set<std::string>& CappedEncoders() {
-    static const std::set<std::string> encoders = {"libx264", "libx265", "libvpx", "libvpx-vp9"};
-    return encoders;
+    return Containers::OverheadOf(Containers::FindMuxer(container));
 }
 
 bool IsVpx(const std::string& codec) {
@@ -73,37 +34,16 @@ const std::set<std::string>& QualityWords() {
     return words;
 }
 
+// The encoder the codecs table names for a codec or alias; else the name in lower case.
 std::string CodecName(const std::string& named) {
-    static const std::vector<std::pair<std::string, std::string>> aliases = {
-        {"h264", "libx264"}, {"x264", "libx264"},     {"avc", "libx264"},
-        {"hevc", "libx265"}, {"h265", "libx265"},     {"x265", "libx265"},
-        {"vp8", "libvpx"},   {"vp9", "libvpx-vp9"},   {"divx", "mpeg4"},
-        {"xvid", "libxvid"}, {"theora", "libtheora"}, {"msmpeg4v3", "msmpeg4"}};
-    const std::string lower = CStringUtil::ToLower(named);
-    for (const auto& [alias, name] : aliases) {
-        if (lower == alias) {
-            return name;
-        }
-    }
-    return lower;
+    const Codecs::Codec* row = Codecs::Find(named);
+    return row != nullptr ? std::string(row->encoder) : CStringUtil::ToLower(named);
 }
 
-// A rate as the profile writes it: digits, a fraction and k or M; 0 when it is none.
+// A rate as the profile writes it (BitRate); 0 when it is none.
 long long ParseRate(const std::string& text) {
-    if (text.empty()) {
-        return 0;
-    }
-    double unit = 1.0;
-    std::string number = text;
-    const char last = static_cast<char>(std::tolower(static_cast<unsigned char>(text.back())));
-    if (last == 'k' || last == 'm') {
-        unit = last == 'k' ? 1e3 : 1e6;
-        number.pop_back();
-    }
-    if (number.empty() || number.find_first_not_of("0123456789.") != std::string::npos) {
-        return 0;
-    }
-    return static_cast<long long>(CStringUtil::ToDouble(number, 0.0) * unit);
+    double bits = 0;
+    return BitRate::Parse(text, bits) ? static_cast<long long>(bits) : 0;
 }
 
 double ParseFrameRate(const std::string& text) {
@@ -113,22 +53,6 @@ double ParseFrameRate(const std::string& text) {
         return den > 0.0 ? CStringUtil::ToDouble(text.substr(0, slash), 0.0) / den : 0.0;
     }
     return CStringUtil::ToDouble(text, 0.0);
-}
-
-// Bits per second of uncompressed sound, an upper bound for lossless formats; 0 for a codec
-// whose rate can be chosen.
-long long FixedSoundRate(const std::string& codec, long long sampleRate, long long channels) {
-    int bits = 0;
-    if (codec.rfind("pcm_", 0) == 0) {
-        bits = codec.find("24") != std::string::npos   ? 24
-               : codec.find("32") != std::string::npos ? 32
-               : codec.find("64") != std::string::npos ? 64
-               : codec.find("8") != std::string::npos  ? 8
-                                                       : 16;
-    } else if (codec == "flac" || codec == "alac" || codec == "wavpack" || codec == "tta") {
-        bits = 16;
-    }
-    return bits == 0 ? 0 : sampleRate * channels * bits;
 }
 
 std::string TextOr(const std::string& value, const std::string& source) {
@@ -158,16 +82,14 @@ void FitFrame(int width, int height, double area, int& fitWidth, int& fitHeight)
     }
 }
 
-// The rate a sound encoder that knows only some rates is given: MP3's highest rate at or under
+// The rate a sound encoder that knows only some rates is given: its highest rate at or under
 // the plan's, as LAME would otherwise take the nearest, which may be above.
 long long SoundRateFor(const std::string& codec, long long rate) {
-    static constexpr long long kMp3Rates[] = {320000, 256000, 224000, 192000, 160000,
-                                              128000, 112000, 96000,  80000,  64000,
-                                              56000,  48000,  40000,  32000};
-    if (codec != "libmp3lame" && codec != "mp3") {
+    const Codecs::Codec* row = Codecs::Find(codec);
+    if (row == nullptr) {
         return rate;
     }
-    for (const long long allowed : kMp3Rates) {
+    for (const long long allowed : row->rateSteps) {
         if (allowed <= rate) {
             return allowed;
         }
@@ -190,11 +112,13 @@ long long SizePlanner::OverheadBytes(const std::string& container, double durati
 }
 
 bool SizePlanner::CanMakeTwoPasses(const std::string& videoCodec) {
-    return TwoPassEncoders().count(CodecName(videoCodec)) != 0;
+    const Codecs::Codec* row = Codecs::Find(videoCodec);
+    return row != nullptr && row->twoPass;
 }
 
 bool SizePlanner::HonoursCap(const std::string& videoCodec) {
-    return CappedEncoders().count(CodecName(videoCodec)) != 0;
+    const Codecs::Codec* row = Codecs::Find(videoCodec);
+    return row != nullptr && row->honoursCap;
 }
 
 SizePlan SizePlanner::Plan(const Request& request) {
@@ -338,16 +262,21 @@ SizePlanner::Request SizePlanner::MakeRequest(const SourceFacts& source, double 
     request.audioStreams = parameters.disableAudio != 0 ? 0
                            : request.hasVideo           ? sources
                                                         : std::min(sources, 1);
-    request.container =
-        CStringUtil::ToLower(parameters.format.empty() ? parameters.extension : parameters.format);
+    // The muxer the output is written with, as the encoder will find it.
+    const std::string format = CStringUtil::ToLower(parameters.format);
+    const std::string extension = CStringUtil::ToLower(parameters.extension);
+    const Containers::Container* row = Containers::ForOutput(format, extension);
+    request.container = row != nullptr   ? std::string(row->muxer)
+                        : format.empty() ? extension
+                                         : format;
     const std::string audioCodec = CStringUtil::ToLower(parameters.audioFormat);
     request.audioCodec = audioCodec;
     const long long sampleRate =
         ParseRate(TextOr(parameters.audioFrequency, source.GetSampleRateText(0)));
     const long long channels =
         ParseRate(TextOr(parameters.audioChannels, source.GetChannelsText(0)));
-    const long long fixed = FixedSoundRate(audioCodec, sampleRate > 0 ? sampleRate : 48000,
-                                           channels > 0 ? channels : 2);
+    const long long fixed = Codecs::FixedSoundRate(audioCodec, sampleRate > 0 ? sampleRate : 48000,
+                                                   channels > 0 ? channels : 2);
     request.audioRateFixed = fixed > 0;
     request.audioRate = fixed > 0 ? fixed
                         : CStringUtil::EqualsIgnoreCase(parameters.audioBitrate, "original")
@@ -390,7 +319,7 @@ void SizePlanner::Apply(const SizePlan& plan, ProfileParameters& parameters) {
         return;
     }
     if (plan.audioStreams > 0 && plan.audioRate > 0 &&
-        FixedSoundRate(CStringUtil::ToLower(parameters.audioFormat), 1, 1) == 0) {
+        Codecs::FixedSoundRate(CStringUtil::ToLower(parameters.audioFormat), 1, 1) == 0) {
         parameters.audioBitrate = std::to_string(plan.audioRate);
     }
     if (plan.audioOnly) {

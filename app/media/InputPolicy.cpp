@@ -1,53 +1,43 @@
 #include "media/InputPolicy.h"
 
-#include <algorithm>
-#include <array>
 #include <string_view>
+
+#include "contract/Containers.h"
 
 namespace {
 
-// The demuxers of files people convert: containers of video and sound, raw streams of the
-// common codecs, and single pictures. Subtitle files are no sources and are left out.
-constexpr std::array<std::string_view, 77> kAllowed = {
-    // video containers
-    "mov", "matroska", "avi", "flv", "asf", "mpegts", "mpeg", "mpegvideo", "ogg", "nut", "dv", "rm",
-    "swf", "mxf", "wtv", "ivf", "obu", "yuv4mpegpipe", "nsv", "nuv", "gxf", "vc1", "m4v", "h264",
-    "hevc", "h261", "h263", "mjpeg", "dirac", "cavsvideo", "av1", "smjpeg", "thp",
-    // sound
-    "mp3", "aac", "ac3", "eac3", "dts", "dtshd", "flac", "wav", "w64", "aiff", "au", "caf", "amr",
-    "ape", "wv", "tta", "tak", "mpc", "mpc8", "mlp", "truehd", "loas", "voc", "dsf", "xwma", "gsm",
-    "oma", "shn", "qcp", "sox", "ircam",
-    // pictures, each read as one file
-    "png_pipe", "jpeg_pipe", "bmp_pipe", "gif", "webp_pipe", "tiff_pipe", "ppm_pipe", "pgm_pipe",
-    "pbm_pipe", "pam_pipe", "qoi_pipe", "apng", "image2"};
+using Input = Containers::Input;
 
-constexpr std::array<std::string_view, 7> kPlaylists = {
-    "hls", "dash", "concat", "imf", "webm_dash_manifest", "vobsub", "ffmetadata"};
-constexpr std::array<std::string_view, 14> kDevices = {
-    "lavfi", "video4linux2", "v4l2",    "x11grab", "alsa",    "pulse",    "fbdev",
-    "oss",   "jack",         "kmsgrab", "openal",  "libcdio", "iec61883", "libdc1394"};
-constexpr std::array<std::string_view, 4> kNetwork = {"rtsp", "sdp", "rtp", "mpjpeg"};
-
-// Each of libavformat's comma-separated names for one demuxer.
-template <typename List>
-bool AnyNameIn(const std::string& names, const List& list) {
+// Whether any of libavformat's comma-separated names for one demuxer is among the containers
+// table's demuxers of that input kind.
+bool AnyNameOf(const std::string& names, Input input) {
     std::string_view rest = names;
     while (!rest.empty()) {
         const std::size_t comma = rest.find(',');
         const std::string_view name = rest.substr(0, comma);
-        if (std::find(list.begin(), list.end(), name) != list.end()) {
-            return true;
+        for (const Containers::Container& row : Containers::All()) {
+            if (row.input == input && Containers::ListHolds(row.demuxers, name)) {
+                return true;
+            }
         }
         rest = comma == std::string_view::npos ? std::string_view() : rest.substr(comma + 1);
     }
     return false;
 }
 
+// The demuxers of files people convert, in the table's order: containers of video and sound,
+// raw streams of the common codecs, and single pictures.
 std::string Join(bool withImageDemuxer) {
     std::string joined;
-    for (const std::string_view name : kAllowed) {
-        if (withImageDemuxer || name != InputPolicy::kImageDemuxer) {
-            joined += (joined.empty() ? "" : ",") + std::string(name);
+    for (const Containers::Container& row : Containers::All()) {
+        std::string_view rest = row.input == Input::Read ? row.demuxers : std::string_view();
+        while (!rest.empty()) {
+            const std::size_t space = rest.find(' ');
+            const std::string_view name = rest.substr(0, space);
+            if (withImageDemuxer || name != InputPolicy::kImageDemuxer) {
+                joined += (joined.empty() ? "" : ",") + std::string(name);
+            }
+            rest = space == std::string_view::npos ? std::string_view() : rest.substr(space + 1);
         }
     }
     return joined;
@@ -66,20 +56,20 @@ const std::string& InputPolicy::FormatWhitelist() {
 }
 
 bool InputPolicy::IsAllowed(const std::string& demuxerNames) {
-    return AnyNameIn(demuxerNames, kAllowed);
+    return AnyNameOf(demuxerNames, Input::Read);
 }
 
 InputPolicy::Refusal InputPolicy::Classify(const std::string& demuxerNames) {
     if (IsAllowed(demuxerNames)) {
         return Refusal::None;
     }
-    if (AnyNameIn(demuxerNames, kPlaylists)) {
+    if (AnyNameOf(demuxerNames, Input::Playlist)) {
         return Refusal::Playlist;
     }
-    if (AnyNameIn(demuxerNames, kDevices)) {
+    if (AnyNameOf(demuxerNames, Input::Device)) {
         return Refusal::Device;
     }
-    return AnyNameIn(demuxerNames, kNetwork) ? Refusal::Network : Refusal::Unknown;
+    return AnyNameOf(demuxerNames, Input::Network) ? Refusal::Network : Refusal::Unknown;
 }
 
 std::string InputPolicy::Describe(Refusal refusal) {

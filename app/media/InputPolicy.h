@@ -4,10 +4,10 @@
 #include <vector>
 
 // Which inputs the media libraries may read, in one place: the probe and the ffmpeg that
-// `convert` runs both get the same lists. A source is read as the one local file it is: the
-// demuxers of everyday audio, video and picture files are allowed, and every demuxer that opens
-// further files (playlists, concat lists, index files beside their data), reads a device or the
-// network, or builds media from a description is not.
+// `convert` runs both get the same lists, the demuxers of the containers table. A source is read as
+// the one local file it is: the demuxers of everyday audio, video and picture files are allowed,
+// and every demuxer that opens further files (playlists, concat lists, index files beside their
+// data), reads a device or the network, or builds media from a description is not.
 class InputPolicy {
 public:
     // Why a demuxer is not allowed.

@@ -12,6 +12,16 @@ std::string MuxerGuess::ForFileName(const std::string& name) {
     return format != nullptr && format->name != nullptr ? std::string(format->name) : std::string();
 }
 
+std::string MuxerGuess::VideoCodecFor(const std::string& muxer, const std::string& name) {
+    const AVOutputFormat* format = av_guess_format(muxer.c_str(), nullptr, nullptr);
+    if (format == nullptr) {
+        return {};
+    }
+    const AVCodecID codec =
+        av_guess_codec(format, nullptr, name.c_str(), nullptr, AVMEDIA_TYPE_VIDEO);
+    return codec == AV_CODEC_ID_NONE ? std::string() : std::string(avcodec_get_name(codec));
+}
+
 std::vector<std::string> MuxerGuess::ListExtensions() {
     std::vector<std::string> extensions;
     void* state = nullptr;

@@ -196,13 +196,19 @@ void MainWindow::OnInitDialog() {
     m_controls[kQueue] = m_queue;
     connect(m_queue, &QueuePanel::RowChosen, this, &MainWindow::ShowQueueRow);
     connect(m_queue, &QueuePanel::CountChanged, this, &MainWindow::OnQueueCountChanged);
+    connect(m_queue, &QueuePanel::Told, this,
+            [this](const QString& text) { SetStatus(text.toStdString()); });
     connect(m_queue, &QueuePanel::Progressed, this,
             [this](int percent) { m_display->ShowQueue(percent, m_queue->Status()); });
     connect(m_queue, &QueuePanel::Ended, this, [this] {
         m_progressTimer->stop();
         LockForRun(false);
         m_announcer->RunEnded(m_queue->Outcome(), m_queue->LastOutput(), isActiveWindow());
-        m_display->ShowQueue(m_queue->Queue().Percent(), m_queue->Status());
+        m_display->ShowQueue(m_queue->Batch().Percent(), m_queue->Status());
+        // The end of a list that made files offers their folder, as one run's end does.
+        if (m_queue->Batch().Count(ConversionJob::State::Done) > 0) {
+            m_display->ShowOffer(RunPresenter::Offer::OpenFolder, {}, "", m_queue->LastOutput());
+        }
     });
     m_outputField = std::make_unique<OutputField>(m_catalogue->GetRenamePostfix(),
                                                   m_catalogue->GetDefaultOutputFolder());
@@ -220,7 +226,8 @@ void MainWindow::OnInitDialog() {
         m_capture = new WindowCapture(*this, *m_layout, [this] {
             return m_fitted != nullptr ? m_fitted->GetDesignSize() : QSize();
         });
-        m_capture->Start(m_timerPeriodMs);
+        const int tickMs = m_layout->GetCaptureTickMs();
+        m_capture->Start(tickMs > 0 ? tickMs : m_timerPeriodMs);
     }
 }
 
@@ -339,7 +346,7 @@ void MainWindow::keyPressEvent(QKeyEvent* event) {
 
 void MainWindow::reject() {
     m_pendingStart.Cancel();
-    if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Queue().IsStopping()) {
+    if (IsConverting() != 0 && !m_presenter.IsStopping() && !m_queue->Batch().IsStopping()) {
         if (AskQuestion(Text(kCaptionText), Text(kCloseQuestion), Text(kAcceptText),
                         Text(kNoText)) != MessageDialog::kMiddleButton) {
             return;
@@ -365,7 +372,7 @@ void MainWindow::OnSourceBrowse() {
 }
 
 void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
-    if (paths.size() == 1 && m_queue->Count() < 2) {
+    if (paths.size() == 1 && m_queue->Count() < 2 && !m_queue->Batch().IsRunning()) {
         OnSourceChosen(paths.front());
         return;
     }
@@ -377,7 +384,7 @@ void MainWindow::ChooseSources(const std::vector<std::string>& paths) {
 
 void MainWindow::ShowQueueRow(const QString& source, const QString& output,
                               const QString& profile) {
-    if (m_queue->Queue().IsRunning()) {
+    if (m_queue->Batch().IsRunning()) {
         return;
     }
     const int index = m_profileBox->findText(profile);
@@ -394,8 +401,8 @@ void MainWindow::ShowQueueRow(const QString& source, const QString& output,
 }
 
 void MainWindow::OnQueueCountChanged(int count) {
-    if (count == 1 && !m_queue->Queue().IsRunning()) {
-        const std::string source = m_queue->Queue().GetRows().front().source;
+    if (count == 1 && !m_queue->Batch().IsRunning()) {
+        const std::string source = m_queue->Batch().GetJobs().front().source;
         m_queue->Clear();
         OnSourceChosen(source);
         return;
@@ -486,7 +493,8 @@ void MainWindow::OnSourceTyped() {
 }
 
 void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
-    if (IsConverting() == 0) {
+    // A running list takes more files; one run alone does not.
+    if (!m_presenter.IsRunning()) {
         TakeSources(SourceRequest::StartFiles(files));
     }
 }
@@ -503,7 +511,7 @@ void MainWindow::TakeSources(const SourceRequest::Answer& request) {
 }
 
 int MainWindow::IsConverting() const {
-    return m_presenter.IsRunning() || m_queue->Queue().IsRunning() ? 1 : 0;
+    return m_presenter.IsRunning() || m_queue->Batch().IsRunning() ? 1 : 0;
 }
 
 void MainWindow::SetDesktopBuses(const QDBusConnection& session, const QDBusConnection& system) {
@@ -658,13 +666,15 @@ void MainWindow::RunQueue(long long sizeLimit) {
         return;
     }
     LockForRun(true);
+    // Files may join a running list.
+    GetControl(kSourceBrowse)->setEnabled(true);
     m_display->ShowBegun();
     m_progressTimer->start(m_timerPeriodMs);
     m_announcer->RunStarted(FieldText(kOutputPath));
 }
 
 void MainWindow::OnStop() {
-    if (m_queue->Queue().IsRunning()) {
+    if (m_queue->Batch().IsRunning()) {
         m_queue->Stop();
         SetStatus(Text(kStoppingText));
     } else if (m_presenter.Stop()) {
@@ -682,7 +692,7 @@ void MainWindow::LockForRun(bool running) {
 }
 
 void MainWindow::OnProgressTick() {
-    if (m_queue->Queue().IsRunning()) {
+    if (m_queue->Batch().IsRunning()) {
         m_queue->Poll();
     } else {
         PollStatus();
@@ -720,14 +730,15 @@ void MainWindow::ShowSearchOffer(const std::string& message, SearchUrlOf searchU
 }
 
 void MainWindow::dragEnterEvent(QDragEnterEvent* event) {
-    // While a run goes the source and output fields are locked, for drops as for typing.
-    if (IsConverting() == 0 && event->mimeData()->hasUrls()) {
+    // While one run goes the source and output fields are locked, for drops as for typing; a
+    // running list takes the files dropped.
+    if (!m_presenter.IsRunning() && event->mimeData()->hasUrls()) {
         event->acceptProposedAction();
     }
 }
 
 void MainWindow::dropEvent(QDropEvent* event) {
-    if (IsConverting() != 0) {
+    if (m_presenter.IsRunning()) {
         event->ignore();
         return;
     }

@@ -4,12 +4,15 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QTreeWidget>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <thread>
 
 #include "engine/ConversionController.h"
 #include "engine/OutputField.h"
+#include "engine/SettingsJobStore.h"
 #include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
@@ -17,7 +20,7 @@
 #include "profiles/ProfileCatalogue.h"
 
 using namespace TextId;
-using State = ConversionQueue::State;
+using State = ConversionJob::State;
 
 namespace {
 
@@ -31,8 +34,9 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
       m_catalogue(catalogue),
       m_texts(texts),
       m_registryPath(registryPath),
-      m_queue(std::make_unique<ConversionQueue>(catalogue, std::thread::hardware_concurrency())),
-      m_kept(ConversionQueue::Load(registryPath)) {
+      m_batch(std::make_unique<ConversionBatch>(catalogue, std::thread::hardware_concurrency())) {
+    m_batch->SetStore(std::make_unique<SettingsJobStore>(registryPath));
+    m_kept = m_batch->LoadKept();
     m_list = new QTreeWidget(this);
     m_list->setColumnCount(kColumns);
     m_list->setHeaderLabels({QString::fromStdString(Text(kQueueSourceHeader)),
@@ -55,7 +59,9 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     const std::pair<QPushButton**, std::pair<int, int>> buttons[] = {
         {&m_remove, {kQueueRemoveText, kQueueRemoveName}},
         {&m_up, {kQueueUpText, kQueueUpName}},
-        {&m_down, {kQueueDownText, kQueueDownName}}};
+        {&m_down, {kQueueDownText, kQueueDownName}},
+        {&m_skip, {kQueueSkipText, kQueueSkipName}},
+        {&m_retry, {kQueueRetryText, kQueueRetryName}}};
     auto* row = new QHBoxLayout();
     row->addStretch(1);
     for (const auto& [button, ids] : buttons) {
@@ -72,23 +78,17 @@ QueuePanel::QueuePanel(const ProfileCatalogue& catalogue, const CLanguagePack& t
     connect(m_remove, &QPushButton::clicked, this, &QueuePanel::RemoveSelected);
     connect(m_up, &QPushButton::clicked, this, [this] { MoveSelected(-1); });
     connect(m_down, &QPushButton::clicked, this, [this] { MoveSelected(+1); });
-    connect(m_list, &QTreeWidget::currentItemChanged, this, [this] {
-        const int index = Selected();
-        if (index >= 0) {
-            const ConversionQueue::Row& chosen = m_queue->GetRows()[index];
-            emit RowChosen(QString::fromStdString(chosen.source),
-                           QString::fromStdString(chosen.output),
-                           QString::fromStdString(chosen.profile));
-        }
-    });
+    connect(m_skip, &QPushButton::clicked, this, &QueuePanel::SkipConverting);
+    connect(m_retry, &QPushButton::clicked, this, &QueuePanel::RetrySelected);
+    connect(m_list, &QTreeWidget::currentItemChanged, this, &QueuePanel::ShowChosen);
     // Readings and runs end on threads of their own; the queue is polled on this one.
     connect(this, &QueuePanel::Notified, this, &QueuePanel::Poll, Qt::QueuedConnection);
-    m_queue->SetNotify([this] { emit Notified(); });
+    m_batch->SetNotify([this] { emit Notified(); });
 }
 
 QueuePanel::~QueuePanel() {
     // Nothing ending from now on reaches the panel.
-    m_queue->SetNotify(nullptr);
+    m_batch->SetNotify(nullptr);
 }
 
 std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
@@ -104,7 +104,7 @@ std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
                        CFileUtil::GetFileName(source);
             continue;
         }
-        m_queue->Add(source, field.Propose(source, "", extension), profile);
+        m_batch->Add(source, field.Propose(source, "", extension), profile);
     }
     ShowRows();
     Select(first);
@@ -113,44 +113,44 @@ std::string QueuePanel::AddSources(const std::vector<std::string>& sources,
 }
 
 void QueuePanel::OfferKept(const std::function<bool(const std::string& question)>& ask) {
-    std::vector<ConversionQueue::Row> kept = std::move(m_kept);
+    // Whatever the answer, the last window's rows are this window's to keep or to forget.
+    m_batch->TakeOverKept(m_kept);
+    std::vector<ConversionJob> kept = std::move(m_kept);
     m_kept.clear();
     // A source that has gone since cannot be converted: it is not offered.
-    std::erase_if(kept, [](const ConversionQueue::Row& row) {
-        return CFileUtil::GetIsFileExist(row.source) != 1;
-    });
-    if (!kept.empty() && ask(CStringUtil::FillPlaceholders(Text(kQueueOfferFormat),
-                                                           {std::to_string(kept.size())}))) {
+    std::erase_if(
+        kept, [](const ConversionJob& row) { return CFileUtil::GetIsFileExist(row.source) != 1; });
+    const long count = static_cast<long>(kept.size());
+    if (!kept.empty() &&
+        ask(CStringUtil::FillPlaceholders(m_texts.GetPluralString(kQueueOfferFormat, count),
+                                          {std::to_string(count)}))) {
         const int first = Count();
-        for (const ConversionQueue::Row& row : kept) {
-            m_queue->Add(row.source, row.output, row.profile);
+        for (const ConversionJob& row : kept) {
+            m_batch->Add(row.source, row.output, row.profile);
         }
         ShowRows();
         Select(first);
         emit CountChanged(Count());
     }
-    // From now on the store holds this window's rows alone, whatever the answer.
-    m_saved = ConversionQueue::Encode(m_queue->GetRows());
-    m_queue->Save(m_registryPath);
+    m_batch->Keep();
 }
 
 void QueuePanel::Clear() {
-    m_queue->Clear();
+    m_batch->Clear();
     m_list->clear();
-    m_saved.clear();
-    ConversionQueue::Forget(m_registryPath);
+    m_batch->Keep();
     emit CountChanged(0);
 }
 
 bool QueuePanel::Run(long long sizeLimit) {
-    if (m_queue->Count(State::Waiting) == 0) {
+    if (m_batch->Count(State::Waiting) == 0) {
         return false;
     }
-    m_queue->SetPrepare([path = m_registryPath, sizeLimit](ConversionController& controller) {
+    m_batch->LimitWaiting(sizeLimit);
+    m_batch->SetPrepare([path = m_registryPath](ConversionController& controller) {
         controller.SetRegistryPath(path);
-        controller.SetSizeLimit(sizeLimit);
     });
-    m_queue->Start();
+    m_batch->Start();
     m_wasRunning = true;
     // The window locks its fields first; the end of a list that fails at once comes after.
     emit Notified();
@@ -158,14 +158,14 @@ bool QueuePanel::Run(long long sizeLimit) {
 }
 
 void QueuePanel::Stop() {
-    m_queue->Stop();
+    m_batch->Stop();
 }
 
 void QueuePanel::Poll() {
-    m_queue->Poll();
+    m_batch->Poll();
     ShowRows();
-    if (m_queue->IsRunning()) {
-        emit Progressed(m_queue->Percent());
+    if (m_batch->IsRunning()) {
+        emit Progressed(m_batch->Percent());
     } else if (m_wasRunning) {
         m_wasRunning = false;
         emit Ended();
@@ -178,27 +178,27 @@ int QueuePanel::Selected() const {
 }
 
 void QueuePanel::EditSelected(const std::string& output, const std::string& profile) {
-    if (m_queue->Edit(Selected(), output, profile)) {
+    if (m_batch->Edit(Selected(), output, profile)) {
         ShowRows();
     }
 }
 
 std::string QueuePanel::Status() const {
-    const int done = m_queue->Count(State::Done);
-    const int ended = m_queue->Count(State::Failed) + m_queue->Count(State::Stopped);
+    const int done = m_batch->Count(State::Done);
+    const int ended = m_batch->Count(State::Failed) + m_batch->Count(State::Stopped);
     return CStringUtil::FillPlaceholders(
         Text(kQueueStatusFormat),
         {std::to_string(done), std::to_string(Count()), std::to_string(ended)});
 }
 
 ConversionOutcome QueuePanel::Outcome() const {
-    return m_queue->Count(State::Failed) > 0    ? ConversionOutcome::Failed
-           : m_queue->Count(State::Stopped) > 0 ? ConversionOutcome::Stopped
+    return m_batch->Count(State::Failed) > 0    ? ConversionOutcome::Failed
+           : m_batch->Count(State::Stopped) > 0 ? ConversionOutcome::Stopped
                                                 : ConversionOutcome::Succeeded;
 }
 
 std::string QueuePanel::LastOutput() const {
-    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
+    const std::vector<ConversionJob>& rows = m_batch->GetJobs();
     for (auto row = rows.rbegin(); row != rows.rend(); ++row) {
         if (row->state == State::Done) {
             return row->output;
@@ -226,18 +226,62 @@ bool QueuePanel::eventFilter(QObject* watched, QEvent* event) {
 
 void QueuePanel::RemoveSelected() {
     const int index = Selected();
-    if (!m_queue->Remove(index)) {
+    if (index < 0) {
         return;
     }
-    delete m_list->takeTopLevelItem(index);
+    if (!m_batch->Remove(index)) {
+        // Only the converting row stays; the user is told what ends it.
+        emit Told(QString::fromStdString(Text(kQueueRemoveConvertingText)));
+        return;
+    }
+    {
+        // The list moves its current row while the item goes, when the rows are one fewer
+        // already: whoever hears of that change must hear of it once both agree again.
+        const QSignalBlocker quiet(m_list);
+        delete m_list->takeTopLevelItem(index);
+    }
     ShowRows();
     Select(std::min(index, Count() - 1));
     emit CountChanged(Count());
 }
 
+void QueuePanel::ShowChosen() {
+    const int index = Selected();
+    if (index < 0 || index >= Count() || m_list->topLevelItemCount() != Count()) {
+        return;
+    }
+    const ConversionJob& chosen = m_batch->GetJobs()[index];
+    emit RowChosen(QString::fromStdString(chosen.source), QString::fromStdString(chosen.output),
+                   QString::fromStdString(chosen.profile));
+}
+
+void QueuePanel::SkipConverting() {
+    // The selected row when it converts, else the first that does.
+    const std::vector<ConversionJob>& jobs = m_batch->GetJobs();
+    int index = Selected();
+    if (index < 0 || jobs[index].state != State::Converting) {
+        const auto converting =
+            std::find_if(jobs.begin(), jobs.end(),
+                         [](const ConversionJob& job) { return job.state == State::Converting; });
+        index = converting == jobs.end() ? -1 : static_cast<int>(converting - jobs.begin());
+    }
+    m_batch->Skip(index);
+}
+
+void QueuePanel::RetrySelected() {
+    if (!m_batch->Retry(Selected())) {
+        emit Told(QString::fromStdString(Text(kQueueRetryRefusedText)));
+        return;
+    }
+    ShowRows();
+    ShowChosen();
+    // A running list takes the row at its next poll; an idle one at the next Convert.
+    emit Notified();
+}
+
 void QueuePanel::MoveSelected(int delta) {
     const int index = Selected();
-    if (m_queue->Move(index, delta)) {
+    if (m_batch->Move(index, delta)) {
         ShowRows();
         Select(index + delta);
     }
@@ -245,20 +289,29 @@ void QueuePanel::MoveSelected(int delta) {
 
 void QueuePanel::Select(int index) {
     if (index >= 0 && index < m_list->topLevelItemCount()) {
-        m_list->setCurrentItem(m_list->topLevelItem(index));
+        {
+            const QSignalBlocker quiet(m_list);
+            m_list->setCurrentItem(m_list->topLevelItem(index));
+        }
+        ShowChosen();
     }
 }
 
 void QueuePanel::ShowRows() {
-    const std::vector<ConversionQueue::Row>& rows = m_queue->GetRows();
-    while (m_list->topLevelItemCount() > static_cast<int>(rows.size())) {
-        delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
-    }
-    while (m_list->topLevelItemCount() < static_cast<int>(rows.size())) {
-        m_list->addTopLevelItem(new QTreeWidgetItem());
+    const std::vector<ConversionJob>& rows = m_batch->GetJobs();
+    {
+        // Items come and go before their texts follow the rows: nobody hears of the list's
+        // current row until both agree.
+        const QSignalBlocker quiet(m_list);
+        while (m_list->topLevelItemCount() > static_cast<int>(rows.size())) {
+            delete m_list->takeTopLevelItem(m_list->topLevelItemCount() - 1);
+        }
+        while (m_list->topLevelItemCount() < static_cast<int>(rows.size())) {
+            m_list->addTopLevelItem(new QTreeWidgetItem());
+        }
     }
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        const ConversionQueue::Row& row = rows[i];
+        const ConversionJob& row = rows[i];
         QTreeWidgetItem* item = m_list->topLevelItem(static_cast<int>(i));
         const std::string state = StateText(row);
         const QString texts[kColumns] = {QString::fromStdString(CFileUtil::GetFileName(row.source)),
@@ -278,14 +331,10 @@ void QueuePanel::ShowRows() {
         item->setToolTip(kStateColumn, QString::fromStdString(state));
     }
     // The store keeps what a restart would offer, written only when that changes.
-    const std::string kept = ConversionQueue::Encode(rows);
-    if (kept != m_saved) {
-        m_saved = kept;
-        m_queue->Save(m_registryPath);
-    }
+    m_batch->Keep();
 }
 
-std::string QueuePanel::StateText(const ConversionQueue::Row& row) const {
+std::string QueuePanel::StateText(const ConversionJob& row) const {
     switch (row.state) {
         case State::Waiting:
             return Text(kQueueWaitingText);

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "engine/ConversionQueue.h"
+#include "engine/ConversionBatch.h"
 
 class CLanguagePack;
 class ProfileCatalogue;
@@ -15,9 +15,10 @@ class QTreeWidget;
 
 // The window's list of sources to convert in turn: a row per source with its output, profile
 // and state, and buttons (and keys: Delete, Alt+Up, Alt+Down) to remove and move the selected
-// row. The rules are ConversionQueue's; the panel shows its rows, hands the user's requests to
-// it, polls it when told a reading or run ended, and keeps the unfinished rows in the settings
-// store whenever a row changes.
+// row, to skip the row being converted and to convert a failed or stopped row again. The rules are
+// ConversionBatch's: a row is a view of a job; the panel hands the user's requests to the batch,
+// polls it when told a reading or run ended, and has it keep the unfinished jobs in the settings
+// store whenever they change.
 class QueuePanel : public QWidget {
     Q_OBJECT
 
@@ -26,14 +27,16 @@ public:
                const std::string& registryPath, QWidget* parent = nullptr);
     ~QueuePanel() override;
 
-    ConversionQueue& Queue() { return *m_queue; }
-    int Count() const { return static_cast<int>(m_queue->GetRows().size()); }
+    ConversionBatch& Batch() { return *m_batch; }
+    const ConversionBatch& Batch() const { return *m_batch; }
+    int Count() const { return static_cast<int>(m_batch->GetJobs().size()); }
     // The sources come last, each with the profile and an output beside it, the first of them
     // selected. Those that cannot go into the list (missing, or of a type the catalogue does
     // not permit) are left out and named in the message returned (empty when none was).
     std::string AddSources(const std::vector<std::string>& sources, const std::string& profile);
     // The rows the last window left unfinished, offered with the question: yes puts them back
-    // as waiting rows after those of this window, no forgets them. This window's rows stay.
+    // as waiting rows after those of this window (a row this window has already is not added
+    // twice), no forgets them. This window's rows stay.
     void OfferKept(const std::function<bool(const std::string& question)>& ask);
     void Clear();
 
@@ -63,6 +66,8 @@ signals:
     // After each poll of a running list, and once at its end.
     void Progressed(int percent);
     void Ended();
+    // A sentence for the status line: why a request was not followed.
+    void Told(const QString& text);
     // From any thread: a reading or a run ended.
     void Notified();
 
@@ -72,23 +77,27 @@ protected:
 private:
     void RemoveSelected();
     void MoveSelected(int delta);
+    void SkipConverting();
+    void RetrySelected();
+    // Makes the row current and tells which row it is.
     void Select(int index);
+    void ShowChosen();
     void ShowRows();
-    std::string StateText(const ConversionQueue::Row& row) const;
+    std::string StateText(const ConversionJob& job) const;
     std::string Text(int id) const;
     std::string Fill(const RunPresenter::Text& text) const;
 
     const ProfileCatalogue& m_catalogue;
     const CLanguagePack& m_texts;
     std::string m_registryPath;
-    std::unique_ptr<ConversionQueue> m_queue;
+    std::unique_ptr<ConversionBatch> m_batch;
     QTreeWidget* m_list = nullptr;
     QPushButton* m_remove = nullptr;
     QPushButton* m_up = nullptr;
     QPushButton* m_down = nullptr;
+    QPushButton* m_skip = nullptr;
+    QPushButton* m_retry = nullptr;
     bool m_wasRunning = false;
-    std::string m_saved;
-    // The rows the last window left, read before this one adds any (its start files are saved
-    // as soon as they are added, over the last window's rows).
-    std::vector<ConversionQueue::Row> m_kept;
+    // The jobs the last window left, read before this one adds any.
+    std::vector<ConversionJob> m_kept;
 };

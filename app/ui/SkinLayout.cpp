@@ -137,5 +137,7 @@ void SkinLayout::LoadCaptureSettings() {
     CProConfigUtil settings;
     settings.SetConfigFile(m_capturePath);
     m_screenFile = settings.GetPropertyValue("before-handle", "screen-file");
+    const int tickMs = CStringUtil::ToInt(settings.GetPropertyValue("before-handle", "tick-ms"), 0);
+    m_captureTickMs = tickMs > 0 && tickMs < 1000 ? tickMs : 0;
     m_captureMode = 1;
 }

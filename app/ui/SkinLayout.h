@@ -15,7 +15,9 @@
 // of two equal names wins. A missing or broken file gives an empty layout.
 //
 // before-handle.ini: its presence alone turns capture mode on; section "before-handle", key
-// "screen-file" names the image the window saves of itself.
+// "screen-file" names the image the window saves of itself, and "tick-ms" may shorten the
+// capture's tick (1 to 999 ms; the window's own second otherwise), so a test of the whole
+// program need not wait the window's ten seconds.
 class SkinLayout {
 public:
     static SkinLayout* GetInstance();
@@ -35,6 +37,8 @@ public:
     const ItemLayout* GetItem(const std::string& dialogName, int controlId) const;
     std::string GetScreenFile() const { return m_screenFile; }
     int IsCaptureMode() const { return m_captureMode; }
+    // The capture's tick in ms; 0 keeps the window's own.
+    int GetCaptureTickMs() const { return m_captureTickMs; }
 
 private:
     void LoadLayout();
@@ -45,4 +49,5 @@ private:
     std::string m_capturePath;
     int m_captureMode = 0;
     std::string m_screenFile;
+    int m_captureTickMs = 0;
 };

@@ -33,7 +33,8 @@ CChildProcess::~CChildProcess() {
 }
 
 CChildProcess::Result CChildProcess::Start(const std::vector<std::string>& arguments, int flags,
-                                           const std::vector<std::string>& environment) {
+                                           const std::vector<std::string>& environment,
+                                           int passedDescriptor) {
     if (m_pid > 0) {
         return Result::AlreadyStarted;
     }
@@ -46,6 +47,7 @@ CChildProcess::Result CChildProcess::Start(const std::vector<std::string>& argum
     options.endWithParent = (flags & kEndWithStarter) != 0;
     options.ownProcessGroup = (flags & kOwnProcessGroup) != 0;
     options.environment = environment;
+    options.passedDescriptor = passedDescriptor;
     const int result = posix::Spawn(arguments, options, child);
     if (result != 0) {
         return result == -1 ? Result::PipeFailed : Result::CannotStart;

@@ -21,8 +21,11 @@ int CFileUtil::GetIsFileCanRead(const std::string& path) {
     return fs::CanAccess(path, false) ? 1 : 0;
 }
 
-CFileUtil::NameKind CFileUtil::GetNameKind(const std::string& path) {
-    switch (fs::GetEntryKind(path)) {
+namespace {
+
+CFileUtil::NameKind ToNameKind(fs::EntryKind kind) {
+    using NameKind = CFileUtil::NameKind;
+    switch (kind) {
         case fs::EntryKind::Missing:
             return NameKind::Missing;
         case fs::EntryKind::File:
@@ -37,10 +40,24 @@ CFileUtil::NameKind CFileUtil::GetNameKind(const std::string& path) {
             return NameKind::Pipe;
         case fs::EntryKind::Socket:
             return NameKind::Socket;
+        case fs::EntryKind::TooLong:
+            return NameKind::TooLong;
+        case fs::EntryKind::Descriptor:
+            return NameKind::Descriptor;
         case fs::EntryKind::Unknown:
             break;
     }
     return NameKind::Unknown;
+}
+
+}  // namespace
+
+CFileUtil::NameKind CFileUtil::GetNameKind(const std::string& path) {
+    return ToNameKind(fs::GetEntryKind(path));
+}
+
+CFileUtil::NameKind CFileUtil::GetLinkTargetKind(const std::string& path) {
+    return ToNameKind(fs::GetLinkTargetKind(path));
 }
 
 const char* CFileUtil::DescribeNameKind(NameKind kind) {
@@ -59,10 +76,28 @@ const char* CFileUtil::DescribeNameKind(NameKind kind) {
             return "a named pipe";
         case NameKind::Socket:
             return "a socket";
+        case NameKind::TooLong:
+            return "a name too long for the file system";
+        case NameKind::Descriptor:
+            return "a process's open descriptor";
         case NameKind::Unknown:
             break;
     }
     return "something that cannot be looked at";
+}
+
+std::string CFileUtil::DescribeOutputProblem(const std::string& path) {
+    const NameKind kind = GetNameKind(path);
+    const NameKind target = kind == NameKind::Link ? GetLinkTargetKind(path) : kind;
+    if (target == NameKind::Missing || target == NameKind::File) {
+        return {};
+    }
+    if (kind == NameKind::TooLong) {
+        return "the output " + path + " is too long a name: a name holds at most " +
+               std::to_string(kMaxNameBytes) + " bytes, a whole path 4095";
+    }
+    return "the output " + path + " is " + (kind == NameKind::Link ? "a link to " : "") +
+           DescribeNameKind(target) + "; only a file can be written";
 }
 
 int CFileUtil::GetIsNameTaken(const std::string& path) {
@@ -233,6 +268,14 @@ int CFileUtil::CreateTextFile(const std::string& path, const std::string& text) 
 
 int CFileUtil::WriteFileContent(const std::string& path, const std::string& bytes) {
     return fs::WriteFileAtomically(path, bytes) ? 0 : -1;
+}
+
+void CFileUtil::SetWriteStepHook(void (*hook)(WriteStep step)) {
+    if (hook == nullptr) {
+        fs::SetAtomicWriteHook(nullptr);
+    } else {
+        fs::SetAtomicWriteHook([hook](int step) { hook(static_cast<WriteStep>(step)); });
+    }
 }
 
 int CFileUtil::CopyFileModifyTime(const std::string& source, const std::string& target) {

@@ -1,5 +1,8 @@
 #include "mvutil/CLanguagePack.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "mvutil/CAppUtil.h"
 #include "mvutil/LanguageLibrary.h"
 #include "mvutil/ProcessSingleton.h"
@@ -9,6 +12,9 @@ namespace {
 
 constexpr int kFirstTextId = 10000;
 constexpr int kLastTextId = 10999;
+// The catalogue's plural rule, and the end of each form of a text with plural forms (potexts).
+constexpr int kPluralRuleId = 10999;
+constexpr char kFormEnd = '\x1f';
 constexpr int kTextBufferSize = 1024;
 
 ProcessSingleton<CLanguagePack>& Instance() {
@@ -60,4 +66,23 @@ void CLanguagePack::LoadLanguage() {
 std::string CLanguagePack::GetValueString(int id) const {
     const auto found = m_table->find(id);
     return found != m_table->end() ? found->second : std::string();
+}
+
+std::string CLanguagePack::GetPluralString(int id, long count) const {
+    const std::string text = GetValueString(id);
+    std::vector<std::string> forms;
+    for (std::size_t start = 0; start < text.size();) {
+        const std::size_t end = std::min(text.find(kFormEnd, start), text.size());
+        forms.push_back(text.substr(start, end - start));
+        start = end + 1;
+    }
+    if (forms.size() < 2) {
+        return text.substr(0, text.find(kFormEnd));
+    }
+    // The two-form rules of the shipped languages: "n > 1" (0 is singular) or "n != 1".
+    const std::string rule = GetValueString(kPluralRuleId);
+    const bool manyFromTwo =
+        rule.find("n > 1") != std::string::npos || rule.find("n>1") != std::string::npos;
+    const std::size_t form = (manyFromTwo ? count > 1 : count != 1) ? 1 : 0;
+    return forms[std::min(form, forms.size() - 1)];
 }

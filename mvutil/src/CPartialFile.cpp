@@ -4,6 +4,7 @@
 
 #include "mvutil/CFileUtil.h"
 #include "posix/PartialFile.h"
+#include "posix/Process.h"
 
 namespace posix = mvutil::posix;
 
@@ -31,45 +32,108 @@ SplitPath Split(const std::string& path) {
     return split;
 }
 
+std::string FolderToOpen(const std::string& folder) {
+    return folder.empty() ? "." : folder;
+}
+
 }  // namespace
 
 CPartialFile::~CPartialFile() {
     Discard();
 }
 
-void CPartialFile::SweepFolder(const std::string& folder) {
-    posix::SweepDeadWriters(folder, kMarker);
-}
-
 int CPartialFile::Create(const std::string& finalPath) {
     Discard();
     const SplitPath split = Split(finalPath);
-    SweepFolder(split.folder);
+    if (const int opened = posix::OpenFolder(FolderToOpen(split.folder), m_folder); opened != kOk) {
+        return opened;
+    }
+    posix::SweepUnlockedFiles(m_folder, kMarker);
     std::string title;
     for (const char c : split.title) {
         title.push_back(c == '%' ? '_' : c);
     }
-    const std::string marker =
-        std::string(kMarker) + std::to_string(posix::CurrentProcessId()) + "-";
-    // The random letters come between the marker and the extension; the title gives way.
-    const std::string random(kRandomLetters, 'x');
-    const std::string name = CFileUtil::FitFileName("." + title, marker + random + split.extension);
-    const std::string head =
-        split.folder + name.substr(0, name.size() - random.size() - split.extension.size());
-    const int result = posix::CreateUniqueFile(head, split.extension, m_path);
-    if (result == kOk) {
-        m_finalPath = finalPath;
+    const std::string own = std::string(kMarker) + std::to_string(posix::CurrentProcessId()) + "-";
+    // The hidden name must always fit a folder entry: the title gives way, and an extension
+    // too long to leave a character of it goes too (it is only a courtesy: the writer names
+    // the container itself). The final name is never shortened.
+    std::string extension = split.extension;
+    if (2 + own.size() + kRandomLetters + extension.size() > CFileUtil::kMaxNameBytes) {
+        extension.clear();
     }
-    return result;
+    const std::string random(kRandomLetters, 'x');
+    const std::string name = CFileUtil::FitFileName("." + title, own + random + extension);
+    const std::string head = name.substr(0, name.size() - random.size() - extension.size());
+    const int result = posix::CreateLockedFile(m_folder, head, extension, m_name, m_descriptor);
+    if (result != kOk) {
+        Close();
+        return result;
+    }
+    m_folderPath = split.folder;
+    m_path = m_folderPath + m_name;
+    m_finalPath = finalPath;
+    return kOk;
+}
+
+long long CPartialFile::GetSize() const {
+    return m_descriptor >= 0 ? posix::DescriptorSize(m_descriptor) : -1;
+}
+
+int CPartialFile::TakeModifyTime(const std::string& path) {
+    return m_descriptor >= 0 ? posix::CopyModifyTimeTo(path, m_descriptor) : -ENOENT;
+}
+
+int CPartialFile::CheckInPlace() const {
+    posix::FileIdentity named;
+    posix::FileIdentity open;
+    if (posix::IdentifyPath(FolderToOpen(m_folderPath), named) != kOk) {
+        return kFolderGone;
+    }
+    if (posix::IdentifyDescriptor(m_folder, open) != kOk || !(named == open)) {
+        return kFolderReplaced;
+    }
+    return posix::NameIsDescriptor(m_folder, m_name, m_descriptor) ? kOk : kNameReplaced;
+}
+
+int CPartialFile::Place(const std::string& name, bool replace) {
+    if (const int checked = CheckInPlace(); checked != kOk) {
+        return checked;
+    }
+    if (!replace) {
+        // A new name for the open file itself: no name can be swapped in between.
+        const int linked = posix::LinkDescriptor(m_descriptor, m_folder, name);
+        if (linked == kOk) {
+            if (posix::NameIsDescriptor(m_folder, m_name, m_descriptor)) {
+                posix::RemoveName(m_folder, m_name);
+            }
+            return kOk;
+        }
+        if (linked == -EEXIST) {
+            return linked;
+        }
+    }
+    // Replacing, or a file system without hard links: the hidden name is moved, and what
+    // arrived is checked.
+    if (const int moved = posix::MoveName(m_folder, m_name, name, replace); moved != kOk) {
+        return moved;
+    }
+    if (!posix::NameIsDescriptor(m_folder, name, m_descriptor)) {
+        // Something put in the hidden name's place in the instant after the check: it does not
+        // keep the final name.
+        posix::RemoveName(m_folder, name);
+        return kNameReplaced;
+    }
+    return kOk;
 }
 
 int CPartialFile::Commit(bool replace) {
     if (m_path.empty()) {
         return -ENOENT;
     }
-    const int result = posix::MoveFile(m_path, m_finalPath, replace);
+    const int result = Place(m_finalPath.substr(m_folderPath.size()), replace);
     if (result == kOk) {
         m_path.clear();
+        Close();
     }
     return result;
 }
@@ -79,30 +143,50 @@ int CPartialFile::CommitToFreeName(const std::string& postfix, std::string& plac
         return -ENOENT;
     }
     const SplitPath split = Split(m_finalPath);
-    std::string candidate = m_finalPath;
+    std::string candidate = m_finalPath.substr(m_folderPath.size());
     for (long counter = 0; counter <= kMaxFreeNameTries; ++counter) {
-        const int result = posix::MoveFile(m_path, candidate, false);
+        const int result = Place(candidate, false);
         if (result != -EEXIST) {
             if (result == kOk) {
                 m_path.clear();
-                placedPath = candidate;
+                Close();
+                placedPath = m_folderPath + candidate;
             }
             return result;
         }
         const std::string count = counter == 0 ? "" : "(" + std::to_string(counter) + ")";
-        candidate =
-            split.folder + CFileUtil::FitFileName(split.title, postfix + count + split.extension);
+        candidate = CFileUtil::FitFileName(split.title, postfix + count + split.extension);
     }
     return -EEXIST;
 }
 
 void CPartialFile::Discard() {
-    if (!m_path.empty()) {
-        posix::RemoveFile(m_path);
-        m_path.clear();
+    if (!m_path.empty() && posix::NameIsDescriptor(m_folder, m_name, m_descriptor)) {
+        posix::RemoveName(m_folder, m_name);
+    }
+    m_path.clear();
+    Close();
+}
+
+void CPartialFile::Close() {
+    for (int* descriptor : {&m_descriptor, &m_folder}) {
+        if (*descriptor >= 0) {
+            posix::CloseDescriptor(*descriptor);
+        }
     }
 }
 
 std::string CPartialFile::Describe(int result) {
-    return result == kOk ? std::string() : posix::DescribeError(-result);
+    switch (result) {
+        case kOk:
+            return {};
+        case kNameReplaced:
+            return "a link or another file was put in the place of the file being written";
+        case kFolderReplaced:
+            return "the folder was replaced by another one during the conversion";
+        case kFolderGone:
+            return "the folder was removed during the conversion";
+        default:
+            return posix::DescribeError(-result);
+    }
 }

@@ -51,6 +51,17 @@ int CRegUtil::SaveCStringRegSZValue(HKEY root, const std::string& subKey,
                       text.c_str());
 }
 
+int CRegUtil::UpdateCStringRegSZValue(
+    HKEY root, const std::string& subKey, const std::string& valueName,
+    const std::function<std::string(const std::string&)>& change) const {
+    return store::UpdateRegistryValue(
+        KeyOf(root, subKey), valueName, store::kRegSz, [&change](const std::string& data) {
+            // Text ends at the first NUL, as every read of a text value takes it.
+            const std::string text = change(data.substr(0, data.find('\0')));
+            return text.substr(0, text.find('\0'));
+        });
+}
+
 int CRegUtil::GetRegDwordValue(HKEY root, const std::string& subKey, const std::string& valueName,
                                std::uint32_t* value) const {
     if (value == nullptr) {

@@ -43,6 +43,7 @@ ProcessSingleton<CSimpleLogger>& Instance() {
 }  // namespace
 
 std::string CSimpleLogger::m_path;
+std::int64_t (*CSimpleLogger::m_clock)() = nullptr;
 
 CSimpleLogger* CSimpleLogger::GetInstance() {
     return Instance().Get([] { return std::unique_ptr<CSimpleLogger>(new CSimpleLogger()); });
@@ -57,6 +58,15 @@ void CSimpleLogger::Release() {
 void CSimpleLogger::SetLogDirectory(const std::string& directory) {
     const std::lock_guard<std::mutex> lock(LoggerMutex());
     m_path = directory;
+}
+
+void CSimpleLogger::SetClock(std::int64_t (*secondsNow)()) {
+    const std::lock_guard<std::mutex> lock(LoggerMutex());
+    m_clock = secondsNow;
+}
+
+TimeBean CSimpleLogger::Now() {
+    return m_clock != nullptr ? TimeBean(m_clock()) : TimeBean();
 }
 
 CSimpleLogger::CSimpleLogger()
@@ -87,7 +97,7 @@ void CSimpleLogger::Logger(const std::string& text, LOG_LEVEL level, bool comman
     if (level < m_level) {
         return;
     }
-    const std::string line = timeStamp ? "[" + TimeBean().GetTimeString() + "] " + text : text;
+    const std::string line = timeStamp ? "[" + Now().GetTimeString() + "] " + text : text;
     if (command) {
         PrepareLogDirectory();
         mvutil::posix::LogFile file;
@@ -120,7 +130,7 @@ void CSimpleLogger::PrepareLogDirectory() {
 }
 
 std::string CSimpleLogger::GetLogFilename(const std::string& name) const {
-    const TimeBean now;
+    const TimeBean now = Now();
     return CStringBuilder()
         .AppendEx("%s.%d-%02d-%02d %02d-%02d-%02d.log", (name.empty() ? m_name : name).c_str(),
                   now.GetYear(), now.GetMonth(), now.GetDay(), now.GetHour(), now.GetMinute(),

@@ -1,6 +1,7 @@
 #include "mvutil/CStringUtil.h"
 
 #include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -379,4 +380,52 @@ int CStringUtil::GetHex(const std::string& text) {
     }
     unsigned value = 0;
     return std::sscanf(trimmed.c_str(), "%x", &value) == 1 ? static_cast<int>(value) : 0;
+}
+
+std::string CStringUtil::QuoteForLine(const std::string& text) {
+    const auto special = [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return c == '\'' || byte < 0x20 || byte == 0x7F;
+    };
+    if (std::none_of(text.begin(), text.end(), special)) {
+        return text;
+    }
+    std::string quoted;
+    bool open = false;
+    const auto setOpen = [&](bool wanted) {
+        if (open != wanted) {
+            quoted.push_back('\'');
+            open = wanted;
+        }
+    };
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'') {
+            setOpen(false);
+            quoted += "\\'";
+        } else if (byte < 0x20 || byte == 0x7F) {
+            setOpen(false);
+            char escaped[8] = {};
+            switch (c) {
+                case '\n':
+                    std::snprintf(escaped, sizeof escaped, "\\n");
+                    break;
+                case '\t':
+                    std::snprintf(escaped, sizeof escaped, "\\t");
+                    break;
+                case '\r':
+                    std::snprintf(escaped, sizeof escaped, "\\r");
+                    break;
+                default:
+                    std::snprintf(escaped, sizeof escaped, "\\%03o", byte);
+                    break;
+            }
+            quoted += "$'" + std::string(escaped) + "'";
+        } else {
+            setOpen(true);
+            quoted.push_back(c);
+        }
+    }
+    setOpen(false);
+    return quoted;
 }

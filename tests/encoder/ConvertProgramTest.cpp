@@ -23,9 +23,9 @@
 #include "support/ScopedEnv.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 using testing::HasSubstr;
-using Clock = std::chrono::steady_clock;
 
 namespace {
 
@@ -171,27 +171,41 @@ protected:
         spec.seconds = 3;
         spec.extraOutputOptions = "-c:v libx264 -preset ultrafast -pix_fmt yuv420p -c:a aac";
         ASSERT_TRUE(fixtures::MakeClip(s_dir->File("source.mp4"), spec));
+        // What the held stand-in leaves when it is asked to finish: a second of the source.
+        ASSERT_TRUE(fixtures::RunFfmpeg("-i " + ShellQuote(Source()) + " -t 1 -c copy " +
+                                        ShellQuote(s_dir->File("finished.mp4"))));
+        const std::string held = s_dir->Write(
+            "ffmpeg-held",
+            "#!/bin/sh\necho $$ > " + ShellQuote(HeldPidFile()) + "\n" + kStandInWritesOutput +
+                "printf 'frame=15\\ntotal_size=13\\nout_time_us=600000\\nbitrate=1kbits/s\\n"
+                "progress=continue\\n'\n"
+                "[ \"$(head -c 1)\" = q ] || exit 255\n"
+                "cat " +
+                ShellQuote(s_dir->File("finished.mp4")) +
+                " > \"${last#file:}\"\n"
+                "printf 'frame=25\\ntotal_size=9000\\nout_time_us=1000000\\nbitrate=1kbits/s\\n"
+                "progress=end\\n'\n");
+        std::filesystem::permissions(held, std::filesystem::perms::owner_all);
     }
     static void TearDownTestSuite() { s_dir.reset(); }
 
     static std::string Source() { return s_dir->File("source.mp4"); }
-    // Starts an H.264 encode held to the clip's own pace (ffmpeg reads its input at the native
-    // rate, through a wrapper unless the test has put one in place), so that it is mid-way when
-    // stopped, and reads until it has passed half a second. The encoder's fastest preset keeps
-    // up with the pace on a busy machine, so no backlog delays the stop.
-    void StartPacedRun(CChildProcess& convert, const std::string& name, std::string& output,
-                       const std::string& program = BuiltConvert()) {
+    // Starts an H.264 run whose ffmpeg is mid-way until the test acts, and reads until it has
+    // passed half a second. Unless the test has put an ffmpeg of its own in place, that is the
+    // held stand-in: it writes part of the output and one progress report, then waits for
+    // convert's "q" on its input, and only then finishes the file (with a second of the source)
+    // and ends as ffmpeg does. Its process id is in HeldPidFile().
+    void StartHeldRun(CChildProcess& convert, const std::string& name, std::string& output,
+                      const std::string& program = BuiltConvert()) {
         if (std::getenv("MORVANE_FFMPEG") == nullptr) {
-            const std::string paced =
-                s_dir->Write("ffmpeg-paced", "#!/bin/sh\nexec ffmpeg -re \"$@\"\n");
-            std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
-            m_pacedFfmpeg.emplace("MORVANE_FFMPEG", paced);
+            m_heldFfmpeg.emplace("MORVANE_FFMPEG", s_dir->File("ffmpeg-held"));
         }
         const std::string words =
             "-i \"" + Source() + "\" -vcodec h264 -preset ultrafast -y \"" + Out(name) + "\"";
         ASSERT_EQ(convert.Start(ConvertCommand(words, program)), CChildProcess::Result::Ok);
         ReadUntilTime(convert, output, 0.5);
     }
+    static std::string HeldPidFile() { return s_dir->File("ffmpeg-held.pid"); }
     static std::string Out(const std::string& name) { return s_dir->File(name); }
     // After a stop: convert says it stopped and has finalised a shortened output.
     static void ExpectStoppedCleanly(CChildProcess& convert, std::string& output,
@@ -202,12 +216,11 @@ protected:
         const Probe probe = ProbeVideo(Out(name));
         EXPECT_EQ(probe.codec, "h264") << "the stopped output is finalised";
         EXPECT_GT(probe.duration, 0.3);
-        EXPECT_LT(probe.duration, 2.9);
     }
 
     static std::unique_ptr<TempDir> s_dir;
-    // The pacing stand-in of StartPacedRun, for the rest of the test.
-    std::optional<ScopedEnv> m_pacedFfmpeg;
+    // The held stand-in of StartHeldRun, for the rest of the test.
+    std::optional<ScopedEnv> m_heldFfmpeg;
 };
 
 std::unique_ptr<TempDir> ConvertProgramTest::s_dir;
@@ -259,10 +272,16 @@ TEST_F(ConvertProgramTest, OutputHasTheProfilesFrameAndCodec) {
     EXPECT_TRUE(PartialFiles(s_dir->Str()).empty()) << "every output took its final name";
 }
 
+// The real ffmpeg finishes the file on convert's "q": it reads the clip over and over, so it
+// runs until it is stopped.
 TEST_F(ConvertProgramTest, TheStopLineStopsCleanly) {
+    const std::string endless =
+        s_dir->Write("ffmpeg-endless", "#!/bin/sh\nexec ffmpeg -stream_loop -1 \"$@\"\n");
+    std::filesystem::permissions(endless, std::filesystem::perms::owner_all);
+    const ScopedEnv ffmpeg("MORVANE_FFMPEG", endless);
     CChildProcess convert;
     std::string output;
-    StartPacedRun(convert, "stopped.mp4", output);
+    StartHeldRun(convert, "stopped.mp4", output);
     ASSERT_EQ(convert.WriteInput(std::string(EncoderContract::STOP_LINE)),
               CChildProcess::Result::Ok);
     // The starter may go right after asking: the request stands.
@@ -283,9 +302,8 @@ TEST_F(ConvertProgramTest, AStopBeforeAnythingWasWrittenKeepsNothing) {
     ASSERT_EQ(
         convert.Start(ConvertCommand("-i \"" + Source() + "\" -y \"" + Out("empty.mp4") + "\"")),
         CChildProcess::Result::Ok);
-    while (convert.IsRunning() && !HasWrittenPartialFile(s_dir->Str())) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
+    ASSERT_TRUE(
+        WaitUntil([&] { return !convert.IsRunning() || HasWrittenPartialFile(s_dir->Str()); }));
     ASSERT_EQ(convert.WriteInput(std::string(EncoderContract::STOP_LINE)),
               CChildProcess::Result::Ok);
     std::string output;
@@ -299,7 +317,7 @@ TEST_F(ConvertProgramTest, AStopBeforeAnythingWasWrittenKeepsNothing) {
 TEST_F(ConvertProgramTest, AStarterGoneWithoutAStopLeavesNothing) {
     CChildProcess convert;
     std::string output;
-    StartPacedRun(convert, "abandoned.mp4", output);
+    StartHeldRun(convert, "abandoned.mp4", output);
     convert.CloseInput();
     FinishRun(convert, output);
     EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED);
@@ -321,7 +339,7 @@ TEST_F(ConvertProgramTest, AChangeOfOptCodeToQStopsTheRun) {
 
     CChildProcess convert;
     std::string output;
-    StartPacedRun(convert, "optcode.mp4", output, folder.Path() + "/convert");
+    StartHeldRun(convert, "optcode.mp4", output, folder.Path() + "/convert");
     ASSERT_EQ(registry.SaveCStringRegSZValue(HKEY_CURRENT_USER, regPath, optCode,
                                              std::string(EncoderContract::OPTCODE_STOP)),
               0);
@@ -357,9 +375,8 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
                                      folder.Path() + "/convert")),
                   CChildProcess::Result::Ok);
         // The stop comes once the stand-in has written, or has already ended.
-        while (convert.IsRunning() && !HasWrittenPartialFile(s_dir->Str())) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
+        ASSERT_TRUE(
+            WaitUntil([&] { return !convert.IsRunning() || HasWrittenPartialFile(s_dir->Str()); }));
         convert.WriteInput(std::string(EncoderContract::STOP_LINE));
         std::string output;
         FinishRun(convert, output);
@@ -370,37 +387,167 @@ TEST_F(ConvertProgramTest, AnFfmpegThatCannotFinishTheFileFailsTheRun) {
     }
 }
 
-TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilled) {
+// However convert ends, its ffmpeg ends with it (one pass or the first of two), and what the
+// killed run left, its partial file and its pass folder, goes with the next run.
+TEST_F(ConvertProgramTest, FfmpegEndsWhenConvertIsKilledAndTheNextRunSweepsWhatWasLeft) {
+    const TempDir temp;
+    const ScopedEnv tmpdir("TMPDIR", temp.Str());
+    const auto passFolders = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : std::filesystem::directory_iterator(temp.Path())) {
+            if (entry.path().filename().string().rfind("morvane-pass-", 0) == 0) {
+                found.push_back(entry.path().string());
+            }
+        }
+        return found;
+    };
     const std::string pidFile = Out("ffmpeg.pid");
     const std::string wrapper = s_dir->Write(
         "ffmpeg-wrapper", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
     std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
     const ScopedEnv ffmpeg("MORVANE_FFMPEG", wrapper);
-    CChildProcess convert;
+    const struct {
+        std::string codec;
+        std::string output;
+    } rows[] = {{"-vcodec h264 -preset ultrafast", "killed.mp4"},
+                {"-vcodec mpeg4 -b 4000k -pass 2", "killed.avi"}};
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.codec);
+        CChildProcess convert;
+        std::string output;
+        ASSERT_EQ(convert.Start(ConvertCommand("-i \"" + Source() + "\" " + row.codec + " -y \"" +
+                                               Out(row.output) + "\"")),
+                  CChildProcess::Result::Ok);
+        // Ordered by the run's own progress: ffmpeg is mid-way (in the first of two passes).
+        ReadUntilTime(convert, output, 0.3);
+        EXPECT_FALSE(std::filesystem::exists(Out(row.output))) << "written under another name";
+        int ffmpegPid = 0;
+        std::ifstream(pidFile) >> ffmpegPid;
+        ASSERT_GT(ffmpegPid, 0);
+        convert.SendSignal(SIGKILL);
+        convert.Wait(5000);
+        // Gone, or only a zombie waiting for whoever adopted it.
+        const auto running = [&] {
+            std::ifstream stat("/proc/" + std::to_string(ffmpegPid) + "/stat");
+            std::string pid, name, state;
+            return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
+        };
+        EXPECT_TRUE(WaitUntil([&] { return !running(); }));
+        EXPECT_FALSE(std::filesystem::exists(Out(row.output)));
+        const std::vector<std::string> left = PartialFiles(s_dir->Str());
+        ASSERT_EQ(left.size(), 1u);
+        EXPECT_EQ(left.front().rfind(
+                      "." + std::filesystem::path(row.output).stem().string() + ".partial-", 0),
+                  0u)
+            << left.front();
+        const std::vector<std::string> killedPasses = passFolders();
+
+        std::filesystem::remove(pidFile);
+        const ConvertRun next = RunConvert("-i \"" + Source() + "\" -t 0.2 " + row.codec +
+                                           " -y \"" + Out("next.avi") + "\"");
+        EXPECT_EQ(next.status, EncoderContract::EXIT_COMPLETE) << next.output;
+        EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
+        EXPECT_TRUE(passFolders().empty()) << (killedPasses.empty() ? "" : killedPasses.front());
+        std::filesystem::remove(Out("next.avi"));
+    }
+}
+
+// In a shared folder another user swaps every partial name for a link to their victim, in a
+// loop, while twenty conversions run: the victim never changes, and each run either has its
+// output under its final name as a file or fails saying why.
+TEST_F(ConvertProgramTest, APartialNameSwappedForALinkNeverLeadsAnyWriteThere) {
+    const TempDir shared;
+    const TempDir elsewhere;
+    fixtures::ClipSpec tone;
+    tone.video = false;
+    tone.seconds = 0.5;
+    const std::string song = elsewhere.File("song.wav");
+    ASSERT_TRUE(fixtures::MakeClip(song, tone));
+    const std::string victim = elsewhere.Write("victim.txt", "someone's file");
+    const auto victimTime = std::filesystem::last_write_time(victim);
+
+    CChildProcess coWriter;
+    ASSERT_EQ(coWriter.Start({"/bin/sh", "-c",
+                              "while :; do for f in \"$0\"/.*.partial-*; do "
+                              "[ -e \"$f\" ] && ln -sfn \"$1\" \"$f\"; done; done",
+                              shared.Str(), victim}),
+              CChildProcess::Result::Ok);
+    constexpr int kRuns = 20;
+    std::vector<std::unique_ptr<CChildProcess>> runs;
+    for (int i = 0; i < kRuns; ++i) {
+        // Half replace their name, half keep whatever has it.
+        const std::string words = "-i \"" + song + "\" -ab 64k " + (i % 2 == 0 ? "-y " : "") +
+                                  "\"" + shared.File("out" + std::to_string(i) + ".mp3") + "\"";
+        runs.push_back(std::make_unique<CChildProcess>());
+        ASSERT_EQ(runs.back()->Start(ConvertCommand(words)), CChildProcess::Result::Ok);
+    }
+    int completed = 0;
+    for (int i = 0; i < kRuns; ++i) {
+        SCOPED_TRACE(i);
+        std::string output;
+        FinishRun(*runs[i], output);
+        const std::string placed = shared.File("out" + std::to_string(i) + ".mp3");
+        if (runs[i]->GetExitCode() == EncoderContract::EXIT_COMPLETE) {
+            ++completed;
+            EXPECT_TRUE(std::filesystem::is_regular_file(std::filesystem::symlink_status(placed)));
+            EXPECT_GT(std::filesystem::file_size(placed), 0u);
+        } else {
+            EXPECT_EQ(runs[i]->GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED) << output;
+            EXPECT_THAT(LastLine(output),
+                        HasSubstr("a link or another file was put in the place of the file"));
+            EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(placed)));
+        }
+    }
+    coWriter.SendSignal(SIGKILL);
+    coWriter.Wait(-1);
+    EXPECT_EQ(ReadFile(victim), "someone's file");
+    EXPECT_EQ(std::filesystem::last_write_time(victim), victimTime);
+    RecordProperty("completed", completed);
+}
+
+// A writer in another process namespace (a container, or another host of a shared folder)
+// keeps its partial file through a sweep that cannot see its process; a dead writer's goes.
+TEST_F(ConvertProgramTest, TheSweepKeepsALiveWritersPartFromAnotherPidNamespace) {
+    const std::string unshare = CChildProcess::FindProgram("unshare");
+    if (unshare.empty() || std::system((unshare + " -p --fork true 2>/dev/null").c_str()) != 0) {
+        GTEST_SKIP() << "no unshare -p here";
+    }
+    const TempDir folder;
+    fixtures::ClipSpec tone;
+    tone.video = false;
+    const std::string wav = folder.File("tone.wav");
+    ASSERT_TRUE(fixtures::MakeClip(wav, tone));
+    const std::string bytes = ReadFile(wav);
+    const std::string fifo = folder.Fifo("live.wav");
+
+    CChildProcess live;
+    // The new namespace's process ids run far past those of this one's few processes.
+    ASSERT_EQ(live.Start({unshare, "-p", "--fork", "/bin/sh", "-c",
+                          "i=0; while [ $i -lt 200 ]; do /bin/true; i=$((i+1)); done; "
+                          "exec \"$0\" -i \"$1\" -ab 64k -y \"$2\"",
+                          BuiltConvert(), fifo, folder.File("live.mp3")}),
+              CChildProcess::Result::Ok);
+    // Once ffmpeg has the pipe open, convert has made and locked its partial file.
+    std::ofstream feed(fifo, std::ios::binary);
+    feed.write(bytes.data(), static_cast<std::streamsize>(bytes.size() / 2));
+    feed.flush();
+    folder.Write(".dead.partial-999999-abcdef.mp3", "left by a writer killed long ago");
+    ASSERT_EQ(PartialFiles(folder.Str()).size(), 2u);
+
+    const ConvertRun here =
+        RunConvert("-i \"" + wav + "\" -ab 64k -y \"" + folder.File("here.mp3") + "\"");
+    EXPECT_EQ(here.status, EncoderContract::EXIT_COMPLETE) << here.output;
+    const std::vector<std::string> left = PartialFiles(folder.Str());
+    ASSERT_EQ(left.size(), 1u);
+    EXPECT_EQ(left.front().rfind(".live.partial-", 0), 0u) << left.front();
+
+    feed.write(bytes.data() + bytes.size() / 2,
+               static_cast<std::streamsize>(bytes.size() - bytes.size() / 2));
+    feed.close();
     std::string output;
-    StartPacedRun(convert, "killed.mp4", output);
-    EXPECT_FALSE(std::filesystem::exists(Out("killed.mp4"))) << "written under another name";
-    int ffmpegPid = 0;
-    std::ifstream(pidFile) >> ffmpegPid;
-    ASSERT_GT(ffmpegPid, 0);
-    convert.SendSignal(SIGKILL);
-    convert.Wait(5000);
-    // Gone, or only a zombie waiting for whoever adopted it.
-    const auto running = [&] {
-        std::ifstream stat("/proc/" + std::to_string(ffmpegPid) + "/stat");
-        std::string pid, name, state;
-        return static_cast<bool>(stat >> pid >> name >> state) && state != "Z";
-    };
-    // A hang is the suite's timeout to catch.
-    while (running()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    EXPECT_FALSE(std::filesystem::exists(Out("killed.mp4")));
-    // What is left says what it is.
-    for (const std::string& name : PartialFiles(s_dir->Str())) {
-        EXPECT_EQ(name.rfind(".killed.partial-", 0), 0u) << name;
-        std::filesystem::remove(Out(name));
-    }
+    FinishRun(live, output);
+    EXPECT_EQ(live.GetExitCode(), EncoderContract::EXIT_COMPLETE) << output;
+    EXPECT_GT(std::filesystem::file_size(folder.File("live.mp3")), 0u);
 }
 
 // A "%" in the name is a name like any other: the run writes under the hidden partial name,
@@ -412,7 +559,7 @@ TEST_F(ConvertProgramTest, AnEndedRunOfAPercentNameLeavesNothingTheNextRunKeeps)
         const std::string name = "100% sure %d.mp4";
         CChildProcess convert;
         std::string output;
-        StartPacedRun(convert, name, output);
+        StartHeldRun(convert, name, output);
         if (HasFatalFailure()) {
             return;
         }
@@ -698,10 +845,9 @@ TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
               CChildProcess::Result::Ok);
     std::string output;
     std::string ignored;
-    const Clock::time_point deadline = Clock::now() + std::chrono::seconds(30);
-    while (Clock::now() < deadline &&
-           convert.Read(output, ignored, 1000) != CChildProcess::Result::EndOfOutput) {
-    }
+    EXPECT_TRUE(WaitUntil([&] {
+        return convert.Read(output, ignored, 100) == CChildProcess::Result::EndOfOutput;
+    })) << output;
     if (convert.IsRunning()) {
         convert.SendSignal(SIGKILL);
     }
@@ -814,28 +960,27 @@ TEST_F(ConvertProgramTest, HostileSourcesOpenNothingButThemselves) {
 TEST_F(ConvertProgramTest, AnEncoderWithoutProgressIsEndedAfterTheStallLimit) {
     ProgramFolder folder;
     folder.AddFromBuild("convert");
-    // The ladder after the stall is shortened: what is tested is that the stall starts it.
+    // The stall limit and the ladder after it are shortened: what is tested is that a stall
+    // starts the ladder.
     folder.Write("config/config.ini",
-                 "[convert]\r\nStallLimit=3\r\nQuitGrace=0.5\r\nTerminateGrace=0.5\r\n");
+                 "[convert]\r\nStallLimit=0.2\r\nQuitGrace=0.05\r\nTerminateGrace=0.05\r\n");
     const std::string program = folder.Path() + "/convert";
+    const std::string stalled = "convert: failed: the encoder made no progress for 200 ms";
 
-    // Frozen: SIGSTOP once it has written a second.
-    const std::string pidFile = Out("frozen.pid");
-    const std::string wrapper = s_dir->Write(
-        "ffmpeg-frozen", "#!/bin/sh\necho $$ > '" + pidFile + "'\nexec ffmpeg -re \"$@\"\n");
-    std::filesystem::permissions(wrapper, std::filesystem::perms::owner_all);
+    // Frozen: SIGSTOP once it has reported progress, so it hears no "q" either.
     {
-        const ScopedEnv ffmpeg("MORVANE_FFMPEG", wrapper);
         CChildProcess convert;
         std::string output;
-        StartPacedRun(convert, "frozen.mp4", output, program);
+        StartHeldRun(convert, "frozen.mp4", output, program);
         int ffmpegPid = 0;
-        std::ifstream(pidFile) >> ffmpegPid;
+        std::ifstream(HeldPidFile()) >> ffmpegPid;
         ASSERT_GT(ffmpegPid, 0);
-        ASSERT_EQ(RunShell("kill -STOP " + std::to_string(ffmpegPid)).status, 0);
+        // A stall already noticed (a slow start on a busy machine) has asked it to finish, so
+        // it may be gone: the run fails the same way.
+        RunShell("kill -STOP " + std::to_string(ffmpegPid));
         FinishRun(convert, output);
         EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED);
-        EXPECT_EQ(LastLine(output), "convert: failed: the encoder made no progress for 3 s");
+        EXPECT_EQ(LastLine(output), stalled);
         EXPECT_FALSE(std::filesystem::exists(Out("frozen.mp4")));
         EXPECT_TRUE(PartialFiles(s_dir->Str()).empty());
     }
@@ -857,7 +1002,7 @@ TEST_F(ConvertProgramTest, AnEncoderWithoutProgressIsEndedAfterTheStallLimit) {
     std::string output;
     FinishRun(convert, output);
     EXPECT_EQ(convert.GetExitCode(), EncoderContract::EXIT_ENCODER_FAILED) << output;
-    EXPECT_EQ(LastLine(output), "convert: failed: the encoder made no progress for 3 s");
+    EXPECT_EQ(LastLine(output), stalled);
     EXPECT_FALSE(std::filesystem::exists(Out("silent.avi")));
     writer.SendSignal(SIGKILL);
 }

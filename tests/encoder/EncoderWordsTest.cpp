@@ -9,9 +9,7 @@
 
 #include "contract/EncoderContract.h"
 #include "contract/EncoderWords.h"
-#include "contract/OutputFormats.h"
 #include "encoder/OptionTranslator.h"
-#include "media/MuxerGuess.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "support/DangerCases.h"
@@ -168,23 +166,4 @@ TEST(EncoderWordsTest, TheTableKnowsEveryOptionFfmpegTakesWithoutAValue) {
         EXPECT_TRUE(!row->takesValue || row->kind == EncoderWords::Kind::Text ||
                     EncoderWords::IsRefused(row->kind));
     }
-}
-
-// The refused endings are those from which the installed ffmpeg would choose a muxer off the
-// list, so that the catalogue check, which cannot ask ffmpeg, judges an output name as a run
-// does.
-TEST(EncoderWordsTest, RefusedEndingsAreWhatFfmpegWouldWriteOtherwise) {
-    const std::vector<std::string> extensions = MuxerGuess::ListExtensions();
-    ASSERT_GT(extensions.size(), 100u);
-    for (const std::string& extension : extensions) {
-        SCOPED_TRACE(extension);
-        const std::string muxer = MuxerGuess::ForFileName("x." + extension);
-        // ffmpeg's own choice, never the list's answer again (Check asks the list only when
-        // there is no muxer).
-        ASSERT_FALSE(muxer.empty());
-        const bool refused = !OutputFormats::Check(muxer, extension).empty();
-        EXPECT_EQ(OutputFormats::IsRefusedExtension(extension), refused) << muxer;
-    }
-    EXPECT_EQ(MuxerGuess::ForFileName("x.mp4"), "mp4");
-    EXPECT_EQ(MuxerGuess::ForFileName("x.no-such-ending"), "");
 }

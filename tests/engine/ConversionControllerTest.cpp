@@ -6,7 +6,6 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <thread>
 
 #include "contract/EncoderContract.h"
 #include "engine/ConversionProgress.h"
@@ -21,6 +20,7 @@
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -182,9 +182,7 @@ TEST(ConversionControllerTest, TheEncoderIsHandedTheStartsFactsOfTheSource) {
     std::string output = dir.File("out.mkv");
     ASSERT_EQ(controller.Convert(catalogue.Get(), source, output, "Picture and sound", 1), 0);
     const auto progress = controller.GetProgress();
-    while (!progress->IsFinished()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
+    ASSERT_TRUE(WaitUntil([&] { return progress->IsFinished(); }));
     std::string line;
     std::getline(std::ifstream(handed), line);
     EncoderContract::SourceFacts facts;
@@ -207,9 +205,7 @@ TEST(ConversionControllerTest, TheEncoderIsHandedTheStartsFactsOfTheSource) {
         EXPECT_EQ(controller.Convert(catalogue.Get(), source, out, "Picture and sound", 1, given),
                   0);
         const auto run = controller.GetProgress();
-        while (!run->IsFinished()) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        EXPECT_TRUE(WaitUntil([&] { return run->IsFinished(); }));
         std::string text;
         std::getline(std::ifstream(handed), text);
         return text;

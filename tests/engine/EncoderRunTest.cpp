@@ -2,7 +2,6 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -15,22 +14,13 @@
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CSimpleLogger.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace fs = std::filesystem;
 using testing::HasSubstr;
 using testing::StartsWith;
 
 namespace {
-
-using Clock = std::chrono::steady_clock;
-
-bool WaitUntilFinished(const ConversionProgress& progress, std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!progress.IsFinished() && Clock::now() < end) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return progress.IsFinished();
-}
 
 // Runs stand-in encoders: shell scripts that produce what a real encoder cannot on demand.
 class EncoderRunTest : public testing::Test {
@@ -153,10 +143,21 @@ TEST_F(EncoderRunTest, AMissingEncoderFailsTheRun) {
     EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed);
 }
 
+// Each piece is written only once the one before it has been read (its complete line shows in
+// the progress), so every line below is split across two reads.
 TEST_F(EncoderRunTest, LinesSplitAcrossReadsAreJoined) {
-    Run(
-        Script("printf 'frame=1 time=1'; sleep 0.3; printf '.5 bitrate=1\\rEnd of '; sleep 0.3; "
-               "printf 'stream\\r'; exit 1"));
+    const std::string second = m_dir.Fifo("second");
+    const std::string third = m_dir.Fifo("third");
+    m_runner.PrepareRun(Script("printf 'frame=1 time=0.5 bitrate=1\\rframe=1 time=1'; read go < '" +
+                               second + "'; printf '.5 bitrate=1\\rEnd of '; read go < '" + third +
+                               "'; printf 'stream\\r'; exit 1"),
+                        m_progress);
+    ASSERT_EQ(m_runner.StartWorker(), 0);
+    ASSERT_TRUE(WaitUntil([&] { return m_progress->GetTime() == 0.5; }));
+    std::ofstream(second) << "go\n";
+    ASSERT_TRUE(WaitUntil([&] { return m_progress->GetTime() == 1.5; }));
+    std::ofstream(third) << "go\n";
+    ASSERT_TRUE(m_runner.WaitForWorker(-1));
     EXPECT_DOUBLE_EQ(m_progress->GetTime(), 1.5);
     EXPECT_EQ(m_progress->GetLastErrorLine(), "End of stream");
 }
@@ -202,15 +203,14 @@ TEST_F(EncoderRunTest, AStopRequestReturnsWhileTheEncoderStillRuns) {
 }
 
 TEST_F(EncoderRunTest, AnEncoderThatIgnoresTheStopIsEndedByTheWorker) {
-    // Deaf to its input and to SIGTERM: only SIGKILL ends it. The graces are shortened; what
-    // counts is that they run out in turn.
+    // Deaf to its input and to SIGTERM: only SIGKILL ends it, so the run ending at all shows
+    // that the worker went down the whole ladder. The graces are shortened; their order is
+    // CChildProcess's own test.
     m_runner.SetStopTiming({50, 50});
     m_runner.PrepareRun(Script("trap '' TERM; exec sleep 30"), m_progress);
     ASSERT_EQ(m_runner.StartWorker(), 0);
-    const Clock::time_point asked = Clock::now();
     m_runner.RequestStop();
     ASSERT_TRUE(m_runner.WaitForWorker(-1));
-    EXPECT_GE(Clock::now() - asked, std::chrono::milliseconds(100)) << "both graces were given";
     EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed) << "killed is never stopped";
     EXPECT_EQ(m_progress->GetExitStatus(), -1);
     EXPECT_THAT(m_progress->GetFailureReason(), HasSubstr("had to be ended"));
@@ -253,7 +253,7 @@ TEST_F(EncoderRunTest, NeitherANewRunNorTheOwnersEndWaitsForAnEncoder) {
     EXPECT_FALSE(third->IsFinished()) << "the owner's end did not wait for the encoder";
     for (const auto& [progress, hold] : {std::pair{first, "first"}, std::pair{third, "third"}}) {
         std::ofstream(m_dir.File(hold)) << "go\n";
-        ASSERT_TRUE(WaitUntilFinished(*progress, std::chrono::seconds(60)));
+        ASSERT_TRUE(WaitUntil([&progress] { return progress->IsFinished(); }));
         EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
         EXPECT_EQ(progress->GetExitStatus(), 4);
     }

@@ -3,14 +3,11 @@
 #include <unistd.h>
 
 #include <atomic>
-#include <chrono>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "contract/EncoderContract.h"
@@ -25,13 +22,12 @@
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace fs = std::filesystem;
 
 // Conversions with the real encoder program and ffmpeg, from a private program folder.
 namespace {
-
-using Clock = std::chrono::steady_clock;
 
 constexpr const char* kRegPath = "Software\\MorvaneTest\\Runs";
 
@@ -74,19 +70,8 @@ private:
     ProgramFolder m_folder;
 };
 
-bool WaitUntil(const std::function<bool()>& condition, std::chrono::milliseconds limit) {
-    const Clock::time_point end = Clock::now() + limit;
-    while (!condition()) {
-        if (Clock::now() > end) {
-            return false;
-        }
-        std::this_thread::sleep_for(std::chrono::milliseconds(10));
-    }
-    return true;
-}
-
 bool WaitForEnd(const ConversionProgress& progress) {
-    return WaitUntil([&progress] { return progress.IsFinished(); }, std::chrono::seconds(60));
+    return WaitUntil([&progress] { return progress.IsFinished(); });
 }
 
 std::string MakeSource(const TempDir& dir, int width, int height, double seconds) {
@@ -158,8 +143,7 @@ struct SlowRun {
         std::string path = output;
         ASSERT_EQ(controller.Convert(catalogue.Get(), source, path, "Slow", 1), 0);
         std::shared_ptr<ConversionProgress> progress = controller.GetProgress();
-        ASSERT_TRUE(
-            WaitUntil([&] { return progress->GetPercent() >= percent; }, std::chrono::seconds(30)))
+        ASSERT_TRUE(WaitUntil([&] { return progress->GetPercent() >= percent; }))
             << "progress rises";
         ASSERT_FALSE(progress->IsFinished());
     }
@@ -193,12 +177,12 @@ TEST(RealConversionTest, FitsThePictureIntoTheTargetFrame) {
         EXPECT_NE(runner.GetCommandLine().find(c.piece), std::string::npos)
             << runner.GetCommandLine();
         int last = 0;
-        while (!progress->IsFinished()) {
+        ASSERT_TRUE(WaitUntil([&] {
             const int percent = progress->GetPercent();
             EXPECT_GE(percent, last) << "the percentage never falls";
             last = percent;
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+            return progress->IsFinished();
+        }));
         EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Succeeded)
             << progress->GetLastErrorLine();
         EXPECT_EQ(progress->GetExitStatus(), 0);
@@ -267,7 +251,7 @@ TEST(RealConversionTest, AStopEndsOnlyItsOwnRun) {
     EXPECT_EQ(progress->GetExitStatus(), EncoderContract::EXIT_STOPPED);
     EXPECT_LT(progress->GetPercent(), 100);
     ExpectProbes(stopped.output, 320, 240);
-    EXPECT_TRUE(WaitUntil([&] { return ends.load() == 1; }, std::chrono::seconds(60)));
+    EXPECT_TRUE(WaitUntil([&] { return ends.load() == 1; }));
     EXPECT_TRUE(finalWhenReported.load());
     EXPECT_EQ(OptCode(), "c") << "the shared value is left alone";
 
@@ -311,8 +295,7 @@ TEST(RealConversionTest, AConvertDuringAnEndingRunDoesNotWaitForIt) {
     // The first run ends by itself, with its output finalised under its own name.
     ASSERT_TRUE(WaitForEnd(*first));
     EXPECT_EQ(first->GetOutcome(), ConversionOutcome::Stopped);
-    EXPECT_TRUE(
-        WaitUntil([&] { return ProcessesNaming(run.output).empty(); }, std::chrono::seconds(60)));
+    EXPECT_TRUE(WaitUntil([&] { return ProcessesNaming(run.output).empty(); }));
     ExpectProbes(run.output, 320, 240);
 
     std::shared_ptr<ConversionProgress> second = run.controller.GetProgress();
@@ -335,8 +318,7 @@ TEST(RealConversionTest, AStarterKilledLeavesNothingUnderTheFinalName) {
         EncoderProcess runner;
         std::string path = output;
         if (runner.Start(run.source, path, parameters, progress) != 0 ||
-            !WaitUntil([&progress] { return progress->GetPercent() > 0; },
-                       std::chrono::seconds(30))) {
+            !WaitUntil([&progress] { return progress->GetPercent() > 0; })) {
             _exit(1);
         }
         std::ofstream(running) << "1";
@@ -344,23 +326,21 @@ TEST(RealConversionTest, AStarterKilledLeavesNothingUnderTheFinalName) {
         _exit(0);
     }
     ASSERT_GT(starter, 0);
-    ASSERT_TRUE(WaitUntil([&running] { return fs::exists(running); }, std::chrono::seconds(30)));
+    ASSERT_TRUE(WaitUntil([&running] { return fs::exists(running); }));
     const std::vector<std::string> encoders = ProcessesNaming(run.source);
     EXPECT_GE(encoders.size(), 2u) << "convert and its ffmpeg";
 
     kill(starter, SIGKILL);
     int status = 0;
     ASSERT_EQ(waitpid(starter, &status, 0), starter);
-    EXPECT_TRUE(WaitUntil(
-        [&encoders] {
-            for (const std::string& pid : encoders) {
-                if (!HasEnded(pid)) {
-                    return false;
-                }
+    EXPECT_TRUE(WaitUntil([&encoders] {
+        for (const std::string& pid : encoders) {
+            if (!HasEnded(pid)) {
+                return false;
             }
-            return true;
-        },
-        std::chrono::seconds(60)));
+        }
+        return true;
+    }));
     EXPECT_FALSE(fs::exists(output));
     for (const auto& entry : fs::directory_iterator(run.dir.Path())) {
         EXPECT_EQ(entry.path().filename().string().find(".partial-"), std::string::npos)

@@ -6,10 +6,8 @@
 #include <cmath>
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <ostream>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "engine/ConversionProgress.h"
@@ -24,6 +22,7 @@
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace fs = std::filesystem;
 using namespace TextId;
@@ -49,13 +48,6 @@ case "$2" in
 *) printf 'frame=9 size=1kB time=9.00 bitrate=1.0kbits/s\r'; echo data > "$output"; exit 0 ;;
 esac
 )";
-
-// Waits for an event of the encoder's thread; a hang is caught by the suite's own timeout.
-void AwaitOn(const std::function<bool()>& done) {
-    while (!done()) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(5));
-    }
-}
 
 class RunPresenterTest : public testing::Test {
 protected:
@@ -90,7 +82,8 @@ protected:
         return m_presenter.Start(m_catalogue.Get(), source, m_field, "Video");
     }
     RunPresenter::RunView AwaitEnd() {
-        AwaitOn([&] { return m_presenter.GetController().GetProgress()->IsFinished(); });
+        EXPECT_TRUE(
+            WaitUntil([&] { return m_presenter.GetController().GetProgress()->IsFinished(); }));
         return m_presenter.Poll(m_now);
     }
 
@@ -129,7 +122,8 @@ TEST_F(RunPresenterTest, ARunShowsItsShareItsEstimateAndWhereAStoppedPartWent) {
     EXPECT_EQ(view.titlePercent, 0);
 
     std::ofstream(go) << "go\n";
-    AwaitOn([&] { return m_presenter.GetController().GetProgress()->GetTime() > 0.0; });
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_presenter.GetController().GetProgress()->GetTime() > 0.0; }));
     // 4.5 s of the clip encoded in 2.25 s of the clock handed in: twice as fast as it plays.
     view = m_presenter.Poll(m_now + 2.25);
     const ConversionProgress& run = *m_presenter.GetController().GetProgress();
@@ -161,7 +155,8 @@ TEST_F(RunPresenterTest, ARunShowsItsShareItsEstimateAndWhereAStoppedPartWent) {
 TEST_F(RunPresenterTest, ASourceOfUnknownLengthShowsTheTimeAndTheSize) {
     const std::string go = m_dir.Fifo("go");
     ASSERT_EQ(Start(m_dir.File("busy.mkv")).refusal, RunPresenter::Refusal::None);
-    AwaitOn([&] { return m_presenter.GetController().GetProgress()->GetTime() > 0.0; });
+    ASSERT_TRUE(
+        WaitUntil([&] { return m_presenter.GetController().GetProgress()->GetTime() > 0.0; }));
     RunPresenter::RunView view = m_presenter.Poll(m_now + 62.0);
     EXPECT_EQ(view.state, State::Running);
     EXPECT_TRUE(view.busy);

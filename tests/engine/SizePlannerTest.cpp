@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 
 #include "engine/EncoderCommand.h"
 #include "engine/FakeSource.h"
@@ -250,6 +251,18 @@ TEST(SizePlanner, RequestComesFromSourceAndProfile) {
     EXPECT_NEAR(own.frameRate, 29.97, 0.01);
     EXPECT_EQ(own.videoRate, 2500000);
     EXPECT_FALSE(own.constantQuality);
+    // Rates are read as the check and the encoder read them: a small m is no mega.
+    for (const auto& [text, bits] : {std::pair<const char*, long long>{"2500k", 2500000},
+                                     {"2Mi", 2097152},
+                                     {"2m", 0},
+                                     {"2g", 0}}) {
+        p.videoBitrate = text;
+        EXPECT_EQ(SizePlanner::MakeRequest(source, 42.0, p).videoRate, bits) << text;
+    }
+    // An ending stands for the muxer ffmpeg writes it with.
+    p.format.clear();
+    p.extension = "M4V";
+    EXPECT_EQ(SizePlanner::MakeRequest(source, 42.0, p).container, "ipod");
 
     ProfileParameters wav;
     wav.itemType = PROFILE_ITEM_AUDIO;

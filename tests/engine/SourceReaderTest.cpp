@@ -12,6 +12,7 @@
 #include "media/MediaInfo.h"
 #include "support/Fixtures.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace {
 
@@ -23,10 +24,11 @@ public:
         m_readings.push_back(std::move(reading));
         m_changed.notify_all();
     }
-    // Waits until count readings have come (ctest's timeout catches a hang).
+    // Waits until count readings have come; only a hang meets the limit.
     std::vector<std::shared_ptr<const SourceReading>> WaitFor(std::size_t count) {
         std::unique_lock<std::mutex> guard(m_lock);
-        m_changed.wait(guard, [&] { return m_readings.size() >= count; });
+        EXPECT_TRUE(m_changed.wait_for(guard, kHungTestLimit,
+                                       [&] { return m_readings.size() >= count; }));
         return m_readings;
     }
 

@@ -123,6 +123,7 @@ TEST(LanguagesTest, GeneratorRefusesBrokenCataloguesAndFallsBackToEnglish) {
          "\"No\"\nmsgstr \"Nein\"\n"},
         {"no msgstr", "msgctxt \"10033\"\nmsgid \"Yes\"\n"},
         {"stray line", "msgctxt \"10033\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\nJa\n"},
+        {"the plural rule's id", "msgctxt \"10999\"\nmsgid \"Yes\"\nmsgstr \"Ja\"\n"},
         {"empty", ""},
     };
     for (const auto& c : broken) {
@@ -187,4 +188,38 @@ TEST(LanguagesTest, GeneratorNamesTheIdsFromTheCatalogue) {
             << c.name;
         EXPECT_EQ(ReadFile(ids), "") << c.name;
     }
+}
+
+// A count takes the form its language's rule gives it: French counts 0 with 1, English and
+// German with the many.
+TEST(LanguagesTest, CountsTakeTheLanguagesPluralForm) {
+    ProgramFolder folder;
+    for (const std::string& language : Languages()) {
+        folder.AddFromBuild(language + "/MVLanguage.so");
+    }
+    folder.MakeCurrent();
+    // The list's offer of the files a last window left.
+    constexpr int kOffer = 10319;
+    const struct {
+        const char* language;
+        long count;
+        const char* begins;
+    } cases[] = {
+        {"en", 0, "%1 files "},   {"en", 1, "%1 file "},    {"en", 2, "%1 files "},
+        {"de", 0, "%1 Dateien "}, {"de", 1, "%1 Datei "},   {"de", 21, "%1 Dateien "},
+        {"fr", 0, "%1 fichier "}, {"fr", 1, "%1 fichier "}, {"fr", 2, "%1 fichiers "},
+    };
+    for (const auto& c : cases) {
+        CLanguagePack::SetLanguage(c.language);
+        const std::string text = CLanguagePack::GetInstance()->GetPluralString(kOffer, c.count);
+        EXPECT_EQ(text.rfind(c.begins, 0), 0u) << c.language << " " << c.count << ": " << text;
+        EXPECT_EQ(text.find('\x1f'), std::string::npos) << text;
+        CLanguagePack::Release();
+    }
+    CLanguagePack::SetLanguage("");
+    // A text without forms is whole.
+    CLanguagePack::SetLanguage("en");
+    EXPECT_EQ(CLanguagePack::GetInstance()->GetPluralString(10007, 2), "Convert");
+    CLanguagePack::Release();
+    CLanguagePack::SetLanguage("");
 }

@@ -1,4 +1,9 @@
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
 
 #include <chrono>
 #include <csignal>
@@ -11,6 +16,7 @@
 #include "mvutil/CStopRequests.h"
 #include "mvutil/CTempDirectory.h"
 #include "support/ScopedEnv.h"
+#include "support/TempDir.h"
 
 namespace {
 
@@ -155,6 +161,32 @@ TEST(CChildProcessTest, DestroyingARunningChildEndsAndReapsIt) {
     EXPECT_TRUE(ProcessGone(pid)) << "left running or a zombie";
 }
 
+// A scheduled end sends SIGTERM first and SIGKILL only after its grace: the child outlives
+// SIGTERM to say it got it, and the kill grace is long enough that only the test's own SIGKILL,
+// sent once it has heard, ends the child.
+TEST(CChildProcessTest, AScheduledEndSendsSigtermBeforeSigkill) {
+    CChildProcess child;
+    ASSERT_EQ(child.Start(Shell("trap 'echo term' TERM; echo ready\n"
+                                "while :; do sleep 5 >/dev/null 2>&1 & wait $!; kill $!; done")),
+              CChildProcess::Result::Ok);
+    std::string output;
+    bool scheduled = false;
+    bool killed = false;
+    child.ReadToEnd([&output](const std::string& out, const std::string&) { output += out; }, 5,
+                    [&] {
+                        if (!scheduled && output.find("ready") != std::string::npos) {
+                            scheduled = true;
+                            child.ScheduleTermination(0, 3600 * 1000);
+                        }
+                        if (!killed && output.find("term") != std::string::npos) {
+                            killed = true;
+                            child.SendSignal(SIGKILL);
+                        }
+                    });
+    EXPECT_EQ(output, "ready\nterm\n");
+    EXPECT_EQ(child.GetTermSignal(), SIGKILL);
+}
+
 TEST(CChildProcessTest, ChildStartedToEndWithItsStarterEndsWhenTheStarterThreadEnds) {
     CChildProcess child;
     std::thread starter([&] {
@@ -164,7 +196,7 @@ TEST(CChildProcessTest, ChildStartedToEndWithItsStarterEndsWhenTheStarterThreadE
     starter.join();
     // Without the end the child would sleep its 30 s and exit: no limit is needed to tell.
     EXPECT_EQ(child.Wait(-1), CChildProcess::Result::Ok);
-    EXPECT_EQ(child.GetTermSignal(), SIGTERM);
+    EXPECT_EQ(child.GetTermSignal(), SIGKILL);
 }
 
 TEST(CChildProcessTest, StartFailures) {
@@ -215,6 +247,61 @@ TEST(CTempDirectoryTest, PrivateFolderRemovedWithItsContents) {
         std::fclose(std::fopen((path + "/a/b/c").c_str(), "w"));
     }
     EXPECT_FALSE(std::filesystem::exists(path));
+}
+
+// A folder whose owner is gone (its lock free, or never taken, as an older writer left it) is
+// removed by the next folder of its prefix; a living owner's stays, and so do folders of
+// other names.
+TEST(CTempDirectoryTest, FoldersOfOwnersThatAreGoneAreSwept) {
+    TempDir base;
+    const ScopedEnv tmp("TMPDIR", base.Str());
+    const std::string prefix = "morvane-pass-";
+    CTempDirectory live(prefix);
+    ASSERT_FALSE(live.GetPath().empty());
+    std::filesystem::create_directory(base.File(prefix + "abcdef"));
+    base.Write(prefix + "abcdef/pass-0.log", "statistics");
+    std::filesystem::create_directory(base.File(prefix + "other-name"));
+    // A killed owner: its process ends without removing anything.
+    const pid_t owner = fork();
+    if (owner == 0) {
+        const CTempDirectory left(prefix);
+        _exit(left.GetPath().empty() ? 1 : 0);
+    }
+    int status = -1;
+    ASSERT_EQ(waitpid(owner, &status, 0), owner);
+    std::string killed;
+    for (const auto& entry : std::filesystem::directory_iterator(base.Path())) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() == prefix.size() + 6 && entry.path() != live.GetPath() &&
+            name != prefix + "abcdef") {
+            killed = entry.path().string();
+        }
+    }
+    ASSERT_TRUE(std::filesystem::exists(killed));
+
+    CTempDirectory next(prefix);
+    EXPECT_FALSE(std::filesystem::exists(base.File(prefix + "abcdef")));
+    EXPECT_FALSE(std::filesystem::exists(killed));
+    EXPECT_TRUE(std::filesystem::is_directory(live.GetPath()));
+    EXPECT_TRUE(std::filesystem::is_directory(base.File(prefix + "other-name")));
+    EXPECT_TRUE(std::filesystem::is_directory(next.GetPath()));
+}
+
+TEST(CChildProcessTest, APassedDescriptorIsTheChildsOnlyOtherOne) {
+    TempDir dir;
+    const int file = open(dir.File("out").c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0600);
+    ASSERT_GE(file, 0);
+    CChildProcess child;
+    ASSERT_EQ(child.Start(
+                  Shell("echo through >&" + std::to_string(CChildProcess::kPassedDescriptorNumber) +
+                        "; ls /proc/self/fd"),
+                  0, {}, file),
+              CChildProcess::Result::Ok);
+    close(file);
+    const std::string listed = ReadAll(child).output;
+    EXPECT_EQ(ReadFile(dir.File("out")), "through\n");
+    // 0 to 3, and the one ls opened to list them.
+    EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 5) << listed;
 }
 
 // A program started with SIGCHLD ignored (some starters hand that on) would see its children

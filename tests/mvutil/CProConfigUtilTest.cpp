@@ -3,22 +3,62 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <filesystem>
 #include <fstream>
-#include <thread>
+#include <functional>
 #include <vector>
 
+#include "mvutil/CFileUtil.h"
 #include "mvutil/CProConfigUtil.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
+using Step = CFileUtil::WriteStep;
 
 namespace {
 
 std::string ReadAll(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+// A writer in a child process, held after one step of its replace (the file step hook) while
+// the test looks, then killed there.
+Step g_holdAt = Step::ContentWritten;
+int g_heldSignal = -1;
+
+void HoldAtStep(Step step) {
+    if (step == g_holdAt) {
+        const char held = 1;
+        if (write(g_heldSignal, &held, 1) == 1) {
+            for (;;) {
+                pause();
+            }
+        }
+    }
+}
+
+void KillHeldWriter(Step step, const std::function<void()>& write) {
+    int held[2];
+    ASSERT_EQ(pipe(held), 0);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(held[0]);
+        g_holdAt = step;
+        g_heldSignal = held[1];
+        CFileUtil::SetWriteStepHook(HoldAtStep);
+        write();
+        _exit(1);
+    }
+    close(held[1]);
+    char signal = 0;
+    const bool reached = read(held[0], &signal, 1) == 1;
+    close(held[0]);
+    kill(pid, SIGKILL);
+    int status = 0;
+    ASSERT_EQ(waitpid(pid, &status, 0), pid);
+    ASSERT_TRUE(reached) << "the write never reached the step";
+    EXPECT_TRUE(WIFSIGNALED(status));
 }
 
 class CProConfigUtilTest : public testing::Test {
@@ -195,61 +235,45 @@ TEST_F(CProConfigUtilTest, WritersInTwoProcessesLoseNothing) {
     }
 }
 
-TEST_F(CProConfigUtilTest, AWriterKilledMidWayLeavesTheOldOrTheNewFileWhole) {
+// A writer killed after any step of its replace leaves the old file whole until the rename and
+// the new one after it.
+TEST_F(CProConfigUtilTest, AWriterKilledAtAnyStepLeavesTheOldOrTheNewFileWhole) {
     const std::string old = "[s]\nk=old\n";
     const std::string value(1 << 19, 'n');
     const std::string fresh = "[s]\nk=" + value + "\n";
-    // Kills land across the whole length of one write, however fast this machine is.
-    m_dir.Write("config.ini", old);
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(m_ini.SavePropertyValue("s", "k", value), 1);
-    const auto length = std::chrono::steady_clock::now() - start;
-    int interrupted = 0;
-    for (int tenth = 0; tenth <= 10; ++tenth) {
-        SCOPED_TRACE(tenth);
+    const std::pair<Step, const std::string*> rows[] = {
+        {Step::ContentWritten, &old}, {Step::Named, &old}, {Step::Replaced, &fresh}};
+    for (const auto& [step, expected] : rows) {
+        SCOPED_TRACE(static_cast<int>(step));
         m_dir.Write("config.ini", old);
-        const pid_t pid = fork();
-        if (pid == 0) {
-            _exit(m_ini.SavePropertyValue("s", "k", value) == 1 ? 0 : 1);
-        }
-        std::this_thread::sleep_for(length * tenth / 10);
-        kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
-        interrupted += WIFSIGNALED(status) ? 1 : 0;
+        KillHeldWriter(step, [&] { m_ini.SavePropertyValue("s", "k", value); });
         const std::string now = ReadAll(m_path);
-        EXPECT_TRUE(now == old || now == fresh) << "a file of " << now.size() << " bytes";
+        EXPECT_TRUE(now == *expected) << "a file of " << now.size() << " bytes";
     }
-    EXPECT_GT(interrupted, 0);
 }
 
-// The temporary file of a write has no name until it is complete, and a writer killed in the
-// moment between naming and renaming leaves a file that the next write removes.
+// A writer killed after any step leaves no file the next write keeps: in the moment between
+// naming and renaming it leaves its temporary file, which the next write removes.
 TEST_F(CProConfigUtilTest, KilledWritersLeaveNoTemporaryFiles) {
     const std::string value(1 << 18, 'v');
     m_dir.Write("config.ini", "[s]\nk=old\n");
-    const auto start = std::chrono::steady_clock::now();
-    ASSERT_EQ(m_ini.SavePropertyValue("s", "k", value), 1);
-    const auto length = std::chrono::steady_clock::now() - start;
-    for (int kill = 0; kill < 100; ++kill) {
-        const pid_t pid = fork();
-        if (pid == 0) {
-            for (int i = 0;; ++i) {
-                m_ini.SavePropertyValue("s", "k", value + std::to_string(i));
-            }
+    const auto names = [&] {
+        std::vector<std::string> found;
+        for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
+            found.push_back(entry.path().filename().string());
         }
-        std::this_thread::sleep_for(length * (kill % 13) / 4);
-        ::kill(pid, SIGKILL);
-        int status = 0;
-        ASSERT_EQ(waitpid(pid, &status, 0), pid);
+        return found;
+    };
+    for (const Step step : {Step::ContentWritten, Step::Named, Step::Replaced}) {
+        SCOPED_TRACE(static_cast<int>(step));
+        KillHeldWriter(step, [&] { m_ini.SavePropertyValue("s", "k", value); });
+        if (step == Step::Named) {
+            EXPECT_EQ(names().size(), 2u) << "the killed writer's temporary file is left";
+        }
+        ASSERT_EQ(m_ini.SavePropertyValue("s", "other", "1"), 1);
+        EXPECT_EQ(names(), std::vector<std::string>{"config.ini"});
     }
     EXPECT_EQ(m_ini.GetPropertyValue("s", "k").size(), 1023u) << "the file is whole";
-    ASSERT_EQ(m_ini.SavePropertyValue("s", "other", "1"), 1);
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(m_dir.Path())) {
-        names.push_back(entry.path().filename().string());
-    }
-    EXPECT_EQ(names, std::vector<std::string>{"config.ini"});
 }
 
 // A last line that ends in a lone CR, or in nothing, reads the same once a line follows it.

@@ -3,15 +3,18 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <thread>
 #include <vector>
 
 #include "mvutil/CRegUtil.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace fs = std::filesystem;
 
@@ -63,6 +66,29 @@ pid_t Fork(Body body) {
 int ExitCode(pid_t pid) {
     int status = 0;
     return waitpid(pid, &status, 0) == pid && WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// SQLite waits for a lock by sleeping through its VFS between two tries. The system's default
+// VFS, copied under another name with a sleep that counts and made the default, tells when a
+// client opened afterwards waits for a lock. A connection keeps its VFS, so the copy stays for
+// the rest of the process.
+std::atomic<int> g_sleeps{0};
+sqlite3_vfs* g_systemVfs = nullptr;
+sqlite3_vfs g_countingVfs;
+
+int CountingSleep(sqlite3_vfs*, int microseconds) {
+    ++g_sleeps;
+    return g_systemVfs->xSleep(g_systemVfs, microseconds);
+}
+
+void UseSleepCountingVfs() {
+    if (g_systemVfs == nullptr) {
+        g_systemVfs = sqlite3_vfs_find(nullptr);
+        g_countingVfs = *g_systemVfs;
+        g_countingVfs.zName = "sleep-counting";
+        g_countingVfs.xSleep = CountingSleep;
+        sqlite3_vfs_register(&g_countingVfs, 1);
+    }
 }
 
 class CRegUtilTest : public testing::Test {
@@ -249,17 +275,20 @@ TEST_F(CRegUtilTest, CorruptStoreReadsEmptyAndRefusesWrites) {
 }
 
 TEST_F(CRegUtilTest, WriteWaitsWhileAnotherProcessHoldsTheStore) {
+    UseSleepCountingVfs();
     ASSERT_EQ(Save(kKey, "OptCode", "old"), 0);
     int ready[2];
+    int release[2];
     ASSERT_EQ(pipe(ready), 0);
+    ASSERT_EQ(pipe(release), 0);
     const pid_t holder = Fork([&] {
         const RawStore raw(StorePath());
         const bool held = raw.Exec("BEGIN IMMEDIATE") == SQLITE_OK;
         const char signal = held ? '1' : '0';
-        if (write(ready[1], &signal, 1) != 1 || !held) {
+        char go = 0;
+        if (write(ready[1], &signal, 1) != 1 || !held || read(release[0], &go, 1) != 1) {
             return 1;
         }
-        usleep(400 * 1000);
         return raw.Exec("COMMIT") == SQLITE_OK ? 0 : 1;
     });
     char signal = 0;
@@ -267,11 +296,19 @@ TEST_F(CRegUtilTest, WriteWaitsWhileAnotherProcessHoldsTheStore) {
     ASSERT_EQ(signal, '1');
 
     EXPECT_EQ(Get(kKey, "OptCode"), "old") << "readers go on while another process writes";
-    EXPECT_EQ(Save(kKey, "OptCode", "new"), 0) << "the write waits for the lock instead of failing";
+    g_sleeps = 0;
+    int saved = -1;
+    std::thread writer([&] { saved = Save(kKey, "OptCode", "new"); });
+    // The holder lets go only once the write has found the store locked and waits for it.
+    EXPECT_TRUE(WaitUntil([] { return g_sleeps.load() > 0; }));
+    EXPECT_EQ(write(release[1], "1", 1), 1);
+    writer.join();
+    EXPECT_EQ(saved, 0) << "the write waits for the lock instead of failing";
     EXPECT_EQ(Get(kKey, "OptCode"), "new");
     EXPECT_EQ(ExitCode(holder), 0);
-    close(ready[0]);
-    close(ready[1]);
+    for (const int fd : {ready[0], ready[1], release[0], release[1]}) {
+        close(fd);
+    }
 }
 
 TEST_F(CRegUtilTest, TwoProcessesWritingOneValueNeverTearIt) {

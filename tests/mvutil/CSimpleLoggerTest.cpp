@@ -3,9 +3,7 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <latch>
@@ -67,11 +65,10 @@ bool OpenedBetween(const std::string& name, const std::string& base, const TimeB
            (name > LogName(base, before) && name < LogName(base, after));
 }
 
-void WaitForTheNextSecond() {
-    const std::time_t start = std::time(nullptr);
-    while (std::time(nullptr) == start) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
+// The logger's clock of a test that moves it on.
+std::int64_t g_seconds = 1'700'000'000;
+std::int64_t TestClock() {
+    return g_seconds;
 }
 
 // Each test starts without an instance and logs into its own folder, log/ of a temp folder.
@@ -168,12 +165,15 @@ TEST_F(CSimpleLoggerTest, ChangeLogFileContinuesInTheNamedFile) {
 }
 
 TEST_F(CSimpleLoggerTest, ReleaseThenAMessageStartsANewFile) {
+    CSimpleLogger::SetClock(TestClock);
     Log()->Logger("one", LOG_INFO, false, false);
     CSimpleLogger::Release();
-    WaitForTheNextSecond();
+    ++g_seconds;
     Log()->Logger("two", LOG_INFO, false, false);
+    CSimpleLogger::SetClock(nullptr);
     const auto files = Files();
-    ASSERT_EQ(files.size(), 2u);
+    ASSERT_EQ(files, (std::vector<std::string>{LogName("converter", TimeBean(g_seconds - 1)),
+                                               LogName("converter", TimeBean(g_seconds))}));
     EXPECT_EQ(Content(files[0]), "one\r\n");
     EXPECT_EQ(Content(files[1]), "two\r\n");
 }

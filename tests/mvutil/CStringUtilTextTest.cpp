@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -152,4 +153,21 @@ TEST(CStringUtilTest, EncryptKnownValuesAndRoundTrips) {
     }
     // A lone last digit ends the text instead of adding a stray byte.
     EXPECT_EQ(CStringUtil::Decrypt("A2464", "a"), "AB");
+}
+
+// One name a line: a name that would break the line, or could pass for a quoted one, is written
+// as `ls --quoting-style=shell-escape` writes it; every other name as it is.
+TEST(CStringUtilTest, QuoteForLineTable) {
+    const std::pair<std::string, std::string> rows[] = {
+        {"/out/clip_1.mp3", "/out/clip_1.mp3"},
+        {"/out/my clip(1).mp3", "/out/my clip(1).mp3"},
+        {"\xc3\xa9t\xc3\xa9 $x.mp3", "\xc3\xa9t\xc3\xa9 $x.mp3"},
+        {"/out/two\nlines.mp3", "'/out/two'$'\\n''lines.mp3'"},
+        {"it's\t\x01.mp3", "'it'\\''s'$'\\t'$'\\001''.mp3'"},
+        {"'quoted'", "\\''quoted'\\'"},
+        {"", ""},
+    };
+    for (const auto& [text, quoted] : rows) {
+        EXPECT_EQ(CStringUtil::QuoteForLine(text), quoted) << text;
+    }
 }

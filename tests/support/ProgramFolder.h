@@ -18,6 +18,8 @@ public:
     void AddFromBuild(const std::string& relativePath) const;
     void Copy(const std::string& source, const std::string& relativePath) const;
     std::string Write(const std::string& relativePath, const std::string& content) const;
+    // Makes a FIFO in the folder (nobody writes to it) and returns its path.
+    std::string Fifo(const std::string& relativePath) const { return m_dir.Fifo(relativePath); }
     // As Write, and only the owner may read, write and run it (a stand-in program).
     std::string WriteProgram(const std::string& relativePath, const std::string& content) const;
     void MakeCurrent();

@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QTest>
 #include <cstdio>
 #include <filesystem>
@@ -9,6 +8,7 @@
 #include <vector>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "WindowFolder.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CCommandLineUtil.h"
@@ -89,11 +89,9 @@ TEST(CommaLocaleWindowTest, TheWindowBuildsTheCommandLineTheCliPrints) {
     window.Field(kOutputPath)->setText(QString::fromStdString(folder + "//./wide.mp4"));
     window.Button(kConvert)->click();
     const std::string recorded = programFolder + "/arguments";
-    QDeadlineTimer deadline(30000);
-    while (!std::filesystem::exists(recorded) || window.IsConverting() != 0) {
-        ASSERT_FALSE(deadline.hasExpired()) << "the encoder was not started";
-        QTest::qWait(20);
-    }
+    ASSERT_TRUE(WaitHandlingEvents([&] {
+        return std::filesystem::exists(recorded) && window.IsConverting() == 0;
+    })) << "the encoder was not started";
     EXPECT_EQ(Lines(ReadFile(recorded)), expected);
     EXPECT_NE(cliLine.find(" -r 29.970 "), std::string::npos) << cliLine;
 }

@@ -6,6 +6,7 @@
 #include <QTest>
 #include <filesystem>
 
+#include "HandlingEvents.h"
 #include "PrivateBus.h"
 #include "RecordingUrlOpener.h"
 #include "mvutil/CLanguagePack.h"
@@ -93,18 +94,18 @@ TEST(SleepInhibitorTest, HoldsLogindsLockUntilReleased) {
     EXPECT_EQ(logind.calls[0].member(), "Inhibit");
     EXPECT_EQ(logind.calls[0].arguments(),
               (QList<QVariant>{"idle", "Morvane", "Converting clip.mp4", "block"}));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 1; }, 5000));
+    EXPECT_TRUE(WaitHandlingEvents([&] { return OpenDescriptorsOf(lockFile) == 1; }));
 
     inhibitor.Release();
     EXPECT_FALSE(inhibitor.IsHeld());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 0; }, 5000));
+    EXPECT_TRUE(WaitHandlingEvents([&] { return OpenDescriptorsOf(lockFile) == 0; }));
 
     // Given back before logind answered.
     inhibitor.Acquire("Converting clip.mp4");
     inhibitor.Release();
     ASSERT_TRUE(answered.wait(5000));
     EXPECT_FALSE(inhibitor.IsHeld());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(lockFile) == 0; }, 5000));
+    EXPECT_TRUE(WaitHandlingEvents([&] { return OpenDescriptorsOf(lockFile) == 0; }));
 }
 
 // A run keeps the machine awake until it ends; its end is announced only when the window is

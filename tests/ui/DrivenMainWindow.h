@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "HandlingEvents.h"
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
 #include "ui/ControlId.h"
@@ -81,13 +82,12 @@ public:
         Button(ControlId::kSourceBrowse)->click();
     }
     // Waits, by events, until the source's reading is in, so that Convert starts at once from
-    // it; ctest's timeout catches a reading that never comes.
+    // it.
     void AwaitReading() const {
         const QString reading = QString::fromStdString(
             CLanguagePack::GetInstance()->GetValueString(TextId::kReadingSourceText));
-        while (Label(ControlId::kSourceFacts)->text() == reading) {
-            QTest::qWait(10);
-        }
+        EXPECT_TRUE(
+            WaitHandlingEvents([&] { return Label(ControlId::kSourceFacts)->text() != reading; }));
     }
 
 protected:

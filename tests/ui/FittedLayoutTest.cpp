@@ -14,6 +14,7 @@
 #include <string>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "WindowFolder.h"
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
@@ -141,9 +142,8 @@ TEST(FittedLayoutTest, EveryCaptionFitsInEveryLanguageAndFontSize) {
                 window.BrowseSource(clip);
                 const QString reading = QString::fromStdString(
                     CLanguagePack::GetInstance()->GetValueString(TextId::kReadingSourceText));
-                while (window.Label(kSourceFacts)->text() == reading) {
-                    QTest::qWait(10);
-                }
+                ASSERT_TRUE(WaitHandlingEvents(
+                    [&] { return window.Label(kSourceFacts)->text() != reading; }));
                 window.grab().save(QDir(shots).filePath(
                     QStringLiteral("window-%1-11pt.png").arg(QLatin1String(language))));
             }

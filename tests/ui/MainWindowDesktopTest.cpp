@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "PrivateBus.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
@@ -54,7 +55,7 @@ public:
 
     bool RunToTheEnd() {
         Button(kConvert)->click();
-        return QTest::qWaitFor([this] { return IsConverting() == 0; }, 60000);
+        return WaitHandlingEvents([this] { return IsConverting() == 0; });
     }
 
     TempDir m_dir;
@@ -82,13 +83,13 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
     ASSERT_FALSE(window.isActiveWindow());
 
     window.Button(kConvert)->click();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(window.m_lockFile) == 1; }, 10000))
+    ASSERT_TRUE(WaitHandlingEvents([&] { return OpenDescriptorsOf(window.m_lockFile) == 1; }))
         << "the idle inhibitor is held while converting";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return window.IsConverting() == 0; }, 60000));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     EXPECT_EQ(window.Status(), Text(10026));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return OpenDescriptorsOf(window.m_lockFile) == 0; }, 5000));
+    EXPECT_TRUE(WaitHandlingEvents([&] { return OpenDescriptorsOf(window.m_lockFile) == 0; }));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.m_notifications.calls.empty(); }, 5000));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return !window.m_notifications.calls.empty(); }));
     const QList<QVariant> notification = window.m_notifications.calls[0].arguments();
     const std::string output = window.FieldText(kOutputPath);
     EXPECT_EQ(notification.at(3).toString().toStdString(), "Conversion finished");
@@ -96,7 +97,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
     EXPECT_EQ(window.m_logind.calls.size(), 1u);
 
     window.m_notifications.InvokeAction(7, "open-folder");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !opener.opened.empty(); }, 5000));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return !opener.opened.empty(); }));
     EXPECT_EQ(opener.opened.back(), window.m_dir.Str());
 
     // The window's own offer, where ui.xml places it.
@@ -108,7 +109,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
     // The next run takes the offer back.
     window.Button(kConvert)->click();
     EXPECT_FALSE(offer->isVisibleTo(&window));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return window.IsConverting() == 0; }, 60000));
+    EXPECT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
 }
 
 // In front of the user, the end of a run needs no notification.
@@ -189,7 +190,7 @@ TEST(MainWindowDesktopTest, TheEndOfARunComesWithoutWaitingForThePoll) {
     ASSERT_TRUE(window.RunToTheEnd());
     EXPECT_EQ(window.Status(), Text(10026));
     EXPECT_EQ(window.Progress()->value(), 100);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !window.m_notifications.calls.empty(); }, 5000));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return !window.m_notifications.calls.empty(); }));
     ASSERT_TRUE(window.m_notifications.RoundTrip(window.SessionBus()));
     EXPECT_EQ(window.m_notifications.calls.size(), 1u);
 }

@@ -3,7 +3,6 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QImage>
 #include <QMimeData>
@@ -18,6 +17,7 @@
 #include <memory>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "ReadOnlyFolder.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
@@ -456,7 +456,7 @@ TEST(MainWindowTest, TheUpdateOfferComesOnceADayUntilAccepted) {
         // that comes back only once the offer has had its turn.
         bool turn = false;
         QTimer::singleShot(0, &window, [&turn] { turn = true; });
-        EXPECT_TRUE(QTest::qWaitFor([&turn] { return turn; }));
+        EXPECT_TRUE(WaitHandlingEvents([&turn] { return turn; }));
         if (window.questions.empty()) {
             return false;
         }
@@ -487,18 +487,6 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
 }
 
 namespace {
-
-// Waits, handling events, until done() holds or the seconds have passed.
-bool WaitFor(const std::function<bool()>& done, int seconds) {
-    QDeadlineTimer deadline(seconds * 1000);
-    while (!done()) {
-        if (deadline.hasExpired()) {
-            return false;
-        }
-        QTest::qWait(10);
-    }
-    return true;
-}
 
 // A window whose timers tick quickly, with a small clip chosen as its source.
 class ConvertingWindow : public DrivenMainWindow {
@@ -553,7 +541,7 @@ TEST(MainWindowTest, ADamagedSourceFinishesWithAWarningNamingBothLengths) {
     window.BrowseSource(window.Dir().Write("half.mp4", content.substr(0, content.size() / 2)));
     window.AwaitReading();
     window.Button(kConvert)->click();
-    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     const std::string finished =
         Text(10026) + " the source seems damaged: the output holds 00:00:0";
     EXPECT_EQ(window.Status().rfind(finished, 0), 0u) << window.Status();
@@ -563,7 +551,7 @@ TEST(MainWindowTest, ADamagedSourceFinishesWithAWarningNamingBothLengths) {
 
 TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
     const WindowFolder program;
-    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(2));
+    ConvertingWindow window(WindowFolder::kHeldProfile, SmallClip(2));
     window.Button(kConvert)->click();
     EXPECT_EQ(window.IsConverting(), 1);
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10008));
@@ -571,20 +559,16 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
         EXPECT_FALSE(window.GetControl(id)->isEnabled()) << id;
     }
 
-    // The status gives the percentage, the time left and the speed; the title the percentage.
-    bool sawEstimate = false;
-    ASSERT_TRUE(WaitFor(
-        [&] {
-            const int value = window.Progress()->value();
-            if (value > 0 && value < 100 && IsEstimateText(window.Status(), value) &&
-                window.windowTitle().toStdString() ==
-                    Format(10036, {QString::number(value), QString::fromStdString(Text(10000))})) {
-                sawEstimate = true;
-            }
-            return window.IsConverting() == 0;
-        },
-        60));
-    EXPECT_TRUE(sawEstimate);
+    // Held at a quarter: the status gives the percentage, the time left and the speed; the
+    // title the percentage.
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.Progress()->value() > 0; }));
+    EXPECT_TRUE(WaitHandlingEvents([&] { return IsEstimateText(window.Status(), 25); }))
+        << window.Status();
+    EXPECT_EQ(window.Progress()->value(), 25);
+    EXPECT_EQ(window.windowTitle().toStdString(),
+              Format(10036, {QString::number(25), QString::fromStdString(Text(10000))}));
+    program.Release();
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     EXPECT_EQ(window.Status(), Text(10026));
     EXPECT_EQ(window.Progress()->value(), 100);
     EXPECT_EQ(window.windowTitle().toStdString(), Text(10000));
@@ -623,7 +607,7 @@ TEST(MainWindowTest, ASizeLimitIsPlannedAndTheOutputFits) {
     const std::string plan = window.Status();
     EXPECT_EQ(plan.rfind("Fitting 2 MB: video ", 0), 0u) << plan;
     EXPECT_EQ(window.Progress()->toolTip().toStdString(), plan);
-    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     const auto bytes =
         static_cast<long long>(std::filesystem::file_size(window.FieldText(kOutputPath)));
     EXPECT_LE(bytes, 2000000);
@@ -633,9 +617,9 @@ TEST(MainWindowTest, ASizeLimitIsPlannedAndTheOutputFits) {
 
 TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
     const WindowFolder program;
-    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
+    ConvertingWindow window(WindowFolder::kHeldProfile, SmallClip(6));
     window.Button(kConvert)->click();
-    ASSERT_TRUE(WaitFor([&] { return window.Progress()->value() > 0; }, 30));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.Progress()->value() > 0; }));
 
     window.Button(kConvert)->click();
     EXPECT_EQ(window.Status(), Text(10044));
@@ -645,7 +629,7 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
     EXPECT_EQ(window.IsConverting(), 1);
 
     // The run ends once the encoder has finalised the part and been reaped.
-    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     const std::string output = window.FieldText(kOutputPath);
     EXPECT_EQ(window.GetController().GetProgress()->GetOutcome(), ConversionOutcome::Stopped);
     EXPECT_EQ(window.Status(),
@@ -670,7 +654,7 @@ TEST(MainWindowTest, StopSaysWhereThePartConvertedSoFarWent) {
 
 TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
     const WindowFolder program;
-    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(8));
+    ConvertingWindow window(WindowFolder::kHeldProfile, SmallClip(8));
     window.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
     window.Button(kConvert)->click();
@@ -692,11 +676,11 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
 
     // Yes: a user's stop, and the window closes; the part converted so far (once there is
     // one) is finalised under its name.
-    ASSERT_TRUE(WaitFor([&] { return window.Progress()->value() > 0; }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.Progress()->value() > 0; }));
     window.questionAnswer = MessageDialog::kMiddleButton;
     EXPECT_TRUE(window.close());
     const auto progress = window.GetController().GetProgress();
-    ASSERT_TRUE(WaitFor([&] { return progress->IsFinished(); }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return progress->IsFinished(); }));
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);
     MediaInfo part;
     EXPECT_EQ(MediaProbe::Probe(progress->GetOutputPath(), part), 0);
@@ -707,7 +691,7 @@ TEST(MainWindowTest, EscapeAndTheCloseBoxAskBeforeTheyStopARun) {
 // raises an offer over the running window.
 TEST(MainWindowTest, DroppingDuringARunLeavesTheFieldsAlone) {
     const WindowFolder program;
-    ConvertingWindow window(WindowFolder::kPacedProfile, SmallClip(6));
+    ConvertingWindow window(WindowFolder::kHeldProfile, SmallClip(6));
     const std::string source = window.FieldText(kSourcePath);
     window.Button(kConvert)->click();
     ASSERT_EQ(window.IsConverting(), 1);
@@ -728,7 +712,7 @@ TEST(MainWindowTest, AFailedRunShowsTheFailureAndOffersASearch) {
     ConvertingWindow window(WindowFolder::kBrokenProfile, SmallClip(1));
     window.questionAnswer = MessageDialog::kMiddleButton;
     window.Button(kConvert)->click();
-    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
 
     const auto progress = window.GetController().GetProgress();
     EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Failed);
@@ -770,7 +754,7 @@ TEST(MainWindowTest, TheEndOfARunIsShownWithoutWaitingForThePoll) {
     window.SetTimerPeriod(10 * 60 * 1000);
     window.Button(kConvert)->click();
     ASSERT_EQ(window.IsConverting(), 1);
-    ASSERT_TRUE(WaitFor([&] { return window.IsConverting() == 0; }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     EXPECT_EQ(window.Status(), Text(10026));
     EXPECT_EQ(window.Progress()->value(), 100);
 }
@@ -794,7 +778,7 @@ TEST(MainWindowTest, NeitherStopNorClosingWaitsForTheEncoder) {
     ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
     window->Button(kConvert)->click();
     ASSERT_EQ(window->IsConverting(), 1);
-    ASSERT_TRUE(WaitFor([&] { return std::filesystem::exists(pidFile); }, 60));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return std::filesystem::exists(pidFile); }));
     int pid = 0;
     std::ifstream(pidFile) >> pid;
     ASSERT_GT(pid, 0);

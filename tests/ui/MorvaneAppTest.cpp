@@ -1,7 +1,6 @@
 #include <gtest/gtest.h>
 
 #include <QImage>
-#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 
@@ -13,14 +12,15 @@
 #include "ui/MorvaneApp.h"
 
 // The program in capture mode: two starts give two windows, each ends its process by itself
-// about eleven seconds after start, whatever arguments it was given.
+// after its eleventh tick (shortened here), whatever arguments it was given.
 TEST(MorvaneAppTest, TwoStartsInCaptureModeEachCloseByThemselves) {
     ProgramFolder folder;
     WindowFolder::Prepare(folder);
     folder.AddFromBuild("morvane");
     TempDir shots;
     const std::string shot = shots.File("window.png");
-    folder.Write("config/before-handle.ini", "[before-handle]\nscreen-file=" + shot + "\n");
+    folder.Write("config/before-handle.ini",
+                 "[before-handle]\nscreen-file=" + shot + "\ntick-ms=5\n");
 
     const std::string script = folder.Write("two-starts.sh", R"(program="$(dirname "$0")/morvane"
 timeout 60 "$program" & first=$!
@@ -28,12 +28,9 @@ timeout 60 "$program" --no-such-option source.avi; second=$?
 wait $first
 exit $(( $? | second ))
 )");
-    const auto start = std::chrono::steady_clock::now();
     const ShellRun run = RunShell("sh " + ShellQuote(script));
-    const auto elapsed = std::chrono::steady_clock::now() - start;
 
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_GE(elapsed, std::chrono::seconds(10));
     EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 499));
 }
 

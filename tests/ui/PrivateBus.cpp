@@ -6,6 +6,8 @@
 #include <QTest>
 #include <filesystem>
 
+#include "HandlingEvents.h"
+
 namespace {
 
 // The calls of StandInService::RoundTrip, answered and not recorded.
@@ -53,10 +55,7 @@ StandInService::~StandInService() {
 bool StandInService::RoundTrip(const QDBusConnection& from) const {
     const QDBusPendingCall call = from.asyncCall(QDBusMessage::createMethodCall(
         m_service, m_path, kRoundTripInterface, QStringLiteral("RoundTrip")));
-    // No limit of its own: a call that is never answered is the suite's timeout to catch.
-    while (!QTest::qWaitFor([&call] { return call.isFinished(); }, 1000)) {
-    }
-    return !call.isError();
+    return WaitHandlingEvents([&call] { return call.isFinished(); }) && !call.isError();
 }
 
 QString StandInService::introspect(const QString& /*path*/) const {

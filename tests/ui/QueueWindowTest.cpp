@@ -9,13 +9,15 @@
 #include <QTreeWidget>
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
 #include "DrivenMainWindow.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
-#include "engine/ConversionQueue.h"
+#include "engine/ConversionBatch.h"
+#include "engine/SettingsJobStore.h"
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
 #include "mvutil/CStringUtil.h"
@@ -26,7 +28,7 @@
 
 namespace fs = std::filesystem;
 using namespace ControlId;
-using State = ConversionQueue::State;
+using State = ConversionJob::State;
 
 namespace {
 
@@ -36,6 +38,13 @@ std::string Text(int id) {
 
 std::string Fill(int id, const std::vector<std::string>& arguments) {
     return CStringUtil::FillPlaceholders(Text(id), arguments);
+}
+
+// The offer of kept rows, in the form its count takes.
+std::string Offer(long count) {
+    return CStringUtil::FillPlaceholders(
+        CLanguagePack::GetInstance()->GetPluralString(TextId::kQueueOfferFormat, count),
+        {std::to_string(count)});
 }
 
 // Handles events until done() holds; ctest's timeout catches what never comes.
@@ -73,10 +82,10 @@ public:
     std::string Clip(const std::string& name) const { return ::Clip(m_dir, name); }
     QueuePanel* Panel() const { return static_cast<QueuePanel*>(GetControl(kQueue)); }
     QTreeWidget* List() const { return Panel()->List(); }
-    const std::vector<ConversionQueue::Row>& Rows() const { return Panel()->Queue().GetRows(); }
+    const std::vector<ConversionJob>& Rows() const { return Panel()->Batch().GetJobs(); }
     std::vector<State> States() const {
         std::vector<State> states;
-        for (const ConversionQueue::Row& row : Rows()) {
+        for (const ConversionJob& row : Rows()) {
             states.push_back(row.state);
         }
         return states;
@@ -94,7 +103,7 @@ public:
         return names;
     }
     bool AllRead() const {
-        for (const ConversionQueue::Row& row : Rows()) {
+        for (const ConversionJob& row : Rows()) {
             if (!row.read) {
                 return false;
             }
@@ -106,7 +115,7 @@ public:
 };
 
 std::string Kept() {
-    return ConversionQueue::Encode(ConversionQueue::Load(AppSettings().GetRegPath()));
+    return JobStore::Encode(SettingsJobStore(AppSettings().GetRegPath()).Load());
 }
 
 }  // namespace
@@ -146,7 +155,7 @@ TEST(QueueWindowTest, ThreeStartFilesBecomeThreeRowsAndThreeOutputs) {
 
     EXPECT_EQ(window.States(), (std::vector<State>(3, State::Done)));
     std::vector<std::string> outputs;
-    for (const ConversionQueue::Row& row : window.Rows()) {
+    for (const ConversionJob& row : window.Rows()) {
         EXPECT_GT(fs::file_size(row.output), 0u) << row.output;
         outputs.push_back(row.output);
     }
@@ -197,7 +206,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         window.questionAnswer = MessageDialog::kMiddleButton;
         window.show();
         WaitUntil([&] { return !window.questions.empty(); });
-        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        EXPECT_EQ(window.questions[0].message, Offer(3));
         ASSERT_EQ(window.Rows().size(), 3u);
         EXPECT_EQ(window.States(), (std::vector<State>(3, State::Waiting)));
         EXPECT_EQ(window.Rows()[2].source, clips.File("three.mkv"));
@@ -212,7 +221,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         window.OpenStartFiles({Clip(clips, "four.mkv"), Clip(clips, "five.mkv")});
         window.show();
         WaitUntil([&] { return !window.questions.empty(); });
-        EXPECT_EQ(window.questions[0].message, Fill(TextId::kQueueOfferFormat, {"3"}));
+        EXPECT_EQ(window.questions[0].message, Offer(3));
         ASSERT_EQ(window.Rows().size(), 5u);
         EXPECT_EQ(window.Rows()[0].source, clips.File("four.mkv"));
         EXPECT_EQ(window.Rows()[4].source, clips.File("three.mkv"));
@@ -308,4 +317,288 @@ TEST(QueueWindowTest, OneSourceAloneIsTheSourceAndSeveralDroppedAreTheList) {
     ASSERT_EQ(window.messageBoxes.size(), 1u);
     EXPECT_EQ(window.messageBoxes[0].text, Text(TextId::kQueueNotAddedText) + "\nnotes.txt");
     window.Panel()->Clear();
+}
+
+namespace {
+
+// The encoder as the list's cases need it, told what to do by files beside the source: a
+// "<source>.hold" FIFO makes it wait until the test writes to it; then "<source>.stop" makes it
+// report progress and keep a part once asked to stop, "<source>.fail" makes it fail; without
+// either it completes.
+constexpr const char* kHeldEncoder = R"(#!/bin/sh
+for output; do :; done
+[ -p "$2.hold" ] && read go < "$2.hold"
+if [ -e "$2.stop" ]; then
+    printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\r'
+    read line; [ "$line" = q ] && echo part > "$output" && exit 4; exit 1
+fi
+if [ -e "$2.fail" ]; then printf 'convert: failed: No space left on device\r\n'; exit 1; fi
+printf 'frame=9 size=1kB time=1.00 bitrate=1.0kbits/s\r'
+echo data > "$output"
+)";
+
+struct RemovalCase {
+    int rows;
+    int removed;  // the row position removed
+    bool byKey;   // Delete on the list, else Space on the Remove button
+    bool running;
+};
+
+std::string Describe(const RemovalCase& c) {
+    return std::to_string(c.rows) + " rows, row " + std::to_string(c.removed) +
+           (c.byKey ? " by Delete" : " by Remove") + (c.running ? ", running" : ", idle");
+}
+
+std::vector<RemovalCase> RemovalCases() {
+    std::vector<RemovalCase> cases;
+    for (const bool running : {false, true}) {
+        // An idle list is never one row long: one source alone is the source field's.
+        for (int rows = running ? 1 : 2; rows <= 3; ++rows) {
+            for (int removed = 0; removed < rows; ++removed) {
+                for (const bool byKey : {true, false}) {
+                    cases.push_back({rows, removed, byKey, running});
+                }
+            }
+        }
+    }
+    return cases;
+}
+
+}  // namespace
+
+// Every row position of lists of one, two and three rows goes by Delete and by the Remove
+// button, idle and while the first row converts: the right rows stay, in their order, the list
+// kept for the next start is the list shown, and the converting row stays with a sentence that
+// says what ends it.
+TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
+    TempDir clips;
+    const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
+        folder.WriteProgram("convert", kHeldEncoder);
+    });
+    const std::string clip = Clip(clips, "clip.mkv");
+    for (const RemovalCase& c : RemovalCases()) {
+        SCOPED_TRACE(Describe(c));
+        const TempDir dir;
+        std::vector<std::string> sources;
+        for (int i = 0; i < std::max(c.rows, 2); ++i) {
+            sources.push_back(dir.File("row" + std::to_string(i) + ".mkv"));
+            fs::copy_file(clip, sources.back());
+        }
+        const std::string held = dir.Fifo("row0.mkv.hold");
+        QueueWindow window;
+        window.SelectProfile(WindowFolder::kQuickProfile);
+        window.OpenStartFiles(sources);
+        ASSERT_EQ(window.Rows().size(), sources.size());
+        QPushButton* remove = nullptr;
+        for (QPushButton* button : window.Panel()->findChildren<QPushButton*>()) {
+            if (button->accessibleName().toStdString() == Text(TextId::kQueueRemoveName)) {
+                remove = button;
+            }
+        }
+        ASSERT_NE(remove, nullptr);
+        const auto removeSelected = [&] {
+            if (c.byKey) {
+                window.List()->setFocus();
+                QTest::keyClick(window.List(), Qt::Key_Delete);
+            } else {
+                remove->setFocus();
+                QTest::keyClick(remove, Qt::Key_Space);
+            }
+        };
+        const auto select = [&](int row) {
+            window.List()->setFocus();
+            QTest::keyClick(window.List(), Qt::Key_Home);
+            for (int i = 0; i < row; ++i) {
+                QTest::keyClick(window.List(), Qt::Key_Down);
+            }
+            ASSERT_EQ(window.Panel()->Selected(), row);
+        };
+        if (c.running) {
+            window.List()->setFocus();
+            QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+            WaitUntil([&] { return window.States().front() == State::Converting; });
+            if (c.rows == 1) {
+                select(1);
+                removeSelected();
+                ASSERT_EQ(window.Rows().size(), 1u) << "a running list of one stays a list";
+            }
+        }
+
+        std::vector<std::string> left(sources.begin(), sources.begin() + c.rows);
+        const bool stays = c.running && c.removed == 0;
+        if (!stays) {
+            left.erase(left.begin() + c.removed);
+        }
+        select(c.removed);
+        removeSelected();
+
+        if (!c.running && left.size() == 1) {
+            EXPECT_TRUE(window.Rows().empty());
+            EXPECT_FALSE(window.Panel()->isVisible());
+            EXPECT_EQ(window.FieldText(kSourcePath), left.front()) << "one left is the source";
+            EXPECT_EQ(Kept(), "");
+        } else {
+            std::vector<std::string> shown;
+            for (const ConversionJob& row : window.Rows()) {
+                shown.push_back(row.source);
+            }
+            EXPECT_EQ(shown, left);
+            EXPECT_EQ(window.List()->topLevelItemCount(), static_cast<int>(left.size()));
+            const int selected = std::min<int>(c.removed, static_cast<int>(left.size()) - 1);
+            EXPECT_EQ(window.Panel()->Selected(), selected);
+            std::vector<std::string> names;
+            for (const std::string& source : left) {
+                names.push_back(fs::path(source).filename().string());
+            }
+            for (std::size_t i = 0; i < names.size(); ++i) {
+                const QTreeWidgetItem* item = window.List()->topLevelItem(static_cast<int>(i));
+                EXPECT_EQ(item->text(0).toStdString(), names[i]);
+                EXPECT_EQ(item->data(0, Qt::AccessibleTextRole)
+                              .toString()
+                              .toStdString()
+                              .substr(0, names[i].size()),
+                          names[i]);
+            }
+            const std::string kept = Kept();
+            EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), static_cast<long>(left.size()));
+            if (!c.running) {
+                EXPECT_EQ(window.FieldText(kSourcePath), left[selected]) << "the fields follow";
+            }
+        }
+        if (stays) {
+            EXPECT_EQ(window.Status(), Text(TextId::kQueueRemoveConvertingText));
+        }
+        if (c.running) {
+            std::ofstream(held) << "go\n";
+            WaitUntil([&] { return window.IsConverting() == 0; });
+            EXPECT_EQ(window.States(), std::vector<State>(left.size(), State::Done));
+        }
+        window.Panel()->Clear();
+    }
+}
+
+namespace {
+
+QPushButton* PanelButton(QueuePanel* panel, int nameId) {
+    for (QPushButton* button : panel->findChildren<QPushButton*>()) {
+        if (button->accessibleName().toStdString() == Text(nameId)) {
+            return button;
+        }
+    }
+    ADD_FAILURE() << "no button " << Text(nameId);
+    return nullptr;
+}
+
+void Press(QPushButton* button) {
+    button->setFocus();
+    QTest::keyClick(button, Qt::Key_Space);
+}
+
+}  // namespace
+
+// A file joins the list while it runs; Skip ends the converting row with its part and the list
+// goes on; the end says what became of the files, offers their folder and fills the bar; Retry
+// converts a failed and a skipped row again, the part left where it was.
+TEST(QueueWindowTest, AddWhileRunningSkipRetryAndTheEndOfTheList) {
+    TempDir clips;
+    const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
+        folder.WriteProgram("convert", kHeldEncoder);
+    });
+    const std::string clip = Clip(clips, "clip.mkv");
+    const TempDir dir;
+    std::vector<std::string> sources;
+    for (const char* name : {"skipped.mkv", "failing.mkv", "late.mkv"}) {
+        sources.push_back(dir.File(name));
+        fs::copy_file(clip, sources.back());
+    }
+    dir.Write("skipped.mkv.stop", "");
+    dir.Write("failing.mkv.fail", "");
+    QueueWindow window;
+    window.SelectProfile(WindowFolder::kQuickProfile);
+    window.OpenStartFiles({sources[0], sources[1]});
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+    WaitUntil([&] { return window.States().front() == State::Converting; });
+
+    ASSERT_TRUE(window.Button(kSourceBrowse)->isEnabled()) << "files may join a running list";
+    window.openAnswers = {sources[2]};
+    Press(window.Button(kSourceBrowse));
+    EXPECT_EQ(window.States(),
+              (std::vector<State>{State::Converting, State::Waiting, State::Waiting}));
+
+    Press(PanelButton(window.Panel(), TextId::kQueueSkipName));
+    WaitUntil([&] { return window.IsConverting() == 0; });
+    EXPECT_EQ(window.States(), (std::vector<State>{State::Stopped, State::Failed, State::Done}));
+    const std::string part = window.Rows()[0].part;
+    EXPECT_EQ(part, dir.File("skipped.mp4"));
+    EXPECT_EQ(window.Status(), Fill(TextId::kQueueStatusFormat, {"1", "3", "2"}));
+    EXPECT_EQ(window.Progress()->value(), 100) << "every file of the list has ended";
+    EXPECT_TRUE(window.GetControl(ControlId::kOpenFolder)->isVisible());
+    // The reason is the row's whole state, to the eye and to a screen reader.
+    EXPECT_EQ(window.List()->topLevelItem(1)->toolTip(3).toStdString(),
+              Fill(TextId::kQueueFailedFormat, {"No space left on device"}));
+
+    fs::remove(dir.File("skipped.mkv.stop"));
+    fs::remove(dir.File("failing.mkv.fail"));
+    QPushButton* retry = PanelButton(window.Panel(), TextId::kQueueRetryName);
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_End);
+    Press(retry);
+    EXPECT_EQ(window.Status(), Text(TextId::kQueueRetryRefusedText)) << "a done row";
+    for (const int row : {0, 1}) {
+        window.List()->setFocus();
+        QTest::keyClick(window.List(), Qt::Key_Home);
+        if (row == 1) {
+            QTest::keyClick(window.List(), Qt::Key_Down);
+        }
+        Press(retry);
+    }
+    EXPECT_EQ(window.States(), (std::vector<State>{State::Waiting, State::Waiting, State::Done}));
+    EXPECT_EQ(window.Rows()[0].output, dir.File("skipped_new.mp4")) << "the part keeps its name";
+    window.List()->setFocus();
+    QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
+    WaitUntil([&] { return window.IsConverting() == 0; });
+    EXPECT_EQ(window.States(), std::vector<State>(3, State::Done));
+    EXPECT_EQ(ReadFile(part), "part\n");
+    window.Panel()->Clear();
+}
+
+// The kept rows offered again at a start with the same files are one row each.
+TEST(QueueWindowTest, RestoringTheSameFilesGivesNoDuplicate) {
+    const WindowFolder program;
+    const TempDir clips;
+    const std::vector<std::string> sources = {Clip(clips, "a.mkv"), Clip(clips, "b.mkv"),
+                                              Clip(clips, "c.mkv")};
+    {
+        QueueWindow window;
+        window.OpenStartFiles(sources);
+        window.close();
+    }
+    QueueWindow window(false);
+    window.questionAnswer = MessageDialog::kMiddleButton;
+    window.OpenStartFiles({sources[0], sources[1]});
+    window.show();
+    WaitUntil([&] { return !window.questions.empty(); });
+    std::vector<std::string> shown;
+    for (const ConversionJob& row : window.Rows()) {
+        shown.push_back(row.source);
+    }
+    EXPECT_EQ(shown, sources);
+    const std::string kept = Kept();
+    EXPECT_EQ(std::count(kept.begin(), kept.end(), '\n'), 3) << kept;
+    window.Panel()->Clear();
+    EXPECT_EQ(Kept(), "");
+
+    // One kept row is one file.
+    std::vector<ConversionJob> one(1);
+    one[0].source = sources[2];
+    one[0].output = clips.File("c.mp4");
+    one[0].profile = WindowFolder::kQuickProfile;
+    SettingsJobStore(AppSettings().GetRegPath()).Keep("", JobStore::Encode(one));
+    QueueWindow next(false);
+    next.show();
+    WaitUntil([&] { return !next.questions.empty(); });
+    EXPECT_EQ(next.questions[0].message,
+              "1 file in the list was not converted when Morvane last closed. Put it in the list "
+              "again?");
 }

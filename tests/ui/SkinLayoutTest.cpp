@@ -99,14 +99,21 @@ TEST_F(SkinLayoutTest, CaptureFilePresenceAloneTurnsCaptureModeOn) {
     struct Case {
         const char* ini;
         const char* screenFile;
+        int tickMs;  // a shortened tick only; 0 keeps the window's own second
     };
     for (const Case& c :
-         {Case{"", ""}, Case{"[before-handle]\n", ""},
-          Case{"[other]\nscreen-file=/tmp/x.png\n", ""},
-          Case{"[Before-Handle]\nScreen-File=/tmp/window.png\n", "/tmp/window.png"}}) {
+         {Case{"", "", 0}, Case{"[before-handle]\n", "", 0},
+          Case{"[other]\nscreen-file=/tmp/x.png\ntick-ms=5\n", "", 0},
+          Case{"[Before-Handle]\nScreen-File=/tmp/window.png\n", "/tmp/window.png", 0},
+          Case{"[before-handle]\ntick-ms=5\n", "", 5},
+          Case{"[before-handle]\ntick-ms=999\n", "", 999},
+          Case{"[before-handle]\ntick-ms=1000\n", "", 0},
+          Case{"[before-handle]\ntick-ms=0\n", "", 0}, Case{"[before-handle]\ntick-ms=-5\n", "", 0},
+          Case{"[before-handle]\ntick-ms=x\n", "", 0}}) {
         const auto layout = Load("<config/>", c.ini);
         EXPECT_EQ(layout->IsCaptureMode(), 1) << c.ini;
         EXPECT_EQ(layout->GetScreenFile(), c.screenFile) << c.ini;
+        EXPECT_EQ(layout->GetCaptureTickMs(), c.tickMs) << c.ini;
     }
     EXPECT_EQ(Load("<config/>")->IsCaptureMode(), 0);
 

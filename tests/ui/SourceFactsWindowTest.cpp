@@ -12,6 +12,7 @@
 #include <string>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "WindowFolder.h"
 #include "engine/ConversionProgress.h"
 #include "engine/SourceReader.h"
@@ -44,12 +45,10 @@ Shown ShownOf(const DrivenMainWindow& window) {
 }
 
 // Waits (by events, not by a clock) until the facts line no longer says the source is being
-// read; ctest's timeout catches a reading that never comes.
+// read.
 void WaitForReading(const DrivenMainWindow& window) {
     const std::string reading = Text(TextId::kReadingSourceText);
-    while (ShownOf(window).facts == reading) {
-        QTest::qWait(10);
-    }
+    EXPECT_TRUE(WaitHandlingEvents([&] { return ShownOf(window).facts != reading; }));
 }
 
 bool MarkedUnfit(const DrivenMainWindow& window, const std::string& title) {
@@ -198,9 +197,7 @@ TEST(SourceFactsWindowTest, ConvertWaitsForAFreshReadingAndTheWindowAnswersMeanw
     window.AwaitReading();
     // Lets the held reading go on, once it is held.
     const auto release = [&] {
-        while (!held->exchange(false)) {
-            QTest::qWait(10);
-        }
+        EXPECT_TRUE(WaitHandlingEvents([&] { return held->exchange(false); }));
         std::ofstream writer(pipe);
     };
     const auto touch = [&] {
@@ -229,12 +226,8 @@ TEST(SourceFactsWindowTest, ConvertWaitsForAFreshReadingAndTheWindowAnswersMeanw
     EXPECT_EQ(window.Status(), reading);
     // The reading comes in: the run starts from it and finishes.
     release();
-    while (window.Status() == reading) {
-        QTest::qWait(10);
-    }
-    while (window.IsConverting() != 0) {
-        QTest::qWait(10);
-    }
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.Status() != reading; }));
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     EXPECT_EQ(window.Status(), Text(TextId::kFinishedText));
     const std::shared_ptr<ConversionProgress> first = window.GetController().GetProgress();
     ASSERT_NE(first, nullptr);
@@ -272,9 +265,7 @@ TEST(SourceFactsWindowTest, ConvertWaitsForAFreshReadingAndTheWindowAnswersMeanw
     QTest::keyClick(output, Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(window.IsConverting(), 1);
     EXPECT_NE(ShownOf(window).facts, reading);
-    while (window.IsConverting() != 0) {
-        QTest::qWait(10);
-    }
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     EXPECT_EQ(window.Status(), Text(TextId::kFinishedText));
 }
 

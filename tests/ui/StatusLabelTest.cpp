@@ -5,6 +5,7 @@
 #include <QTest>
 #include <QToolTip>
 
+#include "HandlingEvents.h"
 #include "ui/StatusLabel.h"
 
 namespace {
@@ -20,7 +21,7 @@ const QString kLong = QString::fromUtf8(
 // What a user hovering over the label is shown: empty when no tooltip comes up.
 QString HoverText(StatusLabel& label) {
     QToolTip::hideText();
-    EXPECT_TRUE(QTest::qWaitFor([] { return !QToolTip::isVisible(); }, 2000));
+    EXPECT_TRUE(WaitHandlingEvents([] { return !QToolTip::isVisible(); }));
     const QPoint inside(10, 10);
     QHelpEvent hover(QEvent::ToolTip, inside, label.mapToGlobal(inside));
     QApplication::sendEvent(&label, &hover);

@@ -3,9 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 
 #include "mvutil/CEncodeProxy.h"
 #include "support/ScopedEnv.h"
+#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/WindowObjects.h"
 
@@ -53,6 +55,9 @@ std::string CatalogueXml(const WindowFolder::Catalogue& catalogue, const std::st
            // folder's ffmpeg reads the source at its own pace when it sees this tuning word.
            VideoItem(WindowFolder::kPacedProfile, "2",
                      "-preset ultrafast -pix_fmt yuv420p -tune zerolatency") +
+           // Held by the folder's ffmpeg, which knows it by this tuning word.
+           VideoItem(WindowFolder::kHeldProfile, "6",
+                     "-preset ultrafast -pix_fmt yuv420p -tune fastdecode") +
            R"(    <item title="Sound only M4A" name="sound" index="3" type="audio" show="true">
       <parameter name="extension" value="m4a"/>
       <parameter name="format" value="mp4"/>
@@ -94,8 +99,8 @@ WindowFolder::WindowFolder(const Catalogue& catalogue, const std::string& extraI
     if (extra) {
         extra(m_folder);
     }
-    m_pacedFfmpeg =
-        std::make_unique<ScopedEnv>("MORVANE_FFMPEG", m_folder.Path() + "/ffmpeg-paced");
+    m_standInFfmpeg =
+        std::make_unique<ScopedEnv>("MORVANE_FFMPEG", m_folder.Path() + "/ffmpeg-stand-in");
     m_folder.MakeCurrent();
     m_objects = std::make_unique<WindowObjects>();
 }
@@ -105,6 +110,15 @@ WindowFolder::~WindowFolder() = default;
 void WindowFolder::Restart() {
     m_objects.reset();
     m_objects = std::make_unique<WindowObjects>();
+}
+
+void WindowFolder::Release() const {
+    // Opened for reading too, so that the write never waits for the held run to read.
+    std::fstream(m_folder.Path() + "/release", std::ios::in | std::ios::out) << "go" << std::endl;
+}
+
+bool WindowFolder::HeardStop() const {
+    return ReadFile(m_folder.Path() + "/heard") == "q\n";
 }
 
 void WindowFolder::Prepare(const ProgramFolder& folder) {
@@ -119,13 +133,34 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     folder.Write("config/config.ini", "[convert]\nRegPath=Software\\MorvaneTest\n");
     WriteCatalogue(folder.Path(), catalogue, extraItems);
     // The paced profile's pace: no extra word of a profile may read input at the native rate,
-    // so the folder's stand-in ffmpeg adds that input option for it.
-    const std::string paced =
-        folder.Write("ffmpeg-paced",
-                     "#!/bin/sh\n"
-                     "case \" $* \" in *' zerolatency '*) exec ffmpeg -re \"$@\" ;; esac\n"
-                     "exec ffmpeg \"$@\"\n");
-    std::filesystem::permissions(paced, std::filesystem::perms::owner_all);
+    // so the folder's stand-in ffmpeg adds that input option for it. The held profile's run
+    // holds the release FIFO open, writes a little and reports half a second, then waits on
+    // the FIFO, which the test writes, or a reader of its input writes on convert's "q" (and
+    // records it).
+    folder.Fifo("release");
+    const std::string release = ShellQuote(folder.Path() + "/release");
+    const std::string heard = ShellQuote(folder.Path() + "/heard");
+    folder.WriteProgram(
+        "ffmpeg-stand-in",
+        "#!/bin/sh\n"
+        "case \" $* \" in\n"
+        "*' zerolatency '*) exec ffmpeg -re \"$@\" ;;\n"
+        "*' fastdecode '*)\n"
+        "    exec 3<> " +
+            release +
+            " 4<&0\n"
+            "    for last in \"$@\"; do :; done\n"
+            "    printf held > \"${last#file:}\"\n"
+            "    printf 'frame=1\\ntotal_size=4\\nout_time_us=500000\\nbitrate=1kbits/s\\n"
+            "progress=continue\\n'\n"
+            "    { [ \"$(head -c 1 <&4)\" = q ] && echo q > " +
+            heard +
+            " && echo stop >&3; } "
+            ">/dev/null 2>&1 &\n"
+            "    read word <&3\n"
+            "    exec 3>&- 4<&- ffmpeg \"$@\" </dev/null ;;\n"
+            "esac\n"
+            "exec ffmpeg \"$@\"\n");
 }
 
 void WindowFolder::WriteCatalogue(const std::string& programFolder, const Catalogue& catalogue,

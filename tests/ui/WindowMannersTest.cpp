@@ -11,6 +11,7 @@
 #include <string>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
 #include "lang/TextId.h"
@@ -34,14 +35,6 @@ const char* const kStillItem =
     </item>
 )";
 
-// Handles events until done() holds; ctest's timeout catches what never comes.
-template <typename Done>
-void WaitUntil(Done done) {
-    while (!done()) {
-        QTest::qWait(10);
-    }
-}
-
 }  // namespace
 
 TEST(WindowMannersTest, ProfilesAreGroupedAndDescribedAndCompleteByTitleOrId) {
@@ -53,7 +46,7 @@ TEST(WindowMannersTest, ProfilesAreGroupedAndDescribedAndCompleteByTitleOrId) {
         rows << box->itemText(row);
     }
     EXPECT_EQ(rows.join('|').toStdString(), Text(TextId::kVideoGroupText) +
-                                                "|Broken encoder MKV|Paced MP4|Quick MP4|" +
+                                                "|Broken encoder MKV|Held MP4|Paced MP4|Quick MP4|" +
                                                 Text(TextId::kAudioGroupText) + "|Sound only M4A|" +
                                                 Text(TextId::kPictureGroupText) + "|Still JPEG");
     // A heading cannot be chosen; a profile carries its description.
@@ -150,8 +143,8 @@ TEST(WindowMannersTest, ANewProfileOrSourceClearsTheLastRunAndCtrlReturnStartsOn
     window.ProfileBox()->setEditText(QStringLiteral("No such profile"));
     window.Button(kConvert)->click();
     EXPECT_NE(window.Status().find("No such profile"), std::string::npos) << window.Status();
-    // Paced: the run lasts as long as the clip plays, so the second key comes while it runs.
-    window.SelectProfile(WindowFolder::kPacedProfile);
+    // Held: the run lasts until the test releases it, so the second key comes while it runs.
+    window.SelectProfile(WindowFolder::kHeldProfile);
     EXPECT_EQ(window.Status(), Text(TextId::kReadyText));
 
     // Ctrl+Return in a field starts the run; pressed again it does not stop it.
@@ -161,7 +154,9 @@ TEST(WindowMannersTest, ANewProfileOrSourceClearsTheLastRunAndCtrlReturnStartsOn
     QTest::keyClick(window.Field(kOutputPath), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(window.IsConverting(), 1);
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(TextId::kStopText));
-    WaitUntil([&] { return window.IsConverting() == 0; });
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.Progress()->value() > 0; }));
+    program.Release();
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     EXPECT_EQ(window.Status(), Text(TextId::kFinishedText));
     EXPECT_EQ(window.Progress()->value(), 100);
     EXPECT_TRUE(window.GetControl(kOpenFolder)->isVisibleTo(&window));

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "ReadOnlyFolder.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
@@ -30,14 +31,6 @@ std::string Text(int id) {
 
 std::string Format(int id, const std::string& argument) {
     return CStringUtil::FillPlaceholders(Text(id), {argument});
-}
-
-// Handles events until done() holds; ctest's timeout catches what never comes.
-template <typename Done>
-void WaitUntil(Done done) {
-    while (!done()) {
-        QTest::qWait(10);
-    }
 }
 
 StatusLabel* StatusLine(const DrivenMainWindow& window) {
@@ -148,7 +141,7 @@ TEST(WindowMessagesTest, TheReasonStaysInViewAfterTheFailureDialog) {
         window.SetTimerPeriod(20);
         Choose(window, clip);
         window.Button(kConvert)->click();
-        WaitUntil([&] { return window.IsConverting() == 0; });
+        ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
         ASSERT_EQ(window.questions.size(), 1u) << "the failure's offer";
         EXPECT_EQ(window.Status(), Text(kFailedText));
         const std::string detail = StatusLine(window)->Detail().toStdString();
@@ -191,7 +184,7 @@ TEST(WindowMessagesTest, AFolderNoProgramOpensIsSaidWithItsPath) {
     window.SetTimerPeriod(20);
     Choose(window, clip);
     window.Button(kConvert)->click();
-    WaitUntil([&] { return window.IsConverting() == 0; });
+    ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
     ASSERT_EQ(window.Status(), Text(kFinishedText));
     window.Button(kOpenFolder)->click();
     ASSERT_EQ(opener.opened, std::vector<std::string>{dir.Str()});

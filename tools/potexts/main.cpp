@@ -8,6 +8,10 @@
 //   potexts <catalogue.po> <table.inc>
 //   potexts --ids <catalogue.po> <TextId.h>
 //
+// A text with plural forms (msgid_plural, msgstr[0], msgstr[1], ...) is its forms in order,
+// each ended by the unit separator (0x1F); the catalogue's plural rule (the "plural=" of its
+// Plural-Forms header) is the text of the reserved id 10999, for CLanguagePack to choose a form.
+//
 // PO strings use C's escapes, so they are copied into the table as C string literals as they
 // stand. Exit status 0, or 1 with the faults on standard error and no table written.
 #include <fstream>
@@ -21,6 +25,8 @@ namespace {
 
 constexpr long kFirstTextId = 10000;
 constexpr long kLastTextId = 10999;
+// The reserved id of the catalogue's plural rule.
+constexpr long kPluralRuleId = 10999;
 
 struct Entry {
     int line = 0;
@@ -28,7 +34,9 @@ struct Entry {
     std::string context;  // the decoded id, digits only
     std::string id;       // the English text, as C literals
     std::string text;     // the translation, as C literals
-    std::string name;     // the code's name for the id, from a "#. name:" comment
+    std::string plural;   // the English plural, as C literals (a text with plural forms)
+    std::map<int, std::string> forms;  // the translation's plural forms, as C literals
+    std::string name;                  // the code's name for the id, from a "#. name:" comment
 };
 
 constexpr const char* kNameComment = "#. name:";
@@ -83,7 +91,7 @@ public:
             }
             if (line[0] == '#') {
                 // A comment after a msgstr begins the next entry.
-                if (!entry.text.empty()) {
+                if (!entry.text.empty() || !entry.forms.empty()) {
                     Finish(entry, started);
                     target = nullptr;
                 }
@@ -104,8 +112,12 @@ public:
                 }
                 started = true;
                 target = context ? &entry.context : &entry.id;
+            } else if (line.rfind("msgid_plural ", 0) == 0) {
+                target = &entry.plural;
             } else if (line.rfind("msgstr ", 0) == 0) {
                 target = &entry.text;
+            } else if (line.rfind("msgstr[", 0) == 0) {
+                target = &entry.forms[std::atoi(line.c_str() + 7)];
             } else if (line[0] != '"' || target == nullptr) {
                 Fault(number, "cannot read this line");
                 continue;
@@ -163,7 +175,12 @@ private:
         const Entry done = entry;
         entry = Entry();
         if (done.context.empty() && IsEmptyLiteral(done.id)) {
-            return;  // the catalogue's header
+            // The catalogue's header: its plural rule, when it names one.
+            std::smatch rule;
+            if (std::regex_search(done.text, rule, std::regex("plural=([^;\\\"]*)"))) {
+                m_texts[kPluralRuleId] = "\"" + rule[1].str() + "\"";
+            }
+            return;
         }
         std::string digits;
         for (const char c : done.context) {
@@ -177,8 +194,12 @@ private:
             Fault(done.line, "msgctxt must be a text id from 10000 to 10999");
             return;
         }
-        if (done.id.empty() || done.text.empty()) {
+        if (done.id.empty() || (done.text.empty() && done.forms.empty())) {
             Fault(done.line, "an entry needs msgid and msgstr");
+            return;
+        }
+        if (id == kPluralRuleId) {
+            Fault(done.line, "text id 10999 is the plural rule's");
             return;
         }
         if (m_texts.count(id) != 0) {
@@ -194,6 +215,18 @@ private:
                 Fault(done.line, "name " + done.name + " appears twice");
                 return;
             }
+        }
+        if (!done.plural.empty()) {
+            bool translated = !done.fuzzy && !done.forms.empty();
+            std::string forms;
+            for (const auto& [index, form] : done.forms) {
+                translated = translated && !IsEmptyLiteral(form);
+                forms += form + " \"\\x1f\" ";
+            }
+            // Untranslated: English's two forms, chosen by English's rule.
+            m_texts.emplace(
+                id, translated ? forms : done.id + " \"\\x1f\" " + done.plural + " \"\\x1f\"");
+            return;
         }
         const bool translated = !done.fuzzy && !IsEmptyLiteral(done.text);
         m_texts.emplace(id, translated ? done.text : done.id);

@@ -20,9 +20,10 @@ public:
     // Start flags.
     enum {
         kSeparateError = 1,  // standard error on a pipe of its own (read as `error` by Read)
-        // The child is sent SIGTERM when the thread that started it ends (the starter died).
-        // The start forks for this, so use it only from a process without other threads that
-        // hold locks the child could need before its exec.
+        // The child is killed (SIGKILL) when the thread that started it ends (the starter
+        // died, however), so it never outlives its starter. The start forks for this, so use
+        // it only from a process without other threads that hold locks the child could need
+        // before its exec.
         kEndWithStarter = 2,
         // The child leads a process group of its own, so a Ctrl-C on the terminal reaches only
         // this process, which decides how the child ends.
@@ -49,11 +50,15 @@ public:
     CChildProcess(const CChildProcess&) = delete;
     CChildProcess& operator=(const CChildProcess&) = delete;
 
+    // The number a passed descriptor has in the child.
+    static constexpr int kPassedDescriptorNumber = 3;
     // arguments[0] is the program's path (use FindProgram to look a name up on PATH). The child
     // gets this process's environment, with the "NAME=value" entries given in place of those of
-    // the same names, and this process's current folder.
+    // the same names, and this process's current folder. A passedDescriptor other than -1 (an
+    // open file of ours) is the child's descriptor kPassedDescriptorNumber, its only one beside
+    // the standard handles.
     Result Start(const std::vector<std::string>& arguments, int flags = 0,
-                 const std::vector<std::string>& environment = {});
+                 const std::vector<std::string>& environment = {}, int passedDescriptor = -1);
     int GetPid() const { return m_pid; }
 
     // Waits up to timeoutMs (< 0: no limit) for output and appends what has come: to `output`

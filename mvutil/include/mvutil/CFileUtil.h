@@ -17,11 +17,31 @@ public:
     // (a relative path or one with "//" or ".." gives 0).
     static int GetIsFileExist(const std::string& path);
     // What a name stands for, the name itself (a link is a link, whatever it points to, and a
-    // dangling one is no less there).
-    enum class NameKind : int { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
+    // dangling one is no less there). TooLong: a name (or path) longer than the system takes;
+    // Descriptor: a process's open descriptor (/proc/<pid>/fd/N, /dev/stdout).
+    enum class NameKind : int {
+        Missing,
+        File,
+        Link,
+        Folder,
+        Device,
+        Pipe,
+        Socket,
+        Unknown,
+        TooLong,
+        Descriptor
+    };
     static NameKind GetNameKind(const std::string& path);
+    // What a link leads to, followed link by link: Missing for a dangling one, Descriptor when a
+    // step is a process's descriptor, whatever is open there. For a name that is no link, its
+    // own kind.
+    static NameKind GetLinkTargetKind(const std::string& path);
     // A few words for a kind ("a device", "a named pipe"), for messages.
     static const char* DescribeNameKind(NameKind kind);
+    // Why no file can be written under the name, as a sentence naming it ("the output PATH is
+    // a link to a named pipe; only a file can be written"); empty when one can: nothing is
+    // there, a file, or a link to a file or to nothing (which a file may replace).
+    static std::string DescribeOutputProblem(const std::string& path);
     // 1 when something of any kind has the name, a dangling link included: the name is taken.
     static int GetIsNameTaken(const std::string& path);
     // 1 when both paths, links followed, lead to one file (the same device and inode), however
@@ -81,6 +101,12 @@ public:
     // Replaces or creates the file with exactly these bytes, as a whole or not at all; 0 when
     // written, -1 when it cannot be (the old file, if any, is then left as it was).
     static int WriteFileContent(const std::string& path, const std::string& bytes);
+    // The steps of a replace, in order: the new content is complete in a file without the
+    // target's name, that file has a temporary name, it has taken the target's name.
+    enum class WriteStep { ContentWritten = 1, Named = 2, Replaced = 3 };
+    // For tests: called on the writing thread after each step of every replace (this and the
+    // INI writes), so that a test can hold a writer there while it acts; null calls nothing.
+    static void SetWriteStepHook(void (*hook)(WriteStep step));
     // Gives the regular file at target the modification time of source (its access time stays);
     // 0 when done, -1 when either cannot be read or target is not a regular file.
     static int CopyFileModifyTime(const std::string& source, const std::string& target);

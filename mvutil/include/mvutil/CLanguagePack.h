@@ -17,6 +17,9 @@ public:
 
     // The text of the id, or empty when the id is outside the table or has no text.
     std::string GetValueString(int id) const;
+    // The form of a text with plural forms that suits the count, by the language's plural rule
+    // (English's, one and other, when the language names none); a text without forms whole.
+    std::string GetPluralString(int id, long count) const;
 
     static std::string m_language;
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ public:
     int SaveCStringRegSZValue(HKEY root, const std::string& subKey, const std::string& valueName,
                               const std::string& text) const;
 
+    // Reads the text (empty when missing) and stores what the change makes of it, with no other
+    // write of any process in between: how several processes add to one value without losing
+    // each other's part.
+    int UpdateCStringRegSZValue(HKEY root, const std::string& subKey, const std::string& valueName,
+                                const std::function<std::string(const std::string&)>& change) const;
     // Always 0. The number receives the value's first 4 bytes (little-endian) when it can be
     // read; a shorter value replaces only as many low bytes.
     int GetRegDwordValue(HKEY root, const std::string& subKey, const std::string& valueName,

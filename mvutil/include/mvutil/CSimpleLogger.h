@@ -6,6 +6,8 @@
 
 #include "mvutil/Export.h"
 
+class TimeBean;
+
 namespace mvutil::posix {
 class LogFile;
 }
@@ -36,6 +38,9 @@ public:
     static void Release();
     // Takes effect for files opened afterwards; an empty folder restores the default.
     static void SetLogDirectory(const std::string& directory);
+    // The clock that names the files and stamps the lines, in seconds since 1970-01-01 UTC;
+    // null restores the system's. A test moves its own clock on instead of waiting for a second.
+    static void SetClock(std::int64_t (*secondsNow)());
 
     // Threshold 1 when the flag is non-zero, 4 when it is zero.
     void SetDefaultLevel(int flag);
@@ -62,6 +67,8 @@ private:
     void Init();
     // Sets m_path when it is empty and creates the folder when it is missing.
     static void PrepareLogDirectory();
+    // The logger's clock's present moment.
+    static TimeBean Now();
     // The time-stamped file name for the base name; empty means the instance's.
     std::string GetLogFilename(const std::string& name) const;
 
@@ -69,4 +76,5 @@ private:
     std::string m_fileName;
     std::int32_t m_level;
     std::unique_ptr<mvutil::posix::LogFile> m_file;
+    static std::int64_t (*m_clock)();
 };

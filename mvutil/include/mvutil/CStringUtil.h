@@ -24,6 +24,11 @@ public:
     static std::string Trim(const std::string& text);
     // ASCII lower case; other bytes are left as they are.
     static std::string ToLower(std::string text);
+    // The text on one line: as it is, unless it holds a control character (a line break) or a
+    // single quote; then whole as `ls --quoting-style=shell-escape` writes it
+    // ('two'$'\n''lines.mp3'), which a shell reads back as the text. So a line that holds a
+    // single quote is always such a quoted text, and every other line is the text itself.
+    static std::string QuoteForLine(const std::string& text);
     static bool EqualsIgnoreCase(const std::string& a, const std::string& b);
 
     // Appends the pieces of text between occurrences of separator (matched whole, case-sensitive)

@@ -5,7 +5,9 @@
 #include "mvutil/Export.h"
 
 // A fresh folder only this user can enter (mode 0700), under $TMPDIR or /tmp, removed with
-// everything in it when the object is destroyed.
+// everything in it when the object is destroyed. The object holds a lock in it while it lives,
+// so that a folder its owner left behind (killed) is known by its free lock, and the next
+// folder of the same prefix removes it.
 class MVUTIL_API CTempDirectory {
 public:
     // The folder's name starts with the prefix.
@@ -18,5 +20,6 @@ public:
     const std::string& GetPath() const { return m_path; }
 
 private:
+    int m_lock = -1;  // declared first: the path's making sets it
     std::string m_path;
 };

@@ -14,6 +14,12 @@ public:
     FileDescriptor& operator=(const FileDescriptor&) = delete;
 
     int Get() const { return m_fd; }
+    // Hands the descriptor over, open, to the caller, who closes it.
+    int Release() {
+        const int fd = m_fd;
+        m_fd = -1;
+        return fd;
+    }
     bool IsOpen() const { return m_fd >= 0; }
     void Reset(int fd = -1);
     // Closing can report a delayed write error, so a writer closes explicitly and checks.

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -17,7 +16,7 @@
 
 #include "PathText.h"
 #include "posix/FileDescriptor.h"
-#include "posix/Process.h"
+#include "posix/FileLock.h"
 
 namespace mvutil::posix {
 
@@ -67,7 +66,9 @@ std::string TemporaryPrefix(const std::string& name) {
 }
 
 // Removes the temporary files of this target that writers killed before their rename left
-// behind: those whose process is gone. A running writer's file is left alone.
+// behind: those whose lock is free (the process id in the name decides nothing, as a writer may
+// run in another process namespace or on another host of a shared folder). The sweeper holds the
+// lock while the name goes, and a running writer's file is left alone.
 void SweepTemporaryFiles(const std::string& folder, const std::string& prefix) {
     std::unique_ptr<DIR, DirCloser> dir(opendir(folder.c_str()));
     if (!dir) {
@@ -78,15 +79,13 @@ void SweepTemporaryFiles(const std::string& folder, const std::string& prefix) {
         if (entryName.compare(0, prefix.size(), prefix) != 0) {
             continue;
         }
-        const std::string rest = entryName.substr(prefix.size());
-        const auto dot = rest.find('.');
-        int pid = 0;
-        const auto [stop, failure] = std::from_chars(rest.data(), rest.data() + dot, pid);
-        if (dot == std::string::npos || failure != std::errc() || stop != rest.data() + dot ||
-            ProcessExists(pid)) {
-            continue;
+        const FileDescriptor held(openat(dirfd(dir.get()), entryName.c_str(),
+                                         O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC));
+        struct stat info {};
+        if (held.IsOpen() && fstat(held.Get(), &info) == 0 && S_ISREG(info.st_mode) &&
+            TryLockFile(held.Get())) {
+            unlinkat(dirfd(dir.get()), entryName.c_str(), 0);
         }
-        unlinkat(dirfd(dir.get()), entryName.c_str(), 0);
     }
 }
 
@@ -123,11 +122,17 @@ bool CanAccess(const std::string& path, bool write) {
     return access(path.c_str(), write ? W_OK : R_OK) == 0;
 }
 
-EntryKind GetEntryKind(const std::string& path) {
-    struct stat info {};
-    if (lstat(path.c_str(), &info) != 0) {
-        return errno == ENOENT || errno == ENOTDIR ? EntryKind::Missing : EntryKind::Unknown;
+namespace {
+
+EntryKind KindOfFailure(int errorNumber) {
+    if (errorNumber == ENAMETOOLONG) {
+        return EntryKind::TooLong;
     }
+    return errorNumber == ENOENT || errorNumber == ENOTDIR ? EntryKind::Missing
+                                                           : EntryKind::Unknown;
+}
+
+EntryKind KindOf(const struct stat& info) {
     if (S_ISREG(info.st_mode)) {
         return EntryKind::File;
     }
@@ -144,6 +149,59 @@ EntryKind GetEntryKind(const std::string& path) {
         return EntryKind::Pipe;
     }
     return S_ISSOCK(info.st_mode) ? EntryKind::Socket : EntryKind::Unknown;
+}
+
+// Whether the folder of a path is a process's descriptor table (/proc/<pid>/fd, also as
+// /dev/fd or /proc/self/fd).
+bool IsInDescriptorTable(const std::string& path) {
+    const auto slash = path.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : path.substr(0, slash + 1);
+    char resolved[PATH_MAX] = {};
+    if (realpath(folder.c_str(), resolved) == nullptr) {
+        return false;
+    }
+    const std::string canonical = resolved;
+    return canonical.rfind("/proc/", 0) == 0 && canonical.size() > 3 &&
+           canonical.compare(canonical.size() - 3, 3, "/fd") == 0;
+}
+
+}  // namespace
+
+EntryKind GetEntryKind(const std::string& path) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0) {
+        return KindOfFailure(errno);
+    }
+    return KindOf(info);
+}
+
+EntryKind GetLinkTargetKind(const std::string& path) {
+    // The kernel's own limit on links in a row.
+    constexpr int kMaxSteps = 40;
+    std::string current = path;
+    for (int step = 0; step < kMaxSteps; ++step) {
+        struct stat info {};
+        if (lstat(current.c_str(), &info) != 0) {
+            return KindOfFailure(errno);
+        }
+        if (!S_ISLNK(info.st_mode)) {
+            return KindOf(info);
+        }
+        if (IsInDescriptorTable(current)) {
+            return EntryKind::Descriptor;
+        }
+        std::string text(PATH_MAX, '\0');
+        const ssize_t length = readlink(current.c_str(), text.data(), text.size());
+        if (length <= 0) {
+            return EntryKind::Unknown;
+        }
+        text.resize(static_cast<std::size_t>(length));
+        const auto slash = current.rfind('/');
+        current = text.front() == '/' || slash == std::string::npos
+                      ? text
+                      : current.substr(0, slash + 1) + text;
+    }
+    return EntryKind::Unknown;
 }
 
 bool IsSameFile(const std::string& first, const std::string& second) {
@@ -280,6 +338,25 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
     return ReadResult::Ok;
 }
 
+namespace {
+
+std::function<void(int)>& AtomicWriteHook() {
+    static std::function<void(int)> hook;
+    return hook;
+}
+
+void AtomicWriteStep(int step) {
+    if (AtomicWriteHook()) {
+        AtomicWriteHook()(step);
+    }
+}
+
+}  // namespace
+
+void SetAtomicWriteHook(std::function<void(int step)> hook) {
+    AtomicWriteHook() = std::move(hook);
+}
+
 bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     std::string target = path;
     mode_t mode = 0644;
@@ -303,6 +380,8 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
     // An unnamed file vanishes by itself when the writer is killed; it gets a name only once it
     // is complete, just before the rename. Where the folder's filesystem has no unnamed files,
     // a named one is made, and a writer killed before the rename leaves it for the next sweep.
+    // Its lock says the writer is alive until the rename: a named file that a sweeper took in
+    // the instant before it was locked is given up.
     const std::string stem = mvutil::path::Join(folder, prefix + std::to_string(getpid()) + ".");
     std::string temporary = stem + "XXXXXX";
     FileDescriptor fd(open(folder.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode));
@@ -314,20 +393,30 @@ bool WriteFileAtomically(const std::string& path, const std::string& bytes) {
         }
     }
     TemporaryFile guard(unnamed ? std::string() : temporary);
+    struct stat written {};
+    if (!TryLockFile(fd.Get()) || fstat(fd.Get(), &written) != 0 ||
+        (!unnamed && written.st_nlink == 0)) {
+        return false;
+    }
+    // Holds the lock on from the close, which reports delayed write errors, to the rename.
+    const FileDescriptor lock(fcntl(fd.Get(), F_DUPFD_CLOEXEC, 0));
     if (fchmod(fd.Get(), mode) != 0 || !WriteAll(fd.Get(), bytes.data(), bytes.size()) ||
         fsync(fd.Get()) != 0) {
         return false;
     }
+    AtomicWriteStep(1);
     if (unnamed) {
         if (!NameUnnamedFile(fd.Get(), stem, temporary)) {
             return false;
         }
         guard.Reset(temporary);
     }
+    AtomicWriteStep(2);
     if (!fd.Close() || std::rename(temporary.c_str(), target.c_str()) != 0) {
         return false;
     }
     guard.Keep();
+    AtomicWriteStep(3);
     SyncDirectory(folder);
     return true;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -10,9 +11,25 @@ namespace mvutil::posix {
 bool IsDirectory(const std::string& path);
 bool IsRegularFile(const std::string& path);
 bool CanAccess(const std::string& path, bool write);
-// What stands at a path, without following a link.
-enum class EntryKind { Missing, File, Link, Folder, Device, Pipe, Socket, Unknown };
+// What stands at a path, without following a link. TooLong: a name or path longer than the
+// system takes; Descriptor: a process's open descriptor (an entry of /proc/<pid>/fd).
+enum class EntryKind {
+    Missing,
+    File,
+    Link,
+    Folder,
+    Device,
+    Pipe,
+    Socket,
+    Unknown,
+    TooLong,
+    Descriptor
+};
 EntryKind GetEntryKind(const std::string& path);
+// What a link leads to, following it link by link: Missing when it leads nowhere, Descriptor
+// when one of its steps is a process's descriptor (/dev/stdout, /proc/self/fd/1), whatever is
+// open there. For a name that is no link, its own kind.
+EntryKind GetLinkTargetKind(const std::string& path);
 // True when both paths, links followed, are one file (the same device and inode).
 bool IsSameFile(const std::string& first, const std::string& second);
 // Unlinks a name that is not a folder; true when it is gone (a missing one included).
@@ -43,6 +60,9 @@ ReadResult ReadWholeFile(const std::string& path, std::string& bytes, std::size_
 // and a replaced file keeps its permission bits. False, with nothing changed, when the file is
 // not writable, is a directory, or the temporary file cannot be written or renamed.
 bool WriteFileAtomically(const std::string& path, const std::string& bytes);
+// Called after each step of WriteFileAtomically (1: content complete in an unnamed or temporary
+// file, 2: it has its temporary name, 3: it has the target's name); empty calls nothing.
+void SetAtomicWriteHook(std::function<void(int step)> hook);
 // Gives the regular file at target the modification time of source, to the nanosecond, and
 // leaves its access time as it is. Links are followed. False, with nothing changed, when
 // either file cannot be read, target is not a regular file, or the time cannot be set.

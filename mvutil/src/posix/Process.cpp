@@ -91,17 +91,21 @@ std::vector<char*> EnvironmentVector(const std::vector<std::string>& entries) {
     return envp;
 }
 
-int SpawnDirect(const std::vector<char*>& argv, char* const* envp, const int handles[3],
+// handles: the child's descriptors 0 to 3; the fourth may be -1. None of them is numbered 3
+// itself, as a descriptor moved onto its own number would keep its close-on-exec.
+int SpawnDirect(const std::vector<char*>& argv, char* const* envp, const int handles[4],
                 bool ownProcessGroup, int& pid) {
     posix_spawn_file_actions_t actions;
     posix_spawnattr_t attributes;
     posix_spawn_file_actions_init(&actions);
     posix_spawnattr_init(&attributes);
-    for (int target = 0; target < 3; ++target) {
-        posix_spawn_file_actions_adddup2(&actions, handles[target], target);
+    for (int target = 0; target < 4; ++target) {
+        if (handles[target] >= 0) {
+            posix_spawn_file_actions_adddup2(&actions, handles[target], target);
+        }
     }
     // Descriptors some library opened without close-on-exec must not leak either.
-    posix_spawn_file_actions_addclosefrom_np(&actions, 3);
+    posix_spawn_file_actions_addclosefrom_np(&actions, handles[3] >= 0 ? 4 : 3);
     sigset_t defaults;
     sigset_t empty;
     sigfillset(&defaults);
@@ -127,7 +131,7 @@ int SpawnDirect(const std::vector<char*>& argv, char* const* envp, const int han
 // posix_spawn cannot ask for a parent-death signal, so this start forks and sets it in the
 // child. Between fork and exec only async-signal-safe calls are made; an exec failure comes
 // back through a close-on-exec pipe.
-int SpawnEndingWithParent(const std::vector<char*>& argv, char* const* envp, const int handles[3],
+int SpawnEndingWithParent(const std::vector<char*>& argv, char* const* envp, const int handles[4],
                           bool ownProcessGroup, int& pid) {
     int report[2] = {-1, -1};
     if (!MakePipe(report)) {
@@ -136,7 +140,8 @@ int SpawnEndingWithParent(const std::vector<char*>& argv, char* const* envp, con
     const pid_t parent = getpid();
     const pid_t child = fork();
     if (child == 0) {
-        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        // SIGKILL: nothing the child does with other signals keeps it running.
+        prctl(PR_SET_PDEATHSIG, SIGKILL);
         if (getppid() != parent) {
             _exit(127);
         }
@@ -151,10 +156,12 @@ int SpawnEndingWithParent(const std::vector<char*>& argv, char* const* envp, con
         sigset_t empty;
         sigemptyset(&empty);
         sigprocmask(SIG_SETMASK, &empty, nullptr);
-        for (int target = 0; target < 3; ++target) {
-            dup2(handles[target], target);
+        for (int target = 0; target < 4; ++target) {
+            if (handles[target] >= 0) {
+                dup2(handles[target], target);
+            }
         }
-        close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+        close_range(handles[3] >= 0 ? 4 : 3, ~0U, CLOSE_RANGE_CLOEXEC);
         execve(argv[0], argv.data(), envp);
         const int failure = errno;
         (void)!write(report[1], &failure, sizeof failure);
@@ -188,7 +195,14 @@ int Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options
     if (!MakePipe(pipes.in) || !MakePipe(pipes.out) || (!merge && !MakePipe(pipes.err))) {
         return -1;
     }
-    const int handles[3] = {pipes.in[0], pipes.out[1], merge ? pipes.out[1] : pipes.err[1]};
+    int passed = -1;
+    if (options.passedDescriptor >= 0) {
+        passed = fcntl(options.passedDescriptor, F_DUPFD_CLOEXEC, 4);
+        if (passed < 0) {
+            return -2;
+        }
+    }
+    const int handles[4] = {pipes.in[0], pipes.out[1], merge ? pipes.out[1] : pipes.err[1], passed};
     const std::vector<char*> argv = ArgumentVector(arguments);
     const std::vector<char*> envp = EnvironmentVector(options.environment);
     int pid = -1;
@@ -196,6 +210,7 @@ int Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options
         options.endWithParent
             ? SpawnEndingWithParent(argv, envp.data(), handles, options.ownProcessGroup, pid)
             : SpawnDirect(argv, envp.data(), handles, options.ownProcessGroup, pid);
+    CloseDescriptor(passed);
     if (started != 0) {
         return -2;
     }
@@ -271,10 +286,6 @@ void CloseDescriptor(int& descriptor) {
 
 int SendSignal(int pid, int signalNumber) {
     return pid > 0 && kill(pid, signalNumber) == 0 ? 0 : -1;
-}
-
-bool ProcessExists(int pid) {
-    return pid > 0 && (kill(pid, 0) == 0 || errno == EPERM);
 }
 
 int Reap(int pid, bool block, int& exitCode, int& signalNumber) {

@@ -17,17 +17,19 @@ struct SpawnedChild {
 
 struct SpawnOptions {
     bool mergeError = true;        // standard error on the output pipe
-    bool endWithParent = false;    // sent SIGTERM when the calling thread ends
+    bool endWithParent = false;    // killed (SIGKILL) when the calling thread ends
     bool ownProcessGroup = false;  // leads a new process group
     // "NAME=value" entries the child gets besides (or instead of the same names in) this
     // process's environment.
     std::vector<std::string> environment;
+    // A descriptor the child gets as its descriptor 3, or -1.
+    int passedDescriptor = -1;
 };
 
 // Starts arguments[0] (a path, not searched on PATH) with the arguments, no shell. The child
-// gets pipes as its three standard handles and no other descriptor, default signal handling and
-// an empty signal mask. Returns 0, -1 when a pipe cannot be made, -2 when the program cannot be
-// started.
+// gets pipes as its three standard handles and no other descriptor but the passed one, default
+// signal handling and an empty signal mask. Returns 0, -1 when a pipe cannot be made, -2 when the
+// program cannot be started.
 int Spawn(const std::vector<std::string>& arguments, const SpawnOptions& options,
           SpawnedChild& child);
 
@@ -43,8 +45,6 @@ int WriteToPipe(int descriptor, const std::string& text);
 void CloseDescriptor(int& descriptor);
 
 int SendSignal(int pid, int signalNumber);
-// True while a process of that id exists, whoever owns it.
-bool ProcessExists(int pid);
 // Reaps the child when it has ended: 1 reaped (exit code or signal filled in), 0 still running,
 // -1 no such child. With block it waits for the end.
 int Reap(int pid, bool block, int& exitCode, int& signalNumber);

@@ -316,7 +316,13 @@ bool ReadRegistryValue(const RegistryKey& key, const std::string& valueName, std
 
 int WriteRegistryValue(const RegistryKey& key, const std::string& valueName, int type,
                        const std::string& data) {
+    return UpdateRegistryValue(key, valueName, type, [&data](const std::string&) { return data; });
+}
+
+int UpdateRegistryValue(const RegistryKey& key, const std::string& valueName, int type,
+                        const std::function<std::string(const std::string&)>& change) {
     const int rc = WithConnection([&](Connection& connection) {
+        // An immediate transaction holds the store's write lock from the read on.
         Transaction transaction(connection);
         if (transaction.Begun() != SQLITE_OK) {
             return transaction.Begun();
@@ -329,6 +335,17 @@ int WriteRegistryValue(const RegistryKey& key, const std::string& valueName, int
         if (result != SQLITE_OK) {
             return result;
         }
+        std::string old;
+        {
+            Query select(connection, kSelectValue);
+            result = select.Bind(1, id).BindText(2, valueName).Step();
+            if (result == SQLITE_ROW) {
+                old = select.Bytes(0);
+            } else if (result != SQLITE_DONE) {
+                return result;
+            }
+        }
+        const std::string data = change(old);
         result = Query(connection, kUpsertValue)
                      .Bind(1, id)
                      .BindText(2, valueName)

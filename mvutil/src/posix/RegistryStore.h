@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,11 @@ bool ReadRegistryValue(const RegistryKey& key, const std::string& valueName, std
 // store's result code (never 0).
 int WriteRegistryValue(const RegistryKey& key, const std::string& valueName, int type,
                        const std::string& data);
+// Reads the value (empty when missing) and writes what the change makes of it, in one
+// transaction that no other thread or process writes in between; 0 on success, else the store's
+// result code (never 0).
+int UpdateRegistryValue(const RegistryKey& key, const std::string& valueName, int type,
+                        const std::function<std::string(const std::string&)>& change);
 // Appends the names of the key's subkeys, ordered by name ignoring case; false when the key is
 // missing or the store cannot be read.
 bool ListRegistrySubKeys(const RegistryKey& key, std::vector<std::string>& names);
