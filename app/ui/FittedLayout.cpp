@@ -18,6 +18,7 @@
 #include "mvutil/CStringUtil.h"
 #include "ui/DialogLayout.h"
 #include "ui/StatusLabel.h"
+#include "ui/TabOrder.h"
 
 namespace {
 
@@ -296,6 +297,8 @@ void FittedLayout::SetCollapsed(int controlId, bool collapsed) {
     m_window->setMinimumSize(least);
     m_window->resize((GetBaseSize() + extra).boundedTo(room).expandedTo(least));
     Follow();
+    // Rows that open or close move the controls below them: Tab follows the screen again.
+    TabOrder::FollowScreen(m_controls);
 }
 
 QSize FittedLayout::ScreenRoom() const {

@@ -79,11 +79,13 @@ void TabOrder::FollowScreen(const std::map<int, QWidget*>& controls) {
     std::vector<Stop> stops;
     for (const auto& [id, control] : controls) {
         if (TakesTab(control)) {
-            // A control that takes Tab comes first, then what it holds that takes Tab too (the
-            // list of sources, then its buttons).
-            Stop stop{control->geometry(), {control}};
+            // A control that takes Tab comes first (by the widget it hands its focus to, so the
+            // chain is made of plain stops), then what it holds that takes Tab too (the list of
+            // sources, then its buttons).
+            QWidget* entry = control->focusProxy() != nullptr ? control->focusProxy() : control;
+            Stop stop{control->geometry(), {entry}};
             for (QWidget* inside : InsideStops(control)) {
-                if (inside != control->focusProxy()) {
+                if (inside != entry) {
                     stop.widgets.push_back(inside);
                 }
             }

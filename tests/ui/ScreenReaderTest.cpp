@@ -101,3 +101,25 @@ TEST(ScreenReaderTest, TabGoesRoundFromTheTopButtons) {
     QTest::keyClick(window.GetControl(kSourcePath), Qt::Key_Tab, Qt::ShiftModifier);
     EXPECT_EQ(QApplication::focusWidget(), window.GetControl(kTopButton5));
 }
+
+// With several sources the list takes its place in the round: after Convert, before the links.
+TEST(ScreenReaderTest, TabReachesTheListOfSourcesWhereItStands) {
+    const WindowFolder program;
+    const TempDir dir;
+    DrivenMainWindow window;
+    window.openAnswers = {dir.Write("a.mp4", ""), dir.Write("b.mkv", "")};
+    window.Button(kSourceBrowse)->click();
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&window));
+    QWidget* queue = window.GetControl(kQueue);
+    ASSERT_TRUE(queue->isVisible());
+    window.GetControl(kConvert)->setFocus();
+    QTest::keyClick(window.GetControl(kConvert), Qt::Key_Tab);
+    EXPECT_TRUE(queue->isAncestorOf(QApplication::focusWidget()))
+        << QApplication::focusWidget()->metaObject()->className();
+    // The list's own controls come next, then the links.
+    for (int i = 0; i < 12 && queue->isAncestorOf(QApplication::focusWidget()); ++i) {
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    EXPECT_EQ(QApplication::focusWidget(), window.GetControl(kLinkList));
+}
