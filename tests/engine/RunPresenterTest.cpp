@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -330,6 +331,12 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         EXPECT_EQ(view.searchExtension, "mkv");
         EXPECT_FALSE(m_presenter.IsRunning());
     }
+
+    // A source gone since it was chosen is said to be gone, by its name; one still there was
+    // not read for another reason.
+    const std::string gone = source + ".gone";
+    EXPECT_EQ(RunPresenter::UnreadableSourceText(-ENOENT, gone), (Text{kSourceGoneFormat, {gone}}));
+    EXPECT_EQ(RunPresenter::UnreadableSourceText(-ENOENT, source), Text{kUnreadableSourceText});
 
     // The start checks still come first: no profile, no refusal of the reading.
     SourceReading unreadable;

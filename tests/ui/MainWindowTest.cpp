@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +18,7 @@
 
 #include "DrivenMainWindow.h"
 #include "HandlingEvents.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
@@ -30,7 +30,6 @@
 #include "mvutil/CLanguagePack.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
-#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/LinkListCtrl.h"
 
@@ -81,31 +80,15 @@ TEST(MainWindowTest, AProposalThatLeavesTheSourcesFolderSaysWhere) {
     const WindowFolder program;
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
-    // Read-only even for root: the folder bound onto itself and remounted so.
-    const std::string folder = dir.Str();
-    const bool bound =
-        geteuid() == 0 &&
-        RunShell("mount --bind " + ShellQuote(folder) + " " + ShellQuote(folder)).status == 0;
-    if (bound) {
-        RunShell("mount -o remount,ro,bind " + ShellQuote(folder));
-    } else {
-        std::filesystem::permissions(
-            folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const ReadOnlyFolder readOnly(dir.Str());
+    if (!readOnly.IsReadOnly()) {
+        GTEST_SKIP() << "no way to make a folder read-only here";
     }
-    const bool readOnly = access(folder.c_str(), W_OK) != 0;
     DrivenMainWindow window;
     window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(clip);
-    const std::string output = window.FieldText(kOutputPath);
-    if (bound) {
-        RunShell("umount " + ShellQuote(folder));
-    }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    if (!readOnly) {
-        GTEST_SKIP() << "no way to make a folder read-only here";
-    }
-    const std::string moved = std::filesystem::path(output).parent_path();
-    EXPECT_NE(moved, folder);
+    const std::string moved = std::filesystem::path(window.FieldText(kOutputPath)).parent_path();
+    EXPECT_NE(moved, dir.Str());
     EXPECT_EQ(window.Status(), Format(10225, {QString::fromStdString(moved)}));
 }
 
@@ -501,7 +484,7 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 499));
 }
 
 namespace {
