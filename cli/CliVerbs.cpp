@@ -283,7 +283,8 @@ std::string CliVerbs::DescribeStartFailure(int result, const ConversionRequest& 
                    CFileUtil::GetFolderWriteError(folder);
         }
         default:
-            return request.GetSourcePath() + ": " + MediaProbe::DescribeResult(result);
+            return request.GetSourcePath() + ": " +
+                   MediaProbe::DescribeResult(ProbeResultOf(result));
     }
 }
 

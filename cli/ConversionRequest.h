@@ -70,8 +70,9 @@ public:
     void SetSizePlan(const SizePlan& plan) { m_sizePlan = plan; }
     // The encoder command line a conversion of this request would run, with the output path
     // replaced by the free name it would use. 0, or the code the encoder runner's start would
-    // give instead of running: StartResult::BadProfile, the probe's code, -11 or -12, or
-    // StartResult::SizeUnreachable (no plan fits the size limit; GetSizePlan says why).
+    // give instead of running: StartResult::BadProfile, a probe's failure (FromProbeResult),
+    // -11 or -12, or StartResult::SizeUnreachable (no plan fits the size limit; GetSizePlan
+    // says why).
     int BuildCommandLine(std::string& commandLine);
 
     // The catalogue's titles nearest to the requested one.

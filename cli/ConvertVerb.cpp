@@ -165,7 +165,7 @@ CliVerbs::ExitStatus CheckSources(std::vector<Job>& jobs, CliMessages& messages)
     const auto probeSome = [&] {
         for (std::size_t i = next++; i < jobs.size(); i = next++) {
             auto info = std::make_shared<MediaInfo>();
-            results[i] = MediaProbe::Probe(jobs[i].request.GetSourcePath(), *info);
+            results[i] = FromProbeResult(MediaProbe::Probe(jobs[i].request.GetSourcePath(), *info));
             if (results[i] == 0) {
                 results[i] = RunPreparation::CheckStreams(*info, parameters);
                 jobs[i].facts = std::move(info);

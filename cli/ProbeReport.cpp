@@ -60,7 +60,8 @@ std::string ProbeReport::ToJson(const MediaInfo& info) {
         {"container", info.GetFormatName()},
         {"container_name", info.GetFormatLongName()},
         {"file_size_kib", info.GetFileSize()},
-        {"duration", Round(info.GetDuration(), 0.001)},
+        // A length the container does not state is unknown, never the engine's stand-in.
+        {"duration", info.IsDurationKnown() ? Json(Round(info.GetDuration(), 0.001)) : Json()},
         {"bit_rate", info.GetBitRate()},
         {"width", info.GetWidth()},
         {"height", info.GetHeight()},

@@ -2,6 +2,7 @@
 // carries the results and nothing else; messages go to standard error.
 #include <CLI/CLI.hpp>
 #include <iostream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -10,10 +11,8 @@
 #include "cli/ConvertVerb.h"
 #include "cli/TitleMatcher.h"
 #include "contract/BitRate.h"
-#include "engine/AppSettings.h"
 #include "engine/EngineObjects.h"
 #include "engine/SizeLimitText.h"
-#include "media/MediaProbe.h"
 #include "mvutil/CStopRequests.h"
 #include "profiles/ProfileCatalogue.h"
 
@@ -34,7 +33,7 @@ struct Arguments {
     std::string output;
     std::string catalogueFile = ProfileCatalogue::GetDefaultPath();
     std::string xml;
-    std::string targetSize;
+    std::optional<std::string> targetSize;  // given, even empty, it must be a size
 };
 
 const char* const kExitStatuses =
@@ -281,9 +280,12 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
                "  morvane-cli convert -q --no-clobber -p \"mp3 - 320\" in.wav out.mp3\n",
                true) +
         "\nEvery source is checked before anything runs. A run whose encoder makes no\n"
-        "progress (neither time nor bytes written) for 60 s is ended and fails: StallLimit\n"
-        "in section [convert] of config.ini sets the seconds (0: never). ProbeTimeout\n"
-        "(10 s) bounds the reading of each source.\n");
+        "progress (neither time nor bytes written) for 60 s is ended and fails, and so is an\n"
+        "encoder that stops answering: StallLimit in section [convert] sets the seconds (0:\n"
+        "never). ProbeTimeout (10 s) bounds the reading of each source; QuitGrace (20 s) and\n"
+        "TerminateGrace (3 s) may shorten the stop. They are read from\n"
+        "~/.config/morvane/config.ini ($XDG_CONFIG_HOME) first, then from the program\n"
+        "folder's config/config.ini.\n");
 
     CLI::App* catalogue =
         app.add_subcommand("catalogue", "Read or write a scrambled profile catalogue");
@@ -349,14 +351,13 @@ CliVerbs::ExitStatus Run(int argc, char** argv) {
         return CliVerbs::CatalogueEncode(arguments.xml, arguments.catalogueFile, messages);
     }
     long long sizeLimit = 0;
-    if (!arguments.targetSize.empty() && !SizeLimitText::Parse(arguments.targetSize, sizeLimit)) {
-        messages.Error("--target-size: \"" + arguments.targetSize + "\" is no size; write it as " +
+    if (arguments.targetSize && !SizeLimitText::Parse(*arguments.targetSize, sizeLimit)) {
+        messages.Error("--target-size: \"" + *arguments.targetSize + "\" is no size; write it as " +
                        "10M, 9.5MB or 8MiB (" + SizeLimitText::DescribeUnits() + ")");
         return CliVerbs::ExitStatus::Usage;
     }
     // Every process-wide object, created here and released in reverse order on the way out.
     const EngineObjects objects;
-    MediaProbe::SetDefaultDeadlineMs(AppSettings().GetProbeTimeoutMs());
     CliVerbs::ExitStatus status = CliVerbs::ExitStatus::Usage;
     if (*profiles) {
         status = CliVerbs::Profiles(*ProfileCatalogue::GetInstance(),

@@ -8,9 +8,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string_view>
 
+#include "contract/ConfigSeconds.h"
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
+#include "contract/ProgressLine.h"
 #include "encoder/DamageCheck.h"
 #include "encoder/FfmpegLogLine.h"
 #include "encoder/OptionTranslator.h"
@@ -90,20 +94,63 @@ EncoderRunner::EncoderRunner(StopSource* stopSource, const EncoderSettings& sett
       m_settings(settings),
       m_outside(std::string(EncoderContract::STOP_LINE)) {}
 
-int EncoderRunner::Run(const std::vector<std::string>& words) {
+// What one run keeps from its preparation through its attempts to its end.
+struct EncoderRunner::RunState {
+    explicit RunState(int probeDeadlineMs) : source(probeDeadlineMs, SourceCheck::HandedFacts()) {}
+
     std::unique_ptr<CTempDirectory> passFolder;
     std::string passLogPrefix;
+    OptionTranslator::Result translation;
+    SourceCheck source;
+    std::string ffmpeg;
+    std::string finalPath;
+    OutputRule rule;
+    CPartialFile partial;
+    std::string placedPath;
+    long long sizeLimit = 0;
+    std::vector<std::string> attemptWords;
+    // The words of the last output within the limit but short of it, while a correction runs;
+    // once they are made again, nothing is raised any more.
+    std::vector<std::string> shortWords;
+    bool fellBack = false;
+    std::optional<DamageCheck> fresh;
+    std::optional<DamageCheck> damage;
+    Pass pass;
+};
+
+int EncoderRunner::Run(const std::vector<std::string>& words) {
+    RunState run(m_settings.GetProbeDeadlineMs());
+    int status = Prepare(words, run);
+    for (int attempt = 0; status == kGoOn; ++attempt) {
+        status = Attempt(run, attempt);
+        if (status != kGoOn) {
+            break;
+        }
+        if (!Finished(run)) {
+            return FailAsFfmpegDid(run);
+        }
+        long long bytes = 0;
+        if (WithinLimit(run, bytes)) {
+            status = Raise(run, attempt, bytes) ? kGoOn : Finish(run);
+        } else {
+            status = Fit(run, attempt, bytes);
+        }
+    }
+    return status;
+}
+
+int EncoderRunner::Prepare(const std::vector<std::string>& words, RunState& run) {
     if (OptionTranslator::UsesPassLog(words)) {
-        passFolder = std::make_unique<CTempDirectory>("morvane-pass-");
-        if (passFolder->GetPath().empty()) {
+        run.passFolder = std::make_unique<CTempDirectory>("morvane-pass-");
+        if (run.passFolder->GetPath().empty()) {
             return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                         "cannot make a private folder for the pass log");
         }
-        passLogPrefix = passFolder->GetPath() + "/pass";
+        run.passLogPrefix = run.passFolder->GetPath() + "/pass";
     }
-    OptionTranslator::Result translation;
-    SourceCheck source(m_settings.GetProbeDeadlineMs(), SourceCheck::HandedFacts());
-    if (OptionTranslator::Translate(words, passLogPrefix, translation, source.Reader()) !=
+    OptionTranslator::Result& translation = run.translation;
+    SourceCheck& source = run.source;
+    if (OptionTranslator::Translate(words, run.passLogPrefix, translation, source.Reader()) !=
         OptionTranslator::kOk) {
         // The translator's explanation names the program already.
         const std::string named = "convert: ";
@@ -117,8 +164,8 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     if (!refusal.empty()) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED, refusal);
     }
-    const std::string ffmpeg = FindFfmpeg();
-    if (ffmpeg.empty()) {
+    run.ffmpeg = FindFfmpeg();
+    if (run.ffmpeg.empty()) {
         return Fail(EncoderContract::EXIT_NO_ENCODER,
                     std::string("ffmpeg not found: install the ffmpeg package (or name it in ") +
                         kFfmpegVariable + ")");
@@ -130,8 +177,9 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
     // Only a file is written: what the name stands for now is looked at link by link (a link
     // to a pipe or a descriptor is no place for a file), so no spelling and no link leads back
     // to the source.
-    const std::string& finalPath = translation.outputPath;
-    const OutputRule rule = ReadOutputRule(translation.overwrite);
+    run.finalPath = translation.outputPath;
+    const std::string& finalPath = run.finalPath;
+    run.rule = ReadOutputRule(translation.overwrite);
     const CFileUtil::NameKind kind = CFileUtil::GetNameKind(finalPath);
     if (const std::string problem = CFileUtil::DescribeOutputProblem(finalPath); !problem.empty()) {
         return Fail(EncoderContract::EXIT_USAGE, problem);
@@ -140,150 +188,186 @@ int EncoderRunner::Run(const std::vector<std::string>& words) {
         return Fail(EncoderContract::EXIT_USAGE,
                     "the output " + finalPath + " is the source itself");
     }
-    if (rule.kind == OutputRule::Keep && kind != CFileUtil::NameKind::Missing) {
+    if (run.rule.kind == OutputRule::Keep && kind != CFileUtil::NameKind::Missing) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                     "File '" + finalPath + "' already exists");
     }
-    CPartialFile partial;
-    const int created = partial.Create(finalPath);
+    const int created = run.partial.Create(finalPath);
     if (created != CPartialFile::kOk) {
         return Fail(EncoderContract::EXIT_ENCODER_FAILED,
                     "cannot write " + finalPath + ": " + CPartialFile::Describe(created));
     }
-    m_outputDescriptor = partial.GetDescriptor();
+    m_outputDescriptor = run.partial.GetDescriptor();
     m_writtenPath = kDescriptorFolder + std::to_string(CChildProcess::kPassedDescriptorNumber);
+    run.sizeLimit = translation.sizeLimit;
+    run.attemptWords = words;
+    run.fresh.emplace(source.GetKnownDuration(), IsWholeLength(translation.arguments));
+    run.damage = run.fresh;
+    return kGoOn;
+}
+
+bool EncoderRunner::Finished(const RunState& run) {
     // ffmpeg finished the file only when it said nothing against writing it.
-    const auto finished = [&partial](const Pass& done) {
-        return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
-               partial.GetSize() > 0;
-    };
-    std::string placedPath;
-    const auto place = [&]() {
-        const std::string problem = FinishOutput(partial, rule, translation.sourcePath, placedPath);
-        if (problem.empty() && placedPath != finalPath) {
-            PrintLine(std::string(EncoderContract::OUTPUT_LINE_PREFIX) + placedPath);
-        }
-        return problem;
-    };
+    const Pass& done = run.pass;
+    return done.exitCode == 0 && done.termSignal == 0 && !done.failure.HasOutputError() &&
+           run.partial.GetSize() > 0;
+}
 
-    const long long sizeLimit = translation.sizeLimit;
+std::string EncoderRunner::Place(RunState& run) {
+    const std::string problem =
+        FinishOutput(run.partial, run.rule, run.translation.sourcePath, run.placedPath);
+    if (problem.empty() && run.placedPath != run.finalPath) {
+        PrintLine(std::string(EncoderContract::OUTPUT_LINE_PREFIX) + run.placedPath);
+    }
+    return problem;
+}
+
+bool EncoderRunner::WithinLimit(const RunState& run, long long& bytes) {
     // What the limit leaves of the output: true when it may keep its final name.
-    const auto withinLimit = [&](long long& bytes) {
-        bytes = partial.GetSize();
-        return sizeLimit <= 0 || bytes <= sizeLimit;
-    };
+    bytes = run.partial.GetSize();
+    return run.sizeLimit <= 0 || bytes <= run.sizeLimit;
+}
 
-    std::vector<std::string> attemptWords = words;
-    const DamageCheck fresh(source.GetKnownDuration(), IsWholeLength(translation.arguments));
-    DamageCheck damage = fresh;
-    Pass pass;
-    for (int attempt = 0;; ++attempt) {
-        if (attempt > 0 && OptionTranslator::Translate(attemptWords, passLogPrefix, translation,
-                                                       source.Reader()) != OptionTranslator::kOk) {
-            return Fail(EncoderContract::EXIT_USAGE, translation.error);
-        }
-        translation.arguments.back() = "file:" + m_writtenPath;
-        const auto keep = std::find(translation.arguments.begin(), translation.arguments.end(),
-                                    std::string("-n"));
-        if (keep != translation.arguments.end()) {
-            *keep = "-y";
-        }
-        std::vector<std::vector<std::string>> runs;
-        if (!translation.firstPass.empty()) {
-            runs.push_back(translation.firstPass);
-        }
-        runs.push_back(translation.arguments);
-        // The passes share the attempt's part of the progress span; under a size limit the
-        // first attempt leaves room for the retries, so the position only ever grows.
-        const double share = sizeLimit > 0 ? SizeFit::SpanEnd(attempt) -
+int EncoderRunner::Attempt(RunState& run, int attempt) {
+    OptionTranslator::Result& translation = run.translation;
+    Pass& pass = run.pass;
+    if (attempt > 0 && OptionTranslator::Translate(run.attemptWords, run.passLogPrefix, translation,
+                                                   run.source.Reader()) != OptionTranslator::kOk) {
+        return Fail(EncoderContract::EXIT_USAGE, translation.error);
+    }
+    translation.arguments.back() = "file:" + m_writtenPath;
+    const auto keep =
+        std::find(translation.arguments.begin(), translation.arguments.end(), std::string("-n"));
+    if (keep != translation.arguments.end()) {
+        *keep = "-y";
+    }
+    std::vector<std::vector<std::string>> runs;
+    if (!translation.firstPass.empty()) {
+        runs.push_back(translation.firstPass);
+    }
+    runs.push_back(translation.arguments);
+    // The passes share the attempt's part of the progress span; under a size limit the
+    // first attempt leaves room for the retries, so the position only ever grows.
+    const double share = run.sizeLimit > 0 ? SizeFit::SpanEnd(attempt) -
                                                  (attempt > 0 ? SizeFit::SpanEnd(attempt - 1) : 0)
                                            : 1.0;
-        const double scale = share / runs.size();
-        for (std::vector<std::string>& arguments : runs) {
-            source.AddInputOptions(arguments);
-            arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
-            arguments.insert(arguments.begin(), ffmpeg);
-            // Both passes read the whole source; the last one's errors are the ones to tell.
-            damage = fresh;
-            if (RunFfmpeg(arguments, pass.shownSeconds, scale, damage, pass) != 0) {
-                return Fail(EncoderContract::EXIT_NO_ENCODER,
-                            "cannot start ffmpeg (" + ffmpeg + ")");
-            }
-            if (!pass.refusedOption.empty()) {
-                return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
-            }
-            const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
-            if (pass.abandoned || later == StopKind::Abandon) {
-                return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
-            }
-            if (pass.stalled) {
+    const double scale = share / runs.size();
+    for (std::vector<std::string>& arguments : runs) {
+        run.source.AddInputOptions(arguments);
+        arguments.insert(arguments.begin(), kLogLevel.begin(), kLogLevel.end());
+        arguments.insert(arguments.begin(), run.ffmpeg);
+        // Both passes read the whole source; the last one's errors are the ones to tell.
+        run.damage = run.fresh;
+        if (RunFfmpeg(arguments, pass.shownSeconds, scale, *run.damage, pass) != 0) {
+            return Fail(EncoderContract::EXIT_NO_ENCODER,
+                        "cannot start ffmpeg (" + run.ffmpeg + ")");
+        }
+        if (!pass.refusedOption.empty()) {
+            return Fail(EncoderContract::EXIT_USAGE, "unknown option " + pass.refusedOption);
+        }
+        const StopKind later = pass.stopAsked || pass.abandoned ? StopKind::None : PollStops();
+        if (pass.abandoned || later == StopKind::Abandon) {
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED, m_abandonReason);
+        }
+        if (pass.stalled) {
+            return Fail(EncoderContract::EXIT_ENCODER_FAILED,
+                        StallWatchdog(m_settings.GetStallLimitMs()).Describe());
+        }
+        if (pass.stopAsked || later == StopKind::Finalise) {
+            if (pass.terminated) {
                 return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                            StallWatchdog(m_settings.GetStallLimitMs()).Describe());
+                            "ffmpeg did not finish the file within " +
+                                ConfigSeconds::DescribeMs(m_settings.GetQuitGraceMs()) +
+                                " of the stop and had to be ended");
             }
-            if (pass.stopAsked || later == StopKind::Finalise) {
-                if (pass.terminated) {
-                    return Fail(EncoderContract::EXIT_ENCODER_FAILED,
-                                "ffmpeg did not finish the file within " +
-                                    EncoderContract::DescribeMs(m_settings.GetQuitGraceMs()) +
-                                    " of the stop and had to be ended");
-                }
-                if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
-                    break;
-                }
-                // Stopped in a first pass, nothing has been written yet; stopped before ffmpeg
-                // wrote any picture or sound, the file is a container with nothing in it. Neither
-                // is a part to keep, nor is a part over the limit.
-                long long bytes = 0;
-                if (&arguments == &runs.back() && finished(pass) &&
-                    (pass.frames > 0 || pass.writtenSeconds > 0) && withinLimit(bytes)) {
-                    const std::string problem = place();
-                    if (!problem.empty()) {
-                        return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
-                    }
-                }
-                PrintLine(std::string(EncoderContract::STOPPED_LINE));
-                return EncoderContract::EXIT_STOPPED;
-            }
-            if (pass.exitCode != 0 || pass.termSignal != 0) {
+            if (pass.exitCode != 0 || pass.termSignal != 0 || pass.failure.HasOutputError()) {
                 break;
             }
+            // Stopped in a first pass, nothing has been written yet; stopped before ffmpeg
+            // wrote any picture or sound, the file is a container with nothing in it. Neither
+            // is a part to keep, nor is a part over the limit.
+            long long bytes = 0;
+            if (&arguments == &runs.back() && Finished(run) &&
+                (pass.frames > 0 || pass.writtenSeconds > 0) && WithinLimit(run, bytes)) {
+                const std::string problem = Place(run);
+                if (!problem.empty()) {
+                    return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
+                }
+            }
+            PrintLine(std::string(EncoderContract::STOPPED_LINE));
+            return EncoderContract::EXIT_STOPPED;
         }
-        if (!finished(pass)) {
+        if (pass.exitCode != 0 || pass.termSignal != 0) {
             break;
         }
-        long long bytes = 0;
-        if (withinLimit(bytes)) {
-            // The output stands for the source, so it sorts with it by date; set through the
-            // descriptor, before the file has a name anybody else could put a link under. A
-            // time that cannot be set loses nothing of the conversion.
-            partial.TakeModifyTime(translation.sourcePath);
-            const std::string problem = place();
-            if (!problem.empty()) {
-                return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
-            }
-            const std::string warning = damage.Warning(pass.writtenSeconds);
-            if (!warning.empty()) {
-                PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
-            }
-            return EncoderContract::EXIT_COMPLETE;
-        }
-        const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
-                                 std::to_string(sizeLimit) + " bytes";
-        if (attempt == SizeFit::kMaxRetries ||
-            !SizeFit::ScaleRates(attemptWords, SizeFit::RetryFactor(sizeLimit, bytes))) {
-            partial.Discard();
-            return Fail(EncoderContract::EXIT_ENCODER_FAILED, "the output came to " + over);
-        }
-        PrintLine("convert: the output came to " + over + "; converting again at lower rates");
     }
+    return kGoOn;
+}
+
+bool EncoderRunner::Raise(RunState& run, int attempt, long long bytes) {
+    // A correction needs room for one more attempt should it come out over.
+    const double raise = SizeFit::FillFactor(run.sizeLimit, bytes);
+    std::vector<std::string> raised = run.attemptWords;
+    if (run.sizeLimit <= 0 || raise <= 1.0 || run.fellBack ||
+        attempt + 2 > SizeFit::kMaxRetries || SizeFit::KeepsQuality(run.attemptWords) ||
+        !SizeFit::ScaleRates(raised, raise)) {
+        return false;
+    }
+    run.shortWords = std::move(run.attemptWords);
+    run.attemptWords = std::move(raised);
+    PrintLine("convert: the output came to " + std::to_string(bytes) +
+              " bytes, short of the limit of " + std::to_string(run.sizeLimit) +
+              " bytes; converting again at higher rates");
+    return true;
+}
+
+int EncoderRunner::Fit(RunState& run, int attempt, long long bytes) {
+    const std::string over = std::to_string(bytes) + " bytes, over the limit of " +
+                             std::to_string(run.sizeLimit) + " bytes";
+    // A raised attempt that came out over: the rates that fitted are made again (the encoders
+    // are deterministic), so a correction never loses a fit.
+    if (!run.shortWords.empty() && !run.fellBack && attempt < SizeFit::kMaxRetries) {
+        run.attemptWords = run.shortWords;
+        run.fellBack = true;
+        PrintLine("convert: the output came to " + over + "; converting again at the rates " +
+                  "that fitted");
+        return kGoOn;
+    }
+    if (attempt == SizeFit::kMaxRetries ||
+        !SizeFit::ScaleRates(run.attemptWords, SizeFit::RetryFactor(run.sizeLimit, bytes))) {
+        run.partial.Discard();
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED, "the output came to " + over);
+    }
+    PrintLine("convert: the output came to " + over + "; converting again at lower rates");
+    return kGoOn;
+}
+
+int EncoderRunner::Finish(RunState& run) {
+    // The output stands for the source, so it sorts with it by date; set through the
+    // descriptor, before the file has a name anybody else could put a link under. A
+    // time that cannot be set loses nothing of the conversion.
+    run.partial.TakeModifyTime(run.translation.sourcePath);
+    const std::string problem = Place(run);
+    if (!problem.empty()) {
+        return Fail(EncoderContract::EXIT_ENCODER_FAILED, problem);
+    }
+    const std::string warning = run.damage->Warning(run.pass.writtenSeconds);
+    if (!warning.empty()) {
+        PrintLine(std::string(EncoderContract::WARNING_PREFIX) + warning);
+    }
+    return EncoderContract::EXIT_COMPLETE;
+}
+
+int EncoderRunner::FailAsFfmpegDid(RunState& run) {
+    const Pass& pass = run.pass;
     std::string reason = pass.failure.Describe(pass.exitCode, pass.termSignal);
     std::error_code ignored;
-    const std::filesystem::path folder = std::filesystem::path(finalPath).parent_path();
+    const std::filesystem::path folder = std::filesystem::path(run.finalPath).parent_path();
     if (pass.exitCode == 0 && !folder.empty() && !std::filesystem::is_directory(folder, ignored)) {
         // ffmpeg goes on writing into a folder removed under it, and says nothing.
         reason = "the output folder " + folder.string() + " was removed during the conversion";
     }
-    ReplaceAll(reason, m_writtenPath, finalPath);
+    ReplaceAll(reason, m_writtenPath, run.finalPath);
     return Fail(EncoderContract::EXIT_ENCODER_FAILED, reason);
 }
 
@@ -402,6 +486,7 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         const std::string report = progress.TakeLine(line);
         if (!report.empty()) {
             Print(report);
+            m_heartbeat.Heard(report);
             pass.shownSeconds = progress.GetShownSeconds();
             pass.writtenSeconds = progress.GetMicroseconds() / 1e6;
             pass.frames = progress.GetFrames();
@@ -413,10 +498,11 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
         // ffmpeg's own closing statistics line would read as progress with a clock time that
         // is not in seconds; the progress stream has already said the same.
         if (parsed.shown.empty() ||
-            EncoderContract::IsProgressLine(CStringUtil::ToLower(parsed.message))) {
+            ProgressLine::IsProgress(CStringUtil::ToLower(parsed.message))) {
             return;
         }
         PrintLine(parsed.shown);
+        m_heartbeat.Heard();
         pass.failure.TakeLine(parsed);
         // Errors of its parts, the decoders and the demuxer, are about the source.
         if (parsed.fromPart && parsed.IsError()) {
@@ -431,8 +517,12 @@ int EncoderRunner::RunFfmpeg(const std::vector<std::string>& arguments, double o
             progressLines.Feed(output, onProgress);
             messageLines.Feed(error, onMessage);
         },
-        EncoderContract::STOP_POLL_INTERVAL_MS,
+        EncoderStopTiming::STOP_POLL_INTERVAL_MS,
         [&] {
+            const std::string beat = m_heartbeat.Due();
+            if (!beat.empty()) {
+                Print(beat);
+            }
             ActOnStops(child, pass);
             if (!pass.stalled && !pass.stopAsked && !pass.abandoned && watchdog.IsStalled()) {
                 // The usual stop, so that an ffmpeg that only waited for its input still

@@ -3,9 +3,12 @@
 #include <string>
 #include <vector>
 
+#include "contract/EncoderContract.h"
 #include "encoder/EncoderSettings.h"
 #include "encoder/FailureReason.h"
+#include "encoder/Heartbeat.h"
 #include "mvutil/CStopRequests.h"
+#include "contract/EncoderStopTiming.h"
 
 class CChildProcess;
 class CPartialFile;
@@ -57,6 +60,27 @@ private:
         double writtenSeconds = 0;  // ffmpeg's own figure for the time written
         long long frames = 0;       // pictures encoded, by ffmpeg's count
     };
+    struct RunState;
+    // What a step returns when the run goes on; every other value is the run's exit status.
+    static constexpr int kGoOn = -1;
+    // Translates the words, reads the source and makes the hidden file ffmpeg writes.
+    int Prepare(const std::vector<std::string>& words, RunState& run);
+    // Runs ffmpeg's passes once; a stop, a refusal or an abandonment ends the run here.
+    int Attempt(RunState& run, int attempt);
+    // An output within the size limit but well short of it: true when the words got higher
+    // rates (within their caps) for another attempt.
+    bool Raise(RunState& run, int attempt, long long bytes);
+    // An output over the size limit: the words get lower rates for another attempt, or the
+    // run fails.
+    int Fit(RunState& run, int attempt, long long bytes);
+    // A complete output within the limit takes its final name.
+    int Finish(RunState& run);
+    // The failure line of an ffmpeg that did not finish the file.
+    int FailAsFfmpegDid(RunState& run);
+    static bool Finished(const RunState& run);
+    static bool WithinLimit(const RunState& run, long long& bytes);
+    // The output under its final name, by the run's rule; empty, or why it could not be.
+    std::string Place(RunState& run);
     // Runs ffmpeg once, printing what the engine reads; positions are shown as
     // offsetSeconds + scale * position. Errors of ffmpeg's parts go to damage. Returns 0, or -1
     // when ffmpeg cannot be started.
@@ -84,4 +108,5 @@ private:
     std::string m_writtenPath;    // the name ffmpeg writes the output under
     int m_outputDescriptor = -1;  // the output, open, for ffmpeg to inherit
     std::string m_abandonReason;
+    Heartbeat m_heartbeat{EncoderStopTiming::HEARTBEAT_MS};
 };

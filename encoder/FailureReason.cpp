@@ -102,17 +102,24 @@ void FailureReason::TakeLine(const FfmpegLogLine& line) {
 }
 
 std::string FailureReason::Describe(int exitCode, int termSignal) const {
-    if (termSignal != 0) {
-        return "ffmpeg was killed by signal " + std::to_string(termSignal);
-    }
+    // ffmpeg's own words say why; a signal after them (an abort on a failed check, most often)
+    // is only how it ended.
+    std::string words;
     if (!m_outputError.empty()) {
         const std::string cause = SystemCause(m_outputError);
-        return cause.empty() ? m_outputError : cause;
+        words = cause.empty() ? m_outputError : cause;
     }
     for (const std::string* reason : {&m_systemError, &m_specific, &m_generic}) {
-        if (!reason->empty()) {
-            return *reason;
+        if (words.empty() && !reason->empty()) {
+            words = *reason;
         }
+    }
+    if (termSignal != 0) {
+        const std::string killed = "killed by signal " + std::to_string(termSignal);
+        return words.empty() ? "ffmpeg was " + killed : words + " (ffmpeg was then " + killed + ")";
+    }
+    if (!words.empty()) {
+        return words;
     }
     return exitCode == 0 ? std::string("ffmpeg wrote no output")
                          : "ffmpeg exited with status " + std::to_string(exitCode);

@@ -457,6 +457,12 @@ int OptionTranslator::Translate(const std::vector<std::string>& words,
         // Its output is the null device, which always exists.
         std::replace(result.firstPass.begin(), result.firstPass.begin() + kOverwriteIndex + 1,
                      std::string("-n"), std::string("-y"));
+        // The null muxer takes frames as they come, where the second pass's muxer repeats
+        // frames to a rate it is given: the first pass must repeat them alike, or the second
+        // finds more frames than the first logged and ffmpeg stops.
+        if (!request.Value("-r").empty()) {
+            result.firstPass.insert(result.firstPass.end(), {"-fps_mode", "cfr"});
+        }
         result.firstPass.insert(result.firstPass.end(),
                                 {"-an", "-sn", "-f", "null", "file:/dev/null"});
     }

@@ -2,7 +2,7 @@
 
 #include <cstdlib>
 
-#include "contract/EncoderContract.h"
+#include "contract/ProgressLine.h"
 
 namespace {
 
@@ -34,8 +34,7 @@ std::string ProgressReport::TakeLine(const std::string& line) {
         value.erase(0, value.find_first_not_of(' '));
         m_bitrate = value.empty() ? "N/A" : value;
     } else if (key == "progress") {
-        return EncoderContract::FormatProgressLine(m_frame, m_bytes / 1024, GetShownSeconds(),
-                                                   m_bitrate);
+        return ProgressLine::Format(m_frame, m_bytes / 1024, GetShownSeconds(), m_bitrate);
     }
     return {};
 }

@@ -1,6 +1,8 @@
 #include "encoder/SizeFit.h"
 
+#include <algorithm>
 #include <cmath>
+#include <iterator>
 
 #include "contract/BitRate.h"
 #include "contract/EncoderWords.h"
@@ -22,6 +24,23 @@ double SizeFit::RetryFactor(long long limit, long long measured) {
     return static_cast<double>(limit) / static_cast<double>(measured) * kRetryMargin;
 }
 
+double SizeFit::FillFactor(long long limit, long long measured) {
+    if (measured <= 0 || static_cast<double>(measured) >= static_cast<double>(limit) * kFillGoal) {
+        return 1.0;
+    }
+    return static_cast<double>(limit) * kFillAim / static_cast<double>(measured);
+}
+
+bool SizeFit::KeepsQuality(const std::vector<std::string>& words) {
+    static const char* const kQualityWords[] = {"-crf",      "-qp",       "-q:v",
+                                                "-qscale:v", "-qscale",   "-q",
+                                                "-q:a",      "-qscale:a", "-global_quality"};
+    return std::any_of(words.begin(), words.end(), [](const std::string& word) {
+        return std::find(std::begin(kQualityWords), std::end(kQualityWords), word) !=
+               std::end(kQualityWords);
+    });
+}
+
 bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
     std::vector<std::size_t> video;
     std::vector<std::size_t> audio;
@@ -29,7 +48,9 @@ bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
     for (std::size_t i = 0; i + 2 < words.size(); ++i) {
         const std::string& word = words[i];
         double bits = 0.0;
-        if (word == "-b" || word == "-maxrate" || word == "-bufsize" ||
+        // A raise leaves the caps as they are: they are a level's bounds as much as the plan's.
+        const bool cap = word == "-maxrate" || word == "-bufsize";
+        if (word == "-b" || (cap && factor <= 1.0) ||
             (word == "-b:v" && BitRate::Parse(words[i + 1], bits) && bits > 0.0)) {
             video.push_back(i + 1);
         } else if (word == "-ab" || word == "-b:a") {
@@ -52,6 +73,6 @@ bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
 }
 
 double SizeFit::SpanEnd(int attempt) {
-    static constexpr double kEnds[] = {0.9, 0.97, 1.0};
+    static constexpr double kEnds[] = {0.85, 0.93, 0.97, 1.0};
     return kEnds[attempt < 0 ? 0 : attempt > kMaxRetries ? kMaxRetries : attempt];
 }

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "contract/EncoderContract.h"
+#include "contract/SourceFactsLine.h"
 #include "media/InputPolicy.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CFileUtil.h"
@@ -21,8 +22,8 @@ std::string SourceCheck::HandedFacts() {
 }
 
 bool SourceCheck::TakeHandedFacts(const std::string& path) {
-    EncoderContract::SourceFacts facts;
-    if (m_handedFacts.empty() || !EncoderContract::ParseSourceFacts(m_handedFacts, facts)) {
+    SourceFactsLine::Facts facts;
+    if (m_handedFacts.empty() || !SourceFactsLine::Parse(m_handedFacts, facts)) {
         return false;
     }
     // Facts of another file, or of this one before it changed, are no facts of the source; a
@@ -36,14 +37,14 @@ bool SourceCheck::TakeHandedFacts(const std::string& path) {
     m_info.Reset(path);
     m_info.SetFormatNames(facts.demuxer, std::string());
     m_info.SetContainer(facts.size, 0, static_cast<std::int64_t>(facts.duration * 1e6));
-    for (const EncoderContract::SourceFacts::Stream& video : facts.video) {
+    for (const SourceFactsLine::Facts::Stream& video : facts.video) {
         m_info.AddVideoStream(video.decodable, 0, 0, 0, video.codec);
     }
-    for (const EncoderContract::SourceFacts::Stream& audio : facts.audio) {
+    for (const SourceFactsLine::Facts::Stream& audio : facts.audio) {
         m_info.AddAudioStream(audio.decodable, 0, 0, 0, std::string(), audio.isDefault,
                               audio.codec);
     }
-    for (const EncoderContract::SourceFacts::Stream& subtitle : facts.subtitles) {
+    for (const SourceFactsLine::Facts::Stream& subtitle : facts.subtitles) {
         SubtitleStreamInfo stream;
         stream.streamNumber = subtitle.number;
         stream.decoderPresent = subtitle.decodable;
@@ -95,6 +96,7 @@ std::string SourceCheck::GetRefusal() const {
         case MediaProbe::kRefusedKind:
         case MediaProbe::kTimedOut:
         case MediaProbe::kTooLarge:
+        case MediaProbe::kPictureTooLarge:
             return m_path + ": " + MediaProbe::DescribeResult(m_result);
         default:
             return {};

@@ -13,7 +13,7 @@
 // when they are of this very file as it stands and name a demuxer the input policy allows.
 class SourceCheck {
 public:
-    // handedFacts: EncoderContract::FormatSourceFacts's line, or empty.
+    // handedFacts: SourceFactsLine::Format's line, or empty.
     explicit SourceCheck(int probeDeadlineMs, std::string handedFacts = {});
     // The facts the engine handed over in the environment; empty when none.
     static std::string HandedFacts();

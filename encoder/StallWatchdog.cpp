@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "contract/EncoderContract.h"
+#include "contract/ConfigSeconds.h"
 
 StallWatchdog::StallWatchdog(int limitMs, Clock clock)
     : m_limitMs(limitMs),
@@ -22,5 +22,5 @@ bool StallWatchdog::IsStalled() const {
 }
 
 std::string StallWatchdog::Describe() const {
-    return "the encoder made no progress for " + EncoderContract::DescribeMs(m_limitMs);
+    return "the encoder made no progress for " + ConfigSeconds::DescribeMs(m_limitMs);
 }

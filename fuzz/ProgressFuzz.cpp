@@ -5,6 +5,7 @@
 
 #include "FuzzSupport.h"
 #include "contract/EncoderContract.h"
+#include "contract/ProgressLine.h"
 #include "encoder/ProgressReport.h"
 #include "mvutil/CLineSplitter.h"
 
@@ -42,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Fail("a line is too long or holds a line end");
             }
             double seconds = 0;
-            EncoderContract::ParseProgressLine(line, seconds);
+            ProgressLine::Parse(line, seconds);
         }
     }
     ProgressReport report(data[0] % 2 == 0 ? 0.0 : 5.0, data[0] % 3 == 0 ? 1.0 : 0.5);
@@ -53,12 +54,11 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         const std::string_view shown(progress);
         double seconds = -1;
-        if (shown.substr(0, EncoderContract::FRAME_PREFIX.size()) !=
-                EncoderContract::FRAME_PREFIX ||
+        if (shown.substr(0, ProgressLine::FRAME_PREFIX.size()) != ProgressLine::FRAME_PREFIX ||
             shown.back() != EncoderContract::LINE_END ||
             shown.find_first_of("\r\n") != shown.size() - 1 ||
-            EncoderContract::ParseProgressLine(shown.substr(0, shown.size() - 1), seconds) !=
-                EncoderContract::PARSE_TIME) {
+            ProgressLine::Parse(shown.substr(0, shown.size() - 1), seconds) !=
+                ProgressLine::PARSE_TIME) {
             fuzz::Fail("not a progress line of the contract: " + progress);
         }
     }

@@ -3,20 +3,20 @@
 #include <string>
 
 #include "FuzzSupport.h"
-#include "contract/EncoderContract.h"
+#include "contract/SourceFactsLine.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string line = fuzz::Text(data, size);
-    EncoderContract::SourceFacts facts;
-    if (!EncoderContract::ParseSourceFacts(line, facts)) {
+    SourceFactsLine::Facts facts;
+    if (!SourceFactsLine::Parse(line, facts)) {
         return 0;
     }
-    const std::string written = EncoderContract::FormatSourceFacts(facts);
-    EncoderContract::SourceFacts again;
-    if (!EncoderContract::ParseSourceFacts(written, again)) {
+    const std::string written = SourceFactsLine::Format(facts);
+    SourceFactsLine::Facts again;
+    if (!SourceFactsLine::Parse(written, again)) {
         fuzz::Fail("facts read from a line write out as a line that is refused: " + written);
     }
-    if (EncoderContract::FormatSourceFacts(again) != written) {
+    if (SourceFactsLine::Format(again) != written) {
         fuzz::Fail("facts change when written and read again: " + written);
     }
     return 0;

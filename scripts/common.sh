@@ -16,6 +16,9 @@ MORVANE_PACKAGES=(
     clang libclang-rt-14-dev llvm
     # the batch page's GNU parallel command runs in the tests
     parallel
+    # the README's pictures (scripts/desktop-screenshots.sh): a virtual display, a window
+    # manager, a notification daemon, and the tools that drive and photograph them
+    xvfb openbox dunst xdotool imagemagick x11-utils dbus-x11
 )
 
 # Installs the packages that are missing; as a normal user prints the command instead.

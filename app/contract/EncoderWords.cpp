@@ -12,42 +12,50 @@ constexpr unsigned kBoth = EncoderWords::kBuilder | EncoderWords::kExtra;
 constexpr unsigned kExtra = EncoderWords::kExtra;
 constexpr unsigned kNowhere = EncoderWords::kNowhere;
 
+constexpr std::string_view kDefaultOriginal[] = {EncoderWords::kDefaultValue,
+                                                 EncoderWords::kOriginalValue};
+constexpr std::string_view kOriginal[] = {EncoderWords::kOriginalValue};
+constexpr std::string_view kDefault[] = {EncoderWords::kDefaultValue};
+constexpr std::string_view kVideoRateValues[] = {
+    EncoderWords::kDefaultValue, EncoderWords::kOriginalValue, EncoderWords::kSameQualityValue};
+
 constexpr auto kWords = std::to_array<Word>({
-    // What the command builder writes. The builder's words stand in the extra words too, and
-    // mean the same there.
-    {"-i", true, Kind::Input, EncoderWords::kBuilder},
-    {"-ab", true, Kind::BitRate, kBoth},
-    {"-ac", true, Kind::Text, kBoth},
-    {"-ar", true, Kind::SampleRate, kBoth},
-    {"-acodec", true, Kind::Codec, kBoth},
-    {"-vol", true, Kind::Number, kBoth},
-    {"-an", false, Kind::Flag, kBoth},
-    {"-vtag", true, Kind::Text, kBoth},
-    {"-pass", true, Kind::Pass, kBoth},
-    {"-sameq", false, Kind::Flag, kBoth},
-    {"-b", true, Kind::BitRate, kBoth},
-    {"-vcodec", true, Kind::Codec, kBoth},
-    {"-r", true, Kind::FrameRate, kBoth},
-    {"-aspect", true, Kind::Text, kBoth},
-    {"-s", true, Kind::FrameSize, kBoth},
-    {"-padtop", true, Kind::Number, kBoth},
-    {"-padbottom", true, Kind::Number, kBoth},
-    {"-padleft", true, Kind::Number, kBoth},
-    {"-padright", true, Kind::Number, kBoth},
-    {"-padcolor", true, Kind::Colour, kBoth},
-    {"-croptop", true, Kind::Number, kBoth},
-    {"-cropbottom", true, Kind::Number, kBoth},
-    {"-cropleft", true, Kind::Number, kBoth},
-    {"-cropright", true, Kind::Number, kBoth},
-    {"-ilme", false, Kind::Flag, kBoth},
-    {"-deinterlace", false, Kind::Flag, kBoth},
-    {"-vn", false, Kind::Flag, kBoth},
-    {"-f", true, Kind::Muxer, kBoth},
-    {"-coder", true, Kind::Text, kBoth},
-    {"-level", true, Kind::Text, kBoth},
-    {"-y", false, Kind::Flag, kBoth},
-    // The size limit is the encoder program's own to keep; ffmpeg never sees it.
-    {"-sizelimit", true, Kind::ByteCount, EncoderWords::kBuilder},
+    // What the command builder writes, with the catalogue key it writes the value of. The
+    // builder's words stand in the extra words too, and mean the same there.
+    {EncoderWords::kInput, true, Kind::Input, EncoderWords::kBuilder},
+    {EncoderWords::kAudioBitRate, true, Kind::BitRate, kBoth, "audiobitrate", kDefaultOriginal},
+    {EncoderWords::kAudioChannels, true, Kind::Text, kBoth, "audiochannels", kOriginal},
+    {EncoderWords::kSampleRate, true, Kind::SampleRate, kBoth, "audiofrequency", kOriginal},
+    {EncoderWords::kAudioCodec, true, Kind::Codec, kBoth, "audioformat"},
+    {EncoderWords::kVolume, true, Kind::Number, kBoth, "audiovolume", kOriginal},
+    {EncoderWords::kNoAudio, false, Kind::Flag, kBoth},
+    {EncoderWords::kVideoTag, true, Kind::Text, kBoth, "vtag"},
+    {EncoderWords::kPass, true, Kind::Pass, kBoth, "pass"},
+    {EncoderWords::kSameQuality, false, Kind::Flag, kBoth},
+    {EncoderWords::kVideoBitRate, true, Kind::BitRate, kBoth, "videobitrate", kVideoRateValues,
+     true},
+    {EncoderWords::kVideoCodec, true, Kind::Codec, kBoth, "videocompression"},
+    {EncoderWords::kFrameRate, true, Kind::FrameRate, kBoth, "framerate", kOriginal, true},
+    {EncoderWords::kAspect, true, Kind::Text, kBoth, "aspect", kDefault, true},
+    // The frame size and the bands are the builder's own numbers, never a value as it stands.
+    {EncoderWords::kFrameSize, true, Kind::FrameSize, kBoth},
+    {EncoderWords::kPadTop, true, Kind::Number, kBoth},
+    {EncoderWords::kPadBottom, true, Kind::Number, kBoth},
+    {EncoderWords::kPadLeft, true, Kind::Number, kBoth},
+    {EncoderWords::kPadRight, true, Kind::Number, kBoth},
+    {EncoderWords::kPadColour, true, Kind::Colour, kBoth},
+    {EncoderWords::kCropTop, true, Kind::Number, kBoth},
+    {EncoderWords::kCropBottom, true, Kind::Number, kBoth},
+    {EncoderWords::kCropLeft, true, Kind::Number, kBoth},
+    {EncoderWords::kCropRight, true, Kind::Number, kBoth},
+    {EncoderWords::kInterlaced, false, Kind::Flag, kBoth},
+    {EncoderWords::kDeinterlace, false, Kind::Flag, kBoth},
+    {EncoderWords::kNoVideo, false, Kind::Flag, kBoth},
+    {EncoderWords::kFormat, true, Kind::Muxer, kBoth, "format"},
+    {EncoderWords::kCoder, true, Kind::Text, kBoth, "coder"},
+    {EncoderWords::kLevel, true, Kind::Text, kBoth, "level"},
+    {EncoderWords::kOverwrite, false, Kind::Flag, kBoth},
+    {EncoderWords::kSizeLimit, true, Kind::ByteCount, EncoderWords::kBuilder},
 
     // ffmpeg's options without a value: a walk over the extra words must not take the word
     // after one of them for its value, as ffmpeg would read that word as an output file.
@@ -180,6 +188,13 @@ constexpr auto kWords = std::to_array<Word>({
     {"-target", true, Kind::SetsMuxer, kNowhere},
 });
 
+bool EqualIgnoringCase(std::string_view a, std::string_view b) {
+    const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c + 32) : c; };
+    return a.size() == b.size() &&
+           std::equal(a.begin(), a.end(), b.begin(),
+                      [&lower](char x, char y) { return lower(x) == lower(y); });
+}
+
 // The word without its stream specifier.
 std::string_view BaseOf(std::string_view word) {
     const auto colon = word.find(':');
@@ -248,7 +263,9 @@ std::string_view EncoderWords::DescribeRefusal(Kind kind) {
     }
 }
 
-std::size_t EncoderWords::CountBuilderWords() {
-    return static_cast<std::size_t>(std::count_if(
-        kWords.begin(), kWords.end(), [](const Word& row) { return (row.where & kBuilder) != 0; }));
+bool EncoderWords::IsBuilderValue(const Word& row, std::string_view value) {
+    return std::any_of(row.builderValues.begin(), row.builderValues.end(),
+                       [&row, value](std::string_view own) {
+                           return row.anyCase ? EqualIgnoringCase(own, value) : own == value;
+                       });
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstddef>
 #include <span>
 #include <string_view>
 
@@ -48,11 +47,59 @@ public:
         kExtra = 2,    // the profile's extra words may hold it
     };
 
+    // The words the command builder writes. Its rows below are made of these constants, so
+    // the builder and the table name each word once.
+    static constexpr std::string_view kInput = "-i";
+    static constexpr std::string_view kAudioBitRate = "-ab";
+    static constexpr std::string_view kAudioChannels = "-ac";
+    static constexpr std::string_view kSampleRate = "-ar";
+    static constexpr std::string_view kAudioCodec = "-acodec";
+    static constexpr std::string_view kVolume = "-vol";
+    static constexpr std::string_view kNoAudio = "-an";
+    static constexpr std::string_view kVideoTag = "-vtag";
+    static constexpr std::string_view kPass = "-pass";
+    static constexpr std::string_view kSameQuality = "-sameq";
+    static constexpr std::string_view kVideoBitRate = "-b";
+    static constexpr std::string_view kVideoCodec = "-vcodec";
+    static constexpr std::string_view kFrameRate = "-r";
+    static constexpr std::string_view kAspect = "-aspect";
+    static constexpr std::string_view kFrameSize = "-s";
+    static constexpr std::string_view kPadTop = "-padtop";
+    static constexpr std::string_view kPadBottom = "-padbottom";
+    static constexpr std::string_view kPadLeft = "-padleft";
+    static constexpr std::string_view kPadRight = "-padright";
+    static constexpr std::string_view kPadColour = "-padcolor";
+    static constexpr std::string_view kCropTop = "-croptop";
+    static constexpr std::string_view kCropBottom = "-cropbottom";
+    static constexpr std::string_view kCropLeft = "-cropleft";
+    static constexpr std::string_view kCropRight = "-cropright";
+    static constexpr std::string_view kInterlaced = "-ilme";
+    static constexpr std::string_view kDeinterlace = "-deinterlace";
+    static constexpr std::string_view kNoVideo = "-vn";
+    static constexpr std::string_view kFormat = "-f";
+    static constexpr std::string_view kCoder = "-coder";
+    static constexpr std::string_view kLevel = "-level";
+    static constexpr std::string_view kOverwrite = "-y";
+    // The size limit is the encoder program's own to keep; ffmpeg never sees it.
+    static constexpr std::string_view kSizeLimit = "-sizelimit";
+
+    // Values of a catalogue key that the builder reads itself and never writes.
+    static constexpr std::string_view kDefaultValue = "default";
+    static constexpr std::string_view kOriginalValue = "original";
+    static constexpr std::string_view kSameQualityValue = "sameq";
+
     struct Word {
         std::string_view word;
         bool takesValue;
         Kind kind;
         unsigned where;
+        // The catalogue key whose value the builder writes after the word as it stands; empty
+        // for a word it writes for other reasons, or not at all.
+        std::string_view key = {};
+        // The key's values the builder reads itself (kDefaultValue, ...), never written, and
+        // whether it compares them ignoring letter case.
+        std::span<const std::string_view> builderValues = {};
+        bool anyCase = false;
     };
 
     // Every row.
@@ -68,6 +115,6 @@ public:
     static bool IsRefused(Kind kind);
     // Why a word of a refused kind is refused, in words for a message.
     static std::string_view DescribeRefusal(Kind kind);
-    // The number of words the builder writes, for the tests that walk them.
-    static std::size_t CountBuilderWords();
+    // Whether the value is one the row's key means for the builder alone (builderValues).
+    static bool IsBuilderValue(const Word& row, std::string_view value);
 };

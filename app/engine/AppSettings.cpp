@@ -1,10 +1,10 @@
 #include "engine/AppSettings.h"
 
-#include <cmath>
-
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CFileUtil.h"
+#include "mvutil/CSettingsFiles.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
@@ -73,30 +73,12 @@ std::string AppSettings::GetRegPath() const {
     return m_config.GetPropertyValue(kSection, "RegPath");
 }
 
-int AppSettings::GetProbeTimeoutMs() const {
-    const double seconds = CStringUtil::ToDouble(
-        m_config.GetPropertyValue(kSection, std::string(EncoderContract::PROBE_TIMEOUT_KEY)), -1.0);
-    // A day is beyond any probe; above it the figure is taken as a slip.
-    if (!std::isfinite(seconds) || seconds <= 0 || seconds > 24 * 3600) {
-        return EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000;
-    }
-    return static_cast<int>(seconds * 1000);
-}
-
-int AppSettings::GetQuitGraceMs() const {
-    return EncoderContract::ParseGraceMs(
-        m_config.GetPropertyValue(kSection, std::string(EncoderContract::QUIT_GRACE_KEY)),
-        EncoderContract::QUIT_GRACE_MS);
-}
-
-int AppSettings::GetTerminateGraceMs() const {
-    return EncoderContract::ParseGraceMs(
-        m_config.GetPropertyValue(kSection, std::string(EncoderContract::TERMINATE_GRACE_KEY)),
-        EncoderContract::TERMINATE_GRACE_MS);
-}
-
 std::string AppSettings::GetEncoderSettingsFile() {
     return CAppUtil::GetAppPath() + "/" + std::string(EncoderContract::CONFIG_FILE);
+}
+
+RunSettings AppSettings::GetRunSettings() {
+    return RunSettings::Read(CSettingsFiles());
 }
 
 int AppSettings::SetLastSourceDirectory(const std::string& value) {

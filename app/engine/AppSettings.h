@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "contract/RunSettings.h"
 #include "mvutil/CProConfigUtil.h"
 
 // The values the program remembers between runs, in section "convert" of
@@ -17,13 +18,6 @@ public:
     std::string GetLastDestDirectory() const;
     std::string GetLastProfileItem() const;
     std::string GetRegPath() const;
-    // How long a probe of a source may take (ProbeTimeout, in seconds; 10 when it is unset or
-    // malformed), in milliseconds.
-    int GetProbeTimeoutMs() const;
-    // The encoder's graces of a stop (QuitGrace, TerminateGrace, in seconds), in milliseconds:
-    // the contract's values unless the file sets shorter ones.
-    int GetQuitGraceMs() const;
-    int GetTerminateGraceMs() const;
     int SetLastSourceDirectory(const std::string& value);
     int SetLastDestDirectory(const std::string& value);
     int SetLastProfileItem(const std::string& value);
@@ -35,9 +29,11 @@ public:
     // $XDG_CONFIG_HOME/morvane/config.ini, the settings of a program whose folder is not
     // writable; made from the shipped file when it does not exist yet.
     static std::string GetUserSettingsFile(const std::string& shippedFile);
-    // The program folder's own file, the one the encoder reads: what both must agree on is read
-    // from there, never from the per-user copy.
+    // The program folder's own file, the one the encoder finds RegPath in.
     static std::string GetEncoderSettingsFile();
+    // The times of a run (stall limit, probe deadline, stop graces) from the settings files
+    // the encoder reads them from too: the user's config.ini, then the program folder's.
+    static RunSettings GetRunSettings();
 
 private:
     std::string m_settingsFile;

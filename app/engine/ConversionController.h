@@ -35,12 +35,12 @@ public:
     void SetRegistryPath(const std::string& path);
     const std::string& GetRegistryPath() const { return m_registryPath; }
 
-    // 0 when the encoder was started, else the code of EncoderProcess::Start (StartResult or
-    // the probe's code). The profile is looked up in the catalogue the caller hands in, the
-    // same one it offered the user. Writes OptCode "c" first. The output path may be replaced
-    // by a free name. A run of this controller still going is asked to stop and ends on its
-    // own thread; the new run does not wait for it. The source's facts, when the caller read
-    // them already, stand in for the probe, so a caller that must not wait never probes here.
+    // 0 when the encoder was started, else the code of EncoderProcess::Start (StartResult, or a
+    // probe's failure in its band, FromProbeResult). The profile is looked up in the catalogue the
+    // caller hands in, the same one it offered the user. Writes OptCode "c" first. The output path
+    // may be replaced by a free name. A run of this controller still going is asked to stop and
+    // ends on its own thread; the new run does not wait for it. The source's facts, when the caller
+    // read them already, stand in for the probe, so a caller that must not wait never probes here.
     int Convert(const ProfileCatalogue& catalogue, const std::string& sourcePath,
                 std::string& outputPath, const std::string& profileTitle, int renameIfExists,
                 const MediaInfo* facts = nullptr);

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "contract/EncoderContract.h"
+#include "contract/ProgressLine.h"
 
 std::string ConversionProgress::GetOutputPath() const {
     std::lock_guard<std::mutex> lock(m_mutex);
@@ -17,11 +17,11 @@ void ConversionProgress::SetOutputPath(const std::string& path) {
 
 int ConversionProgress::ParseProgressLine(const std::string& line) {
     double seconds = 0.0;
-    const int parsed = EncoderContract::ParseProgressLine(line, seconds);
-    if (parsed == EncoderContract::PARSE_TIME) {
+    const int parsed = ProgressLine::Parse(line, seconds);
+    if (parsed == ProgressLine::PARSE_TIME) {
         SetTime(seconds);
     }
-    return parsed == EncoderContract::PARSE_NOT_PROGRESS ? -1 : 0;
+    return parsed == ProgressLine::PARSE_NOT_PROGRESS ? -1 : 0;
 }
 
 int ConversionProgress::GetPercent() const {

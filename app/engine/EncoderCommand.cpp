@@ -3,8 +3,11 @@
 #include <climits>
 #include <cmath>
 #include <limits>
+#include <string_view>
+#include <utility>
 
 #include "contract/EncoderContract.h"
+#include "contract/EncoderWords.h"
 #include "mvutil/CAppUtil.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CStringBuilder.h"
@@ -13,18 +16,19 @@
 namespace {
 
 using Int64 = long long;
+using Words = EncoderWords;
 
-bool EqualsIgnoreCase(const std::string& a, const char* b) {
-    return CStringUtil::EqualsIgnoreCase(a, b);
+bool EqualsIgnoreCase(const std::string& a, std::string_view b) {
+    return CStringUtil::EqualsIgnoreCase(a, std::string(b));
 }
 
 // Collects the pieces of a command line: each piece, empty ones included, is followed by one
 // space; the closing piece is not.
 class PieceList {
 public:
-    void Add(const std::string& piece) { m_builder.Append(piece)->Append(" "); }
-    void AddOption(const char* word, const std::string& value) {
-        m_builder.AppendEx("%s %s ", word, value.c_str());
+    void Add(std::string_view piece) { m_builder.Append(std::string(piece))->Append(" "); }
+    void AddOption(std::string_view word, const std::string& value) {
+        m_builder.Append(std::string(word))->Append(" ")->Append(value)->Append(" ");
     }
     std::string Close(const std::string& lastPiece) {
         m_builder.Append(lastPiece);
@@ -36,9 +40,17 @@ private:
 };
 
 std::string SizePiece(Int64 width, Int64 height) {
-    CStringBuilder piece;
-    piece.AppendEx("-s %lld*%lld", width, height);
-    return piece.ToCString();
+    return std::string(Words::kFrameSize) + " " + std::to_string(width) + "*" +
+           std::to_string(height);
+}
+
+// " -word value" for each band.
+std::string Bands(std::initializer_list<std::pair<std::string_view, std::string>> bands) {
+    std::string piece;
+    for (const auto& [word, value] : bands) {
+        piece += " " + std::string(word) + " " + value;
+    }
+    return piece;
 }
 
 bool FitsInt(Int64 value) {
@@ -135,54 +147,63 @@ std::string FitFrame(const SourceFacts& source, const std::string& frameSize,
         sizeWidth = EvenUp(th * width / height);
         SplitBand((sizeWidth - tw) / 2, right, left);
     }
+    // Shapes a pixel apart would get one 2-pixel band on one side only (a half-difference of
+    // 1 splits as 0 and 2), a bar a player shows and a pixel shape off by that much: the
+    // picture fills the target instead.
+    if (top + bottom + left + right == 2) {
+        return SizePiece(tw, th);
+    }
     for (const Int64 value : {sizeWidth, sizeHeight, top, bottom, left, right}) {
         if (!FitsInt(value)) {
             return {};
         }
     }
 
-    CStringBuilder piece;
-    piece.Append(SizePiece(sizeWidth, sizeHeight));
+    using std::to_string;
     if (mode == FitMode::Letterbox) {
-        piece.AppendEx(" -padtop %lld -padbottom %lld -padleft %lld -padright %lld -padcolor %s",
-                       top, bottom, left, right, "000000");
-    } else {
-        piece.AppendEx(" -croptop %lld -cropbottom %lld -cropleft %lld -cropright %lld", top,
-                       bottom, left, right);
+        return SizePiece(sizeWidth, sizeHeight) + Bands({{Words::kPadTop, to_string(top)},
+                                                         {Words::kPadBottom, to_string(bottom)},
+                                                         {Words::kPadLeft, to_string(left)},
+                                                         {Words::kPadRight, to_string(right)},
+                                                         {Words::kPadColour, "000000"}});
     }
-    return piece.ToCString();
+    return SizePiece(sizeWidth, sizeHeight) + Bands({{Words::kCropTop, to_string(top)},
+                                                     {Words::kCropBottom, to_string(bottom)},
+                                                     {Words::kCropLeft, to_string(left)},
+                                                     {Words::kCropRight, to_string(right)}});
 }
 
 // The value, or the source's own fact when the value is empty or exactly "original".
 std::string ValueOrSource(const std::string& value, const std::string& sourceText) {
-    return value.empty() || value == "original" ? sourceText : value;
+    return value.empty() || value == Words::kOriginalValue ? sourceText : value;
 }
 
 void AddAudioPieces(PieceList& pieces, const SourceFacts& source, const ProfileParameters& p) {
     if (p.disableAudio != 0 || source.GetAudioStreamCount() <= 0) {
-        pieces.Add("-an");
+        pieces.Add(Words::kNoAudio);
         return;
     }
-    if (!p.audioBitrate.empty() && p.audioBitrate != "default") {
-        const std::string bitrate =
-            p.audioBitrate == "original" ? source.GetAudioBitRateText(0) : p.audioBitrate;
+    if (!p.audioBitrate.empty() && p.audioBitrate != Words::kDefaultValue) {
+        const std::string bitrate = p.audioBitrate == Words::kOriginalValue
+                                        ? source.GetAudioBitRateText(0)
+                                        : p.audioBitrate;
         if (!bitrate.empty()) {
-            pieces.AddOption("-ab", bitrate);
+            pieces.AddOption(Words::kAudioBitRate, bitrate);
         }
     }
     const std::string channels = ValueOrSource(p.audioChannels, source.GetChannelsText(0));
     if (!channels.empty()) {
-        pieces.AddOption("-ac", channels);
+        pieces.AddOption(Words::kAudioChannels, channels);
     }
     const std::string rate = ValueOrSource(p.audioFrequency, source.GetSampleRateText(0));
     if (!rate.empty()) {
-        pieces.AddOption("-ar", rate);
+        pieces.AddOption(Words::kSampleRate, rate);
     }
     if (!p.audioFormat.empty()) {
-        pieces.AddOption("-acodec", p.audioFormat);
+        pieces.AddOption(Words::kAudioCodec, p.audioFormat);
     }
-    if (!p.audioVolume.empty() && p.audioVolume != "original") {
-        pieces.AddOption("-vol", p.audioVolume);
+    if (!p.audioVolume.empty() && p.audioVolume != Words::kOriginalValue) {
+        pieces.AddOption(Words::kVolume, p.audioVolume);
     }
 }
 
@@ -190,22 +211,20 @@ void AddAspectPiece(PieceList& pieces, const SourceFacts& source, const ProfileP
     if (p.aspect.empty()) {
         return;
     }
-    if (!EqualsIgnoreCase(p.aspect, "default")) {
-        pieces.AddOption("-aspect", p.aspect);
+    if (!EqualsIgnoreCase(p.aspect, Words::kDefaultValue)) {
+        pieces.AddOption(Words::kAspect, p.aspect);
         return;
     }
     int width = 0;
     int height = 0;
-    if (p.frameSize == "original") {
+    if (p.frameSize == Words::kOriginalValue) {
         width = source.GetWidth();
         height = source.GetHeight();
     } else {
         EncoderCommand::ParseFrameSize(p.frameSize, width, height);
     }
     if (width > 0 && height > 0) {
-        CStringBuilder piece;
-        piece.AppendEx("-aspect %d:%d", width, height);
-        pieces.Add(piece.ToCString());
+        pieces.AddOption(Words::kAspect, std::to_string(width) + ":" + std::to_string(height));
     }
 }
 
@@ -214,7 +233,8 @@ void AddFrameSizePieces(PieceList& pieces, const SourceFacts& source, const Prof
         return;
     }
     const std::string sourceSize = source.GetFrameSizeText();
-    const std::string target = EqualsIgnoreCase(p.frameSize, "original") ? sourceSize : p.frameSize;
+    const std::string target =
+        EqualsIgnoreCase(p.frameSize, Words::kOriginalValue) ? sourceSize : p.frameSize;
     int width = 0;
     int height = 0;
     // A size that is not W*H with both numbers above 0 is no size at all: fitting into it
@@ -227,10 +247,8 @@ void AddFrameSizePieces(PieceList& pieces, const SourceFacts& source, const Prof
         return;
     }
     std::string aspect = p.aspect;
-    if (EqualsIgnoreCase(p.aspect, "default")) {
-        CStringBuilder derived;
-        derived.AppendEx("%d:%d", width, height);
-        aspect = derived.ToCString();
+    if (EqualsIgnoreCase(p.aspect, Words::kDefaultValue)) {
+        aspect = std::to_string(width) + ":" + std::to_string(height);
     }
     if (p.resizeMethod.empty() || p.resizeMethod == "2") {
         pieces.Add(EncoderCommand::LetterboxSizeOption(source, target, aspect));
@@ -240,43 +258,43 @@ void AddFrameSizePieces(PieceList& pieces, const SourceFacts& source, const Prof
         pieces.Add(EncoderCommand::StretchSizeOption(source, target, aspect));
     }
     if (p.interlace == "1") {
-        pieces.Add("-ilme");
+        pieces.Add(Words::kInterlaced);
     } else if (p.interlace == "2") {
-        pieces.Add("-deinterlace");
+        pieces.Add(Words::kDeinterlace);
     }
 }
 
 void AddVideoPieces(PieceList& pieces, const SourceFacts& source, const ProfileParameters& p) {
     if (p.disableVideo != 0 || source.GetVideoStreamCount() <= 0) {
-        pieces.Add("-vn");
+        pieces.Add(Words::kNoVideo);
         return;
     }
-    if (EqualsIgnoreCase(p.videoBitrate, "sameq")) {
-        pieces.Add("-sameq");
-    } else if (EqualsIgnoreCase(p.videoBitrate, "original")) {
+    if (EqualsIgnoreCase(p.videoBitrate, Words::kSameQualityValue)) {
+        pieces.Add(Words::kSameQuality);
+    } else if (EqualsIgnoreCase(p.videoBitrate, Words::kOriginalValue)) {
         const std::string bitrate = source.GetVideoBitRateText(0);
         if (!bitrate.empty() && bitrate != "0") {
-            pieces.AddOption("-b", bitrate);
+            pieces.AddOption(Words::kVideoBitRate, bitrate);
         }
-    } else if (!p.videoBitrate.empty() && !EqualsIgnoreCase(p.videoBitrate, "default")) {
-        pieces.AddOption("-b", p.videoBitrate);
+    } else if (!p.videoBitrate.empty() && !EqualsIgnoreCase(p.videoBitrate, Words::kDefaultValue)) {
+        pieces.AddOption(Words::kVideoBitRate, p.videoBitrate);
     }
     if (!p.videoCompression.empty()) {
-        pieces.AddOption("-vcodec", p.videoCompression);
+        pieces.AddOption(Words::kVideoCodec, p.videoCompression);
     }
-    if (EqualsIgnoreCase(p.frameRate, "original")) {
+    if (EqualsIgnoreCase(p.frameRate, Words::kOriginalValue)) {
         const std::string rate = source.GetFrameRateText(0);
         if (!rate.empty()) {
-            pieces.AddOption("-r", rate);
+            pieces.AddOption(Words::kFrameRate, rate);
         }
     } else if (!p.frameRate.empty()) {
-        pieces.AddOption("-r", p.frameRate);
+        pieces.AddOption(Words::kFrameRate, p.frameRate);
     }
     AddAspectPiece(pieces, source, p);
     AddFrameSizePieces(pieces, source, p);
 }
 
-void AddIfSet(PieceList& pieces, const char* word, const std::string& value) {
+void AddIfSet(PieceList& pieces, std::string_view word, const std::string& value) {
     if (!value.empty()) {
         pieces.AddOption(word, value);
     }
@@ -289,22 +307,21 @@ std::string EncoderCommand::BuildCommandLine(const SourceFacts& source,
                                              const ProfileParameters& parameters) {
     PieceList pieces;
     pieces.Add(CCommandLineUtil::QuoteArgument(GetEncoderPath()));
-    pieces.AddOption("-i", CCommandLineUtil::QuoteArgument(source.GetPath()));
+    pieces.AddOption(Words::kInput, CCommandLineUtil::QuoteArgument(source.GetPath()));
     AddAudioPieces(pieces, source, parameters);
     if (!parameters.additionalArguments.empty()) {
         pieces.Add(parameters.additionalArguments);
     }
-    AddIfSet(pieces, "-vtag", parameters.videoTag);
-    AddIfSet(pieces, "-pass", parameters.pass);
+    AddIfSet(pieces, Words::kVideoTag, parameters.videoTag);
+    AddIfSet(pieces, Words::kPass, parameters.pass);
     AddVideoPieces(pieces, source, parameters);
-    AddIfSet(pieces, "-f", parameters.format);
-    AddIfSet(pieces, "-coder", parameters.coder);
-    AddIfSet(pieces, "-level", parameters.level);
+    AddIfSet(pieces, Words::kFormat, parameters.format);
+    AddIfSet(pieces, Words::kCoder, parameters.coder);
+    AddIfSet(pieces, Words::kLevel, parameters.level);
     if (parameters.sizeLimit > 0) {
-        pieces.AddOption(std::string(EncoderContract::SIZE_LIMIT_OPTION).c_str(),
-                         std::to_string(parameters.sizeLimit));
+        pieces.AddOption(Words::kSizeLimit, std::to_string(parameters.sizeLimit));
     }
-    pieces.Add("-y");
+    pieces.Add(Words::kOverwrite);
     return pieces.Close(CCommandLineUtil::QuoteArgument(outputPath));
 }
 

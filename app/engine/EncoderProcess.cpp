@@ -7,7 +7,10 @@
 #include <system_error>
 #include <vector>
 
+#include "contract/ConfigSeconds.h"
 #include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
+#include "contract/ProgressLine.h"
 #include "engine/AppSettings.h"
 #include "engine/RunPreparation.h"
 #include "engine/StartResult.h"
@@ -37,6 +40,9 @@ struct EncoderProcess::Run {
     // The reason the encoder gave in its failure line, as it wrote it.
     std::string failureReason;
     StopTiming stopTiming;
+    // When the encoder last printed anything; silent for the limit, it is frozen and ended.
+    std::chrono::steady_clock::time_point lastHeard;
+    bool silenced = false;
 
     // The owner's thread writes the stop request to the encoder's input while the worker reads
     // the output: the input and these flags are guarded by the mutex, everything else of the
@@ -133,12 +139,25 @@ EncoderProcess::WorkerResult EncoderProcess::Run::Execute() {
 
 void EncoderProcess::Run::Supervise() {
     bool terminationScheduled = false;
+    lastHeard = std::chrono::steady_clock::now();
     child.ReadToEnd(
-        [this](const std::string& output, const std::string&) { Consume(output); }, kTickMs,
+        [this](const std::string& output, const std::string&) {
+            lastHeard = std::chrono::steady_clock::now();
+            Consume(output);
+        },
+        kTickMs,
         [this, &terminationScheduled] {
             if (!terminationScheduled && IsStopRequested()) {
                 terminationScheduled = true;
                 child.ScheduleTermination(stopTiming.stopGraceMs, stopTiming.killGraceMs);
+            }
+            // A stopped (SIGSTOP) or hung encoder would hold the run for ever; SIGKILL ends it
+            // even when it is stopped.
+            if (!silenced && stopTiming.silenceLimitMs > 0 &&
+                std::chrono::steady_clock::now() - lastHeard >=
+                    std::chrono::milliseconds(stopTiming.silenceLimitMs)) {
+                silenced = true;
+                child.ScheduleTermination(0, stopTiming.killGraceMs);
             }
         });
     // A last line without its line end still counts.
@@ -161,7 +180,7 @@ void EncoderProcess::Run::Consume(const std::string& chunk) {
 void EncoderProcess::Run::EndLine(const std::string& line, std::string& latestProgress) {
     // Lower case serves the reading of progress only; every line is kept as it was written.
     std::string lower = CStringUtil::ToLower(line);
-    if (EncoderContract::IsProgressLine(lower)) {
+    if (ProgressLine::IsProgress(lower)) {
         latestProgress = std::move(lower);
     } else if (line.rfind(EncoderContract::OUTPUT_LINE_PREFIX, 0) == 0) {
         // The name was taken during the run and the output has another.
@@ -185,9 +204,13 @@ ConversionOutcome EncoderProcess::Run::Judge(bool faulted, std::string& reason) 
         return ConversionOutcome::Succeeded;
     }
     // An encoder that had to be ended did not finish its output.
-    if (child.WasTerminated()) {
+    if (silenced) {
+        reason = "the encoder printed nothing for " +
+                 ConfigSeconds::DescribeMs(stopTiming.silenceLimitMs) +
+                 " (frozen or stopped) and had to be ended";
+    } else if (child.WasTerminated()) {
         reason = "the encoder did not end within " +
-                 EncoderContract::DescribeMs(stopTiming.stopGraceMs) +
+                 ConfigSeconds::DescribeMs(stopTiming.stopGraceMs) +
                  " of the stop and had to be ended";
     } else if (faulted) {
         reason = "Error detected.";
@@ -277,17 +300,15 @@ void EncoderProcess::Run::Orphan() {
     onEnded = nullptr;
 }
 
-EncoderProcess::StopTiming EncoderProcess::StopTiming::ForEncoderSettings(
-    const std::string& configFile) {
-    const AppSettings settings(configFile);
+EncoderProcess::StopTiming EncoderProcess::StopTiming::ForRunSettings(const RunSettings& settings) {
     StopTiming timing;
-    timing.stopGraceMs = EncoderContract::EngineStopGraceMs(settings.GetQuitGraceMs(),
-                                                            settings.GetTerminateGraceMs());
+    timing.stopGraceMs = settings.EngineStopGraceMs();
+    timing.silenceLimitMs = settings.EngineSilenceLimitMs();
     return timing;
 }
 
 EncoderProcess::EncoderProcess()
-    : m_stopTiming(StopTiming::ForEncoderSettings(AppSettings::GetEncoderSettingsFile())) {}
+    : m_stopTiming(StopTiming::ForRunSettings(AppSettings::GetRunSettings())) {}
 
 EncoderProcess::~EncoderProcess() {
     ReleaseRuns();
@@ -426,18 +447,6 @@ void EncoderProcess::JoinEndedRuns() {
 
 EncoderProcess::WorkerResult EncoderProcess::RunEncoder() {
     return m_current.run ? m_current.run->Execute() : WorkerResult::NoProcess;
-}
-
-std::string EncoderProcess::DescribeWorkerResult(WorkerResult result) {
-    switch (result) {
-        case WorkerResult::Ok:
-            return "the run ended";
-        case WorkerResult::NoOutputPipe:
-            return "the encoder's output pipe could not be made";
-        case WorkerResult::NoProcess:
-            return "the encoder could not be started";
-    }
-    return "unknown worker result";
 }
 
 void EncoderProcess::ConsumeOutput(const std::string& chunk) {

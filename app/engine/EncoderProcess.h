@@ -7,8 +7,10 @@
 #include <vector>
 
 #include "contract/EncoderContract.h"
+#include "contract/RunSettings.h"
 #include "engine/ConversionProgress.h"
 #include "profiles/ProfileParameters.h"
+#include "contract/EncoderStopTiming.h"
 
 class MediaInfo;
 
@@ -26,15 +28,22 @@ public:
     // How long a stopped encoder is given before SIGTERM, and after it before SIGKILL: the
     // contract's values (whose static_assert keeps the first above the encoder's own budget)
     // unless a test shortens them to see the escalation in milliseconds.
+    // An encoder that prints nothing for the silence limit is frozen (its heartbeat stopped):
+    // it is sent SIGTERM at once and SIGKILL the kill grace later.
     struct StopTiming {
-        int stopGraceMs = EncoderContract::ENGINE_STOP_GRACE_MS;
-        int killGraceMs = EncoderContract::ENGINE_KILL_GRACE_MS;
-        // The engine's grace for an encoder whose own graces are the file's (config.ini may
-        // shorten them): always above the encoder's whole budget for those graces.
-        static StopTiming ForEncoderSettings(const std::string& configFile);
+        int stopGraceMs = EncoderStopTiming::ENGINE_STOP_GRACE_MS;
+        int killGraceMs = EncoderStopTiming::ENGINE_KILL_GRACE_MS;
+        int silenceLimitMs = EncoderStopTiming::EngineSilenceLimitMs(
+            EncoderContract::DEFAULT_STALL_LIMIT_S * 1000,
+            EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000, EncoderStopTiming::QUIT_GRACE_MS,
+            EncoderStopTiming::TERMINATE_GRACE_MS);
+        // The engine's grace for an encoder under these settings (config.ini may shorten its
+        // graces): always above the encoder's whole budget for them; and the silence limit for
+        // their stall limit and probe deadline.
+        static StopTiming ForRunSettings(const RunSettings& settings);
     };
 
-    // The stop timing follows the program folder's config file, the one the encoder reads.
+    // The stop timing follows the settings the encoder reads (AppSettings::GetRunSettings).
     EncoderProcess();
     // Stops every run still going and lets it end on its own (see ReleaseRuns).
     ~EncoderProcess();
@@ -87,7 +96,6 @@ public:
         NoOutputPipe = -1,
         NoProcess = -3,
     };
-    static std::string DescribeWorkerResult(WorkerResult result);
     WorkerResult RunEncoder();
     void ConsumeOutput(const std::string& chunk);
 

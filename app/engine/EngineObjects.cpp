@@ -1,5 +1,6 @@
 #include "engine/EngineObjects.h"
 
+#include "engine/AppSettings.h"
 #include "media/MediaProbe.h"
 #include "mvutil/CSimpleLogger.h"
 #include "profiles/ProfileCatalogue.h"
@@ -7,6 +8,8 @@
 EngineObjects::EngineObjects() {
     CSimpleLogger::GetInstance();
     MediaProbe::GetInstance()->Initialise();
+    // The window and the CLI give every probe the time the user set.
+    MediaProbe::SetDefaultDeadlineMs(AppSettings::GetRunSettings().probeDeadlineMs);
     ProfileCatalogue::GetInstance();
 }
 

@@ -1,7 +1,8 @@
 #include "engine/RunPreparation.h"
 
-#include "contract/EncoderContract.h"
+#include "contract/SourceFactsLine.h"
 #include "engine/EncoderCommand.h"
+#include "engine/LevelCap.h"
 #include "engine/OutputName.h"
 #include "engine/ProgressEstimate.h"
 #include "engine/SizePlanner.h"
@@ -32,7 +33,7 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
     if (facts == nullptr) {
         const int probed = MediaProbe::Probe(sourcePath, probedInfo);
         if (probed != 0) {
-            return probed;
+            return FromProbeResult(probed);
         }
     }
     const MediaInfo& info = facts != nullptr ? *facts : probedInfo;
@@ -56,6 +57,7 @@ int RunPreparation::Prepare(const std::string& sourcePath, std::string& outputPa
         }
         SizePlanner::Apply(planned, fitted);
     }
+    LevelCap::Apply(info, fitted);
     outputPath = ChooseOutputPath(outputPath, parameters);
     commandLine = EncoderCommand::BuildCommandLine(info, outputPath, fitted);
     // Files, not spellings: a link, a hard link or another spelling of the source is the source.
@@ -74,7 +76,7 @@ std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
     if (stamp.size < 0) {
         return {};
     }
-    EncoderContract::SourceFacts facts;
+    SourceFactsLine::Facts facts;
     facts.device = stamp.device;
     facts.inode = stamp.inode;
     facts.size = stamp.size;
@@ -92,7 +94,7 @@ std::string RunPreparation::EncoderFacts(const MediaInfo& info) {
         facts.subtitles.push_back({number, subtitle.decoderPresent, subtitle.isDefault,
                                    subtitle.kind, subtitle.codecName});
     }
-    return EncoderContract::FormatSourceFacts(facts);
+    return SourceFactsLine::Format(facts);
 }
 
 int RunPreparation::CheckOutputPlace(const std::string& outputPath) {

@@ -13,7 +13,8 @@ class MediaInfo;
 class RunPreparation {
 public:
     // 0, StartResult::BadProfile (before anything else), StartResult::OutputNotFile or
-    // OutputFolderUnwritable, the probe's code, StartResult::NoAudio or StartResult::NoVideo,
+    // OutputFolderUnwritable, the probe's failure (FromProbeResult), StartResult::NoAudio or
+    // StartResult::NoVideo,
     // StartResult::SizeUnreachable, or StartResult::OutputIsSource once the output's name is
     // known (as int). On success
     // the command line is built (the output path may become a free name) and the source's

@@ -1,6 +1,7 @@
 #include "engine/RunPresenter.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <filesystem>
@@ -11,6 +12,7 @@
 #include "engine/ProgressEstimate.h"
 #include "engine/SizeLimitText.h"
 #include "engine/SourceReading.h"
+#include "engine/SourceRequest.h"
 #include "engine/StartResult.h"
 #include "lang/TextId.h"
 #include "media/MediaProbe.h"
@@ -28,7 +30,8 @@ double SteadySeconds() {
 }
 
 // Why the engine would not start, in the user's words; target is the output it was to write.
-RunPresenter::Text StartFailureText(int code, const std::string& target, long long sizeLimit) {
+RunPresenter::Text StartFailureText(int code, const std::string& source, const std::string& target,
+                                    long long sizeLimit) {
     switch (code) {
         case ToCode(StartResult::NoAudio):
             return {kNoSoundText};
@@ -47,7 +50,7 @@ RunPresenter::Text StartFailureText(int code, const std::string& target, long lo
         case ToCode(StartResult::SizeUnreachable):
             return {kSizeUnreachableFormat, {SizeLimitText::Format(sizeLimit)}};
         default:
-            return RunPresenter::UnreadableSourceText(code);
+            return RunPresenter::UnreadableSourceText(ProbeResultOf(code), source);
     }
 }
 
@@ -106,7 +109,16 @@ RunPresenter::StartView RunPresenter::CheckStart(const std::string& source,
     return view;
 }
 
-RunPresenter::Text RunPresenter::UnreadableSourceText(int probeResult) {
+RunPresenter::Text RunPresenter::UnreadableSourceText(int probeResult, const std::string& source) {
+    // The probe's codes for a name that is no file: the name says what is there instead. A
+    // file that is there was not read for another reason (-2 is also the probe's own code for
+    // a stream analysis that failed).
+    if (!source.empty() &&
+        (probeResult == MediaProbe::kNotAFile || probeResult == -ENOENT ||
+         probeResult == -EISDIR) &&
+        !CFileUtil::GetIsFileExist(CFileUtil::GetFullPath(source))) {
+        return {SourceRequest::WhyNoFile(source, true), {source}};
+    }
     switch (probeResult) {
         case MediaProbe::kRefusedPlaylist:
             return {kRefusedPlaylistText};
@@ -116,6 +128,8 @@ RunPresenter::Text RunPresenter::UnreadableSourceText(int probeResult) {
             return {kRefusedNetworkText};
         case MediaProbe::kRefusedKind:
             return {kRefusedKindText};
+        case MediaProbe::kPictureTooLarge:
+            return {kPictureTooLargeText};
         default:
             return {kUnreadableSourceText};
     }
@@ -135,6 +149,13 @@ RunPresenter::StartView RunPresenter::Check(const ProfileCatalogue& catalogue,
     output.ChangeProfile(catalogue.GetItemParameter(profile, "extension"));
     StartView view = CheckStart(source, output.GetText());
     view.profile = profile;
+    if (view.refusal == Refusal::NoSource && !source.empty()) {
+        // A source the window took and that is gone since, or a name that is no file.
+        const bool chosen = CFileUtil::GetFullPath(source) == output.GetSource();
+        view.detail = {SourceRequest::WhyNoFile(source, chosen), {source}};
+    } else if (view.refusal == Refusal::NoOutputFolder) {
+        view.detail = view.message;
+    }
     return view;
 }
 
@@ -174,7 +195,7 @@ RunPresenter::StartView RunPresenter::Start(const ProfileCatalogue& catalogue,
     if (view.refusal != Refusal::None) {
         return view;
     }
-    return Refuse(std::move(view), reading.probeResult, source,
+    return Refuse(std::move(view), FromProbeResult(reading.probeResult), source,
                   CFileUtil::GetFullPath(output.GetText()));
 }
 
@@ -184,8 +205,9 @@ RunPresenter::StartView RunPresenter::Refuse(StartView view, int code, const std
     view.code = code;
     view.status = {kFailedText};
     view.offer = Offer::Search;
-    view.offerMessage = {StartFailureText(code, target, m_controller.GetSizeLimit()),
+    view.offerMessage = {StartFailureText(code, source, target, m_controller.GetSizeLimit()),
                          {kConversionFailedText}};
+    view.detail = view.offerMessage.front();
     view.searchExtension = CFileUtil::GetFileExtension(source);
     return view;
 }

@@ -44,7 +44,7 @@ public:
         NoSource,        // no source, or not an existing file
         NoOutput,        // an empty output
         NoOutputFolder,  // the output's folder does not exist
-        NotStarted,      // the engine refused the source or the profile (StartResult, probe code)
+        NotStarted,      // the engine refused the source or the profile (StartResult)
     };
 
     // After the end of a run or a refused start.
@@ -62,6 +62,9 @@ public:
         Text status;
         Text message;  // a message box to show, with its caption (id 0: none)
         Text caption;
+        // The reason, for the status's detail line, so it stays in view after the message box
+        // or the offer that told it has gone (id 0: none).
+        Text detail;
         Offer offer = Offer::None;
         std::vector<Text> offerMessage;  // paragraphs of the offer's message
         std::string searchExtension;
@@ -119,9 +122,10 @@ public:
     StartView Check(const ProfileCatalogue& catalogue, const std::string& source,
                     OutputField& output, const std::string& profileText) const;
     // Why a source cannot be read, from the probe's code: a kind the input policy refuses
-    // (a playlist, a device, a network stream, another kind) in its own sentence, anything
-    // else as an unreadable source.
-    static Text UnreadableSourceText(int probeResult);
+    // (a playlist, a device, a network stream, another kind) in its own sentence, a name that
+    // is no file (gone, a folder, a device, a pipe) as what it is when the source is given,
+    // anything else as an unreadable source.
+    static Text UnreadableSourceText(int probeResult, const std::string& source = std::string());
     // Asks the run to stop (the encoder finalises the part converted so far); true when it
     // was asked now, false when there is no run or it was asked already. Returns at once.
     bool Stop();
@@ -135,7 +139,7 @@ public:
 
 private:
     RunView EndRun();
-    // A start the engine refused with the code (StartResult or a probe's code).
+    // A start the engine refused with the code (StartResult, probe failures in their band).
     StartView Refuse(StartView view, int code, const std::string& source,
                      const std::string& target) const;
 

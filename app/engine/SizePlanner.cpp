@@ -23,6 +23,37 @@ const Overhead& FindOverhead(const std::string& container) {
     return Containers::OverheadOf(Containers::FindMuxer(container));
 }
 
+// What the plan may ask of a video encoder, in bits per pixel of every frame: below `floor` a
+// smaller frame looks better than a coarser one, and under `least` the encoder cannot go at all
+// (MPEG-2 and MPEG-4 part 2 refuse a second pass that would need a quantiser beyond their
+// coarsest, and ffmpeg aborts). The least figures are the coarsest quantiser's rate on grain
+// (0.09 and 0.18 bit a pixel for MPEG-4 and MPEG-2 in its program stream on 320x180 noise), with
+// a margin; a floor is never below the least; the floors are bench/README.md's.
+struct VideoFigures {
+    const char* codec;
+    double floorBitsPerPixel;
+    double leastBitsPerPixel;
+};
+
+constexpr VideoFigures kVideoFigures[] = {
+    {"libx264", 0.03, 0.0},    {"libx265", 0.02, 0.0},     {"libvpx-vp9", 0.02, 0.0},
+    {"libsvtav1", 0.015, 0.0}, {"libaom-av1", 0.015, 0.0}, {"libvpx", 0.04, 0.0},
+    {"mpeg4", 0.12, 0.11},     {"libxvid", 0.12, 0.11},    {"msmpeg4", 0.12, 0.11},
+    {"msmpeg4v2", 0.12, 0.11}, {"h263", 0.12, 0.11},       {"flv", 0.12, 0.11},
+    {"wmv1", 0.12, 0.11},      {"wmv2", 0.12, 0.11},       {"mpeg1video", 0.2, 0.2},
+    {"mpeg2video", 0.2, 0.2},
+};
+
+const VideoFigures& FiguresOf(const std::string& codec) {
+    static constexpr VideoFigures kOther = {"", SizePlanner::kFloorBitsPerPixel, 0.0};
+    for (const VideoFigures& figures : kVideoFigures) {
+        if (codec == figures.codec) {
+            return figures;
+        }
+    }
+    return kOther;
+}
+
 bool IsVpx(const std::string& codec) {
     return codec == "libvpx" || codec == "libvpx-vp9";
 }
@@ -67,19 +98,49 @@ long long EvenDown(double value) {
     return whole - whole % 2;
 }
 
+long long GreatestCommonDivisor(long long a, long long b) {
+    while (a != 0) {
+        const long long rest = b % a;
+        b = a;
+        a = rest;
+    }
+    return b;
+}
+
 // The frame of the same shape, with even sides, whose area comes nearest to `area` from
 // below, but whose short side stays at least kSmallestSide (or the frame's own, if smaller).
+// The shape is kept exactly where even sides allow it (16:9 in steps of 32x18), so that the
+// profile's display shape needs no band and its pixels stay square; a shape without such steps
+// takes the nearest even sides.
 void FitFrame(int width, int height, double area, int& fitWidth, int& fitHeight) {
     const double shortSide = std::min(width, height);
     const double smallest = std::min<double>(shortSide, SizePlanner::kSmallestSide);
     double scale = std::sqrt(area / (static_cast<double>(width) * height));
     scale = std::clamp(scale, smallest / shortSide, 1.0);
+    fitWidth = width;
+    fitHeight = height;
+    if (scale >= 1.0) {
+        return;
+    }
+    const long long divisor = GreatestCommonDivisor(width, height);
+    long long stepWidth = width / divisor;
+    long long stepHeight = height / divisor;
+    if (stepWidth % 2 != 0 || stepHeight % 2 != 0) {
+        stepWidth *= 2;
+        stepHeight *= 2;
+    }
+    // Steps of at most an eighth of the frame keep the frame near the area asked for.
+    if (stepWidth * 8 <= width) {
+        const long long steps = std::max<long long>(
+            static_cast<long long>(std::floor(width * scale / static_cast<double>(stepWidth))),
+            static_cast<long long>(
+                std::ceil(smallest / static_cast<double>(std::min(stepWidth, stepHeight)))));
+        fitWidth = static_cast<int>(std::min<long long>(steps * stepWidth, width));
+        fitHeight = static_cast<int>(std::min<long long>(steps * stepHeight, height));
+        return;
+    }
     fitWidth = static_cast<int>(std::max<long long>(2, EvenDown(width * scale)));
     fitHeight = static_cast<int>(std::max<long long>(2, EvenDown(height * scale)));
-    if (scale >= 1.0) {
-        fitWidth = width;
-        fitHeight = height;
-    }
 }
 
 // The rate a sound encoder that knows only some rates is given: its highest rate at or under
@@ -95,6 +156,19 @@ long long SoundRateFor(const std::string& codec, long long rate) {
         }
     }
     return rate;
+}
+
+// A length for a sentence: whole seconds, or tenths under ten seconds.
+std::string FormatSeconds(double seconds) {
+    if (seconds >= 10.0) {
+        return std::to_string(static_cast<long long>(std::llround(seconds)));
+    }
+    std::string text = std::to_string(std::llround(seconds * 10.0));
+    text.insert(text.size() - 1, ".");
+    if (text.front() == '.') {
+        text.insert(0, "0");
+    }
+    return text.substr(text.size() - 2) == ".0" ? text.substr(0, text.size() - 2) : text;
 }
 
 std::string Kilobits(long long rate) {
@@ -149,20 +223,27 @@ SizePlan SizePlanner::Plan(const Request& request) {
     const int streams = std::max(request.audioStreams, 0);
     plan.audioStreams = streams;
     long long audio = request.audioRate > 0 ? request.audioRate : kDefaultAudioRate;
-    const auto tooSmall = [&](long long soundRate) {
+    const std::string seconds = FormatSeconds(duration);
+    // The refusal names what the smallest output would hold and what that comes to, so that
+    // the arithmetic can be checked.
+    const auto tooSmall = [&](const std::string& smallest, double bitsPerSecond) {
+        const auto payload = static_cast<long long>(std::ceil(bitsPerSecond * duration / 8.0));
         plan.result = SizePlan::Result::TooSmall;
-        plan.refusal = "A limit of " + limit +
-                       " cannot be reached: " + std::to_string(static_cast<long long>(duration)) +
-                       " s of " +
-                       (soundRate > 0 ? "sound at " + Kilobits(soundRate) + " alone"
-                                      : "video at the lowest rate") +
-                       " takes more.";
+        plan.refusal =
+            "A limit of " + limit + " cannot be reached: " + seconds + " s of " + smallest +
+            " come to " +
+            SizeLimitText::Format(payload + OverheadBytes(request.container, duration, payload)) +
+            " with the container.";
         return plan;
+    };
+    const auto soundWords = [&](long long soundRate) {
+        return "sound at " + Kilobits(soundRate) +
+               (streams > 1 ? " for each of " + std::to_string(streams) + " streams" : "");
     };
 
     if (plan.audioOnly) {
         if (streams == 0) {
-            return tooSmall(0);
+            return tooSmall("nothing at all", 0.0);
         }
         const double perStream = totalRate / streams;
         if (request.audioRateFixed) {
@@ -179,7 +260,8 @@ SizePlan SizePlanner::Plan(const Request& request) {
                 SoundRateFor(request.audioCodec, static_cast<long long>(perStream) / 1000 * 1000);
             plan.audioRate = request.audioRate > 0 ? std::min(request.audioRate, fitted) : fitted;
             if (plan.audioRate < kMinAudioRate) {
-                return tooSmall(kMinAudioRate);
+                return tooSmall(soundWords(kMinAudioRate) + " (the least this plan gives sound)",
+                                static_cast<double>(kMinAudioRate) * streams);
             }
             plan.audioLowered = request.audioRate > 0 && plan.audioRate < request.audioRate;
         }
@@ -190,10 +272,24 @@ SizePlan SizePlanner::Plan(const Request& request) {
 
     const double frameRate = request.frameRate > 0.0 ? request.frameRate : kDefaultFrameRate;
     const bool knownFrame = request.width > 0 && request.height > 0;
+    const VideoFigures& figures = FiguresOf(CodecName(request.videoCodec));
     const auto floorRate = [&](int width, int height) {
-        return kFloorBitsPerPixel * width * height * frameRate;
+        return figures.floorBitsPerPixel * width * height * frameRate;
     };
-    const bool capped = request.constantQuality && HonoursCap(request.videoCodec);
+    // The least the encoder makes of a frame; of an unknown frame, what any encoder needs.
+    const auto leastRate = [&](int width, int height) {
+        return std::max(static_cast<double>(kMinVideoRate),
+                        figures.leastBitsPerPixel * width * height * frameRate);
+    };
+    // A quality setting under a cap falls short of a limit that binds by the share the cap holds
+    // back (a fifth for x265, a quarter to a third for VP9, measured), so below a generous rate,
+    // where the limit rather than the quality decides, it gives way to a bit rate (in two passes
+    // where the encoder makes them), which fills the limit.
+    const bool generous =
+        !knownFrame || (totalRate - static_cast<double>(audio) * streams) /
+                               (static_cast<double>(request.width) * request.height * frameRate) >=
+                           kQualityBitsPerPixel;
+    const bool capped = request.constantQuality && HonoursCap(request.videoCodec) && generous;
     // A cap lets the encoder run one buffer ahead of it.
     const double capShare = capped ? duration / (duration + kCapBufferSeconds) : 1.0;
     const auto videoLeft = [&](long long soundRate) {
@@ -204,10 +300,16 @@ SizePlan SizePlanner::Plan(const Request& request) {
     if (knownFrame) {
         FitFrame(request.width, request.height, 0.0, smallestWidth, smallestHeight);
     }
-    // The sound gives way only when even the smallest frame would get too few bits.
-    if (streams > 0 && !request.audioRateFixed && knownFrame) {
+    // The sound gives way, down to kLastFloorAudioStep, when even the smallest frame would get
+    // too few bits or the sound would take more than the picture; below that only when the
+    // encoder could not make the smallest frame at all.
+    if (streams > 0 && !request.audioRateFixed) {
         for (const long long step : kAudioSteps) {
-            if (videoLeft(audio) >= floorRate(smallestWidth, smallestHeight)) {
+            const double left = videoLeft(audio);
+            const bool belowLeast = left < leastRate(smallestWidth, smallestHeight);
+            const bool belowFloor = knownFrame && left < floorRate(smallestWidth, smallestHeight);
+            const bool soundFirst = static_cast<double>(audio) * streams > left;
+            if (!belowLeast && !((belowFloor || soundFirst) && step >= kLastFloorAudioStep)) {
                 break;
             }
             if (audio > step) {
@@ -218,8 +320,17 @@ SizePlan SizePlanner::Plan(const Request& request) {
     }
     plan.audioRate = streams > 0 ? audio : 0;
     double video = videoLeft(plan.audioRate);
-    if (video < kMinVideoRate) {
-        return tooSmall(streams > 0 ? plan.audioRate : 0);
+    const double least = leastRate(smallestWidth, smallestHeight);
+    if (video < least) {
+        std::string smallest = "video at " + Kilobits(static_cast<long long>(least));
+        if (knownFrame) {
+            smallest += ", the least its encoder makes of a " + std::to_string(smallestWidth) +
+                        "x" + std::to_string(smallestHeight) + " frame,";
+        }
+        if (streams > 0) {
+            smallest += " and " + soundWords(plan.audioRate);
+        }
+        return tooSmall(smallest, least / capShare + static_cast<double>(plan.audioRate) * streams);
     }
     if (request.videoRate > 0 && !request.constantQuality && request.videoRate <= video) {
         // The profile's own rate fits: the file is no bigger than it needs to be.
@@ -232,7 +343,7 @@ SizePlan SizePlanner::Plan(const Request& request) {
     plan.fromWidth = request.width;
     plan.fromHeight = request.height;
     if (knownFrame && video < floorRate(request.width, request.height)) {
-        FitFrame(request.width, request.height, video / (kFloorBitsPerPixel * frameRate),
+        FitFrame(request.width, request.height, video / (figures.floorBitsPerPixel * frameRate),
                  plan.width, plan.height);
         plan.frameReduced = plan.width != request.width || plan.height != request.height;
         plan.belowFloor = video < floorRate(plan.width, plan.height);

@@ -11,12 +11,16 @@ struct ProfileParameters;
 // bytes and the sound's rate, the video rate that is left. Pure: the same request always gives
 // the same plan.
 //
-// A video gets at least kFloorBitsPerPixel for every pixel of every frame; below that the frame
-// is made smaller (keeping its shape, to even sides), down to kSmallestSide on its short side.
-// Only when even that frame would fall under the floor is the sound lowered, to 96 and then 64
-// kbit/s. A profile whose rate control is a quality setting keeps it, with the planned rate as
-// a cap, where its encoder honours one; otherwise the video gets a bit rate, in two passes where
-// the encoder can make them.
+// A video gets at least its encoder's floor of bits for every pixel of every frame (0.03 for
+// x264; kFloorBitsPerPixel for an encoder the planner has no figure for); below that the frame is
+// made smaller (keeping its shape, to even sides), down to kSmallestSide on its short side. Only
+// when even that frame would fall under the floor, or the sound would take more than the
+// picture, is the sound lowered, to 96 and then 64 kbit/s; and to 48 and 32 kbit/s when the
+// encoder could not make that frame at all (the least rate of MPEG-2 and MPEG-4 part 2), before
+// the limit is refused. A profile whose rate control is a quality setting keeps it, with the
+// planned rate as a cap, where its encoder honours one, at kQualityBitsPerPixel and above (where
+// the quality rather than the limit decides); otherwise the
+// video gets a bit rate, in two passes where the encoder can make them.
 class SizePlanner {
 public:
     // What the plan starts from.
@@ -42,7 +46,11 @@ public:
     static constexpr double kFill = 0.97;  // the share of the limit aimed at
     static constexpr double kFloorBitsPerPixel = 0.06;
     static constexpr int kSmallestSide = 144;
-    static constexpr long long kAudioSteps[] = {96000, 64000};
+    // From this many bits per pixel up, a quality setting rather than the limit decides.
+    static constexpr double kQualityBitsPerPixel = 0.25;
+    static constexpr long long kAudioSteps[] = {96000, 64000, 48000, 32000};
+    // The last step the sound takes for the picture's floor alone.
+    static constexpr long long kLastFloorAudioStep = 64000;
     static constexpr long long kMinAudioRate = 32000;
     static constexpr long long kMinVideoRate = 20000;
     static constexpr long long kDefaultAudioRate = 128000;

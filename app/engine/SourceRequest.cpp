@@ -1,7 +1,13 @@
 #include "engine/SourceRequest.h"
 
+#include <filesystem>
+#include <system_error>
+
 #include "engine/OutputField.h"
+#include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
+
+using namespace TextId;
 
 SourceRequest::Answer SourceRequest::Typed(const std::string& typed, const std::string& current) {
     const std::string meant = OutputField::TypedPath(typed);
@@ -13,7 +19,7 @@ SourceRequest::Answer SourceRequest::Typed(const std::string& typed, const std::
         return {};
     }
     if (!CFileUtil::GetIsFileExist(path)) {
-        return {Kind::Missing, {}, typed};
+        return {Kind::Missing, {}, typed, WhyNoFile(path, false)};
     }
     return {Kind::Take, {path}, {}};
 }
@@ -23,7 +29,7 @@ SourceRequest::Answer SourceRequest::StartFiles(const std::vector<std::string>& 
         return {};
     }
     if (files.size() == 1 && !CFileUtil::GetIsFileExist(files.front())) {
-        return {Kind::Missing, {}, files.front()};
+        return {Kind::Missing, {}, files.front(), WhyNoFile(files.front(), false)};
     }
     return {Kind::Take, files, {}};
 }
@@ -38,4 +44,24 @@ SourceRequest::Answer SourceRequest::Dropped(const std::vector<std::string>& loc
     }
     answer.kind = answer.paths.empty() ? Kind::Nothing : Kind::Take;
     return answer;
+}
+
+int SourceRequest::WhyNoFile(const std::string& path, bool chosenBefore) {
+    namespace fs = std::filesystem;
+    std::error_code error;
+    switch (fs::status(path, error).type()) {
+        case fs::file_type::directory:
+            return kSourceIsFolderFormat;
+        case fs::file_type::block:
+        case fs::file_type::character:
+            return kSourceIsDeviceFormat;
+        case fs::file_type::fifo:
+            return kSourceIsPipeFormat;
+        case fs::file_type::not_found:
+        case fs::file_type::none:
+        case fs::file_type::regular:
+            return chosenBefore ? kSourceGoneFormat : kNoSuchFileFormat;
+        default:
+            return kSourceNotFileFormat;
+    }
 }

@@ -14,6 +14,7 @@ public:
         Kind kind = Kind::Nothing;
         std::vector<std::string> paths;  // Take: the files, in order
         std::string missing;             // Missing: the name as the user gave it
+        int reason = 0;                  // Missing: WhyNoFile's text id for it
     };
 
     // A path typed or pasted into the source field and confirmed; current is the source in use.
@@ -22,4 +23,10 @@ public:
     static Answer StartFiles(const std::vector<std::string>& files);
     // The local files of a drop.
     static Answer Dropped(const std::vector<std::string>& localFiles);
+
+    // Why a name is no file to convert, as the language text (with the name as its one
+    // argument) that says what is there instead: a folder, a device, a pipe, something else
+    // that is no regular file, or nothing, which for a source chosen before means it is gone.
+    // Links are followed; a link to nothing names nothing.
+    static int WhyNoFile(const std::string& path, bool chosenBefore);
 };

@@ -1,6 +1,11 @@
 #include "engine/StartResult.h"
 
+#include "media/MediaProbe.h"
+
 std::string DescribeStartResult(int code) {
+    if (IsProbeFailure(code)) {
+        return "the source could not be read: " + MediaProbe::DescribeResult(ProbeResultOf(code));
+    }
     switch (code) {
         case ToCode(StartResult::Ok):
             return "started";
@@ -20,7 +25,9 @@ std::string DescribeStartResult(int code) {
             return "no file can be made in the output's folder";
         case ToCode(StartResult::SizeUnreachable):
             return "the size limit cannot be reached with this source and profile";
+        case ToCode(StartResult::ProbeFailed):
+            return "the source could not be read";
         default:
-            return "the source could not be probed (code " + std::to_string(code) + ")";
+            return "unknown start code " + std::to_string(code);
     }
 }

@@ -1,19 +1,19 @@
 #include "media/FrameGrabber.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <exception>
 #include <memory>
-#include <mutex>
 
 extern "C" {
 #include <libavcodec/avcodec.h>
 #include <libavformat/avformat.h>
 #include <libavutil/dict.h>
-#include <libavutil/log.h>
 #include <libswscale/swscale.h>
 }
 
+#include "media/FrameLimits.h"
 #include "media/InputPolicy.h"
 #include "media/MediaProbe.h"
 
@@ -35,40 +35,43 @@ struct ScalerFree {
     void operator()(SwsContext* scaler) const { sws_freeContext(scaler); }
 };
 
-// The library's notes about damaged files would land on a desktop program's standard error;
-// the result code is the whole report.
-void QuietLibrary() {
-    static std::once_flag quiet;
-    std::call_once(quiet, [] { av_log_set_level(AV_LOG_QUIET); });
-}
+// Ends the reading when the caller's flag is raised or the deadline passes; the libraries ask
+// it between reads.
+class GrabInterrupt {
+public:
+    GrabInterrupt(const std::atomic<bool>* cancelled, int deadlineMs)
+        : m_cancelled(cancelled),
+          m_deadline(std::chrono::steady_clock::now() + std::chrono::milliseconds(deadlineMs)) {}
 
-int IsCancelled(void* flag) {
-    const auto* cancelled = static_cast<const std::atomic<bool>*>(flag);
-    return cancelled != nullptr && cancelled->load() ? 1 : 0;
-}
+    AVIOInterruptCB Callback() { return AVIOInterruptCB{&GrabInterrupt::Check, this}; }
+    bool IsCancelled() const { return m_cancelled != nullptr && m_cancelled->load(); }
+    bool IsLate() const { return std::chrono::steady_clock::now() >= m_deadline; }
+    // Why the reading must end now, or Ok.
+    FrameGrabber::Result Ending() const {
+        return IsCancelled() ? FrameGrabber::Result::Cancelled
+               : IsLate()    ? FrameGrabber::Result::TimedOut
+                             : FrameGrabber::Result::Ok;
+    }
 
-// Opened under the probe's input policy: always a local file, so a name with a colon is no
-// protocol, only the demuxers of everyday files (never a playlist that names other files), a
-// picture name is that one file and never a numbered sequence, and the same bounds on what the
-// opening reads.
-int OpenLocalFile(const std::string& path, const std::atomic<bool>* cancelled,
+private:
+    static int Check(void* opaque) {
+        return static_cast<const GrabInterrupt*>(opaque)->Ending() != FrameGrabber::Result::Ok;
+    }
+
+    const std::atomic<bool>* m_cancelled;
+    std::chrono::steady_clock::time_point m_deadline;
+};
+
+int OpenLocalFile(const std::string& url, GrabInterrupt& interrupt,
                   std::unique_ptr<AVFormatContext, FormatCloser>& context) {
     AVFormatContext* opened = avformat_alloc_context();
     if (opened == nullptr) {
         return AVERROR(ENOMEM);
     }
-    opened->interrupt_callback.callback = &IsCancelled;
-    opened->interrupt_callback.opaque = const_cast<std::atomic<bool>*>(cancelled);
+    opened->interrupt_callback = interrupt.Callback();
     // The library replaces the options with those it did not use; whatever is left is freed.
     AVDictionary* options = nullptr;
-    av_dict_set(&options, "protocol_whitelist", InputPolicy::ProtocolWhitelist().c_str(), 0);
-    av_dict_set(&options, "format_whitelist", InputPolicy::FormatWhitelist().c_str(), 0);
-    av_dict_set(&options, InputPolicy::kPatternOption, InputPolicy::kPatternNone, 0);
-    av_dict_set_int(&options, "probesize", MediaProbe::kProbeBytes, 0);
-    av_dict_set_int(&options, "analyzeduration",
-                    static_cast<int64_t>(MediaProbe::kAnalyseSeconds) * AV_TIME_BASE, 0);
-    av_dict_set_int(&options, "max_streams", MediaProbe::kMaxStreams, 0);
-    const std::string url = "file:" + path;
+    FrameLimits::SetReadingOptions(&options);
     const int result = avformat_open_input(&opened, url.c_str(), nullptr, &options);
     av_dict_free(&options);
     context.reset(opened);  // the library frees and nulls it when the open fails
@@ -124,6 +127,10 @@ const char* FrameGrabber::Describe(Result result) {
             return "no picture could be decoded";
         case Result::Cancelled:
             return "the reading was cancelled";
+        case Result::TooLarge:
+            return "the picture is too large to read";
+        case Result::TimedOut:
+            return "the picture could not be read in time";
     }
     return "unknown result";
 }
@@ -132,15 +139,37 @@ FrameGrabber::Result FrameGrabber::Grab(const std::string& path, double share, i
                                         int maxHeight, Picture& picture,
                                         const std::atomic<bool>* cancelled) {
     try {
-        QuietLibrary();
+        FrameLimits::PrepareLibraryLog();
+        FrameLimits::ForgetRefusedSize();
         picture = Picture();
+        GrabInterrupt interrupt(cancelled, MediaProbe::GetDefaultDeadlineMs());
+        // What ended a reading early, else what its own failure was.
+        const auto ended = [&interrupt](Result otherwise) {
+            const Result ending = interrupt.Ending();
+            return ending != Result::Ok ? ending : otherwise;
+        };
+        int width = 0;
+        int height = 0;
+        const std::string url = "file:" + path;
         std::unique_ptr<AVFormatContext, FormatCloser> format;
-        if (OpenLocalFile(path, cancelled, format) < 0) {
-            return IsCancelled(const_cast<std::atomic<bool>*>(cancelled)) ? Result::Cancelled
-                                                                          : Result::Unreadable;
+        if (OpenLocalFile(url, interrupt, format) < 0) {
+            return ended(FrameLimits::GetRefusedSize(width, height) ? Result::TooLarge
+                                                                    : Result::Unreadable);
         }
-        if (avformat_find_stream_info(format.get(), nullptr) < 0) {
-            return Result::Unreadable;
+        if (FrameLimits::FindOversizedPicture(*format, url, &FrameLimits::SetReadingOptions, width,
+                                              height) == 1 ||
+            FrameLimits::GetRefusedSize(width, height)) {
+            return Result::TooLarge;
+        }
+        const int analysed = FrameLimits::FindStreamInfo(*format);
+        if (interrupt.Ending() == Result::Ok && FrameLimits::GetRefusedSize(width, height)) {
+            return Result::TooLarge;
+        }
+        if (analysed < 0) {
+            return ended(Result::Unreadable);
+        }
+        if (interrupt.Ending() != Result::Ok) {
+            return interrupt.Ending();
         }
         const int index = av_find_best_stream(format.get(), AVMEDIA_TYPE_VIDEO, -1, -1, nullptr, 0);
         if (index == AVERROR_DECODER_NOT_FOUND) {
@@ -154,9 +183,13 @@ FrameGrabber::Result FrameGrabber::Grab(const std::string& path, double share, i
         if (decoder == nullptr) {
             return Result::NoDecoder;
         }
+        FrameLimits::Request request;
         const std::unique_ptr<AVCodecContext, CodecCloser> codec(avcodec_alloc_context3(decoder));
-        if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0 ||
-            avcodec_open2(codec.get(), decoder, nullptr) < 0) {
+        if (!codec || avcodec_parameters_to_context(codec.get(), stream->codecpar) < 0) {
+            return Result::NoDecoder;
+        }
+        FrameLimits::Bound(*codec, request);
+        if (avcodec_open2(codec.get(), decoder, nullptr) < 0) {
             return Result::NoDecoder;
         }
         for (unsigned i = 0; i < format->nb_streams; ++i) {
@@ -201,8 +234,11 @@ FrameGrabber::Result FrameGrabber::Grab(const std::string& path, double share, i
             }
             bool draining = false;
             for (int packets = 0; packets < kMaxPackets && frames < kMaxFrames;) {
-                if (cancelled != nullptr && cancelled->load()) {
-                    return Result::Cancelled;
+                if (interrupt.Ending() != Result::Ok) {
+                    return interrupt.Ending();
+                }
+                if (request.refused) {
+                    return Result::TooLarge;
                 }
                 if (!draining) {
                     const int read = av_read_frame(format.get(), packet.get());
@@ -238,11 +274,11 @@ FrameGrabber::Result FrameGrabber::Grab(const std::string& path, double share, i
                 }
             }
         }
-        if (cancelled != nullptr && cancelled->load()) {
-            return Result::Cancelled;
+        if (interrupt.Ending() != Result::Ok) {
+            return interrupt.Ending();
         }
         if (!haveFrame) {
-            return Result::NoFrame;
+            return request.refused ? Result::TooLarge : Result::NoFrame;
         }
         const AVRational pixelAspect =
             av_guess_sample_aspect_ratio(format.get(), stream, kept.get());

@@ -9,7 +9,8 @@
 // frame at about a given share of the file's length, decoded and scaled down to fit a box in
 // the shape a player shows. The file is opened as the probe opens it (a local file, nothing
 // else) and closed before Grab returns. Reading is bounded by a number of packets and
-// decoded frames, so a damaged file ends the grab rather than holding it.
+// decoded frames and by the probe's deadline, so a damaged file ends the grab rather than
+// holding it, and decoding by FrameLimits, so no picture takes more than its memory budget.
 class FrameGrabber {
 public:
     enum class Result : int {
@@ -19,6 +20,8 @@ public:
         NoDecoder = -3,   // the picture's codec cannot be decoded here
         NoFrame = -4,     // no frame could be decoded within the bounds
         Cancelled = -5,   // the caller's flag was raised while reading
+        TooLarge = -6,    // the picture is beyond the frame bounds or the memory budget
+        TimedOut = -7,    // the probe's deadline passed while reading
     };
     static const char* Describe(Result result);
 

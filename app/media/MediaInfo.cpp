@@ -96,6 +96,7 @@ void MediaInfo::Reset(const std::string& path) {
     m_stamp = CFileUtil::FileStamp();
     m_fileSize = 0;
     m_duration = kFallbackDuration;
+    m_durationKnown = false;
     m_bitRate = 0;
     m_width = 0;
     m_height = 0;
@@ -112,8 +113,9 @@ void MediaInfo::SetContainer(int64_t fileSizeBytes, int64_t bitRate, int64_t dur
     m_fileSize = fileSizeBytes > 0 ? ClampToInt(fileSizeBytes / 1024) : 0;
     m_bitRate = ClampToInt(bitRate);
     // An unknown duration arrives as the library's most negative timestamp.
-    m_duration = durationMicroseconds > 0 ? static_cast<double>(durationMicroseconds) * 1e-6
-                                          : kFallbackDuration;
+    m_durationKnown = durationMicroseconds > 0;
+    m_duration =
+        m_durationKnown ? static_cast<double>(durationMicroseconds) * 1e-6 : kFallbackDuration;
 }
 
 void MediaInfo::AddVideoStream(int decoderPresent, int64_t bitRate, int frameRateNum,

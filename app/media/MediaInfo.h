@@ -40,6 +40,8 @@ public:
     int GetFileSize() const { return m_fileSize; }
     // Seconds; never below or at 0 (kFallbackDuration stands in).
     double GetDuration() const { return m_duration; }
+    // Whether the container stated the duration (false where kFallbackDuration stands in).
+    bool IsDurationKnown() const { return m_durationKnown; }
     // The container's bits per second; 0 when unknown.
     int GetBitRate() const { return m_bitRate; }
     const std::map<int, VideoStreamInfo>& GetVideoStreams() const { return m_videoStreams; }
@@ -65,7 +67,10 @@ public:
     void SetFormatNames(const std::string& name, const std::string& longName);
     // The stream number is given here; the rest is kept as it stands.
     void AddSubtitleStream(const SubtitleStreamInfo& stream);
-    void SetFallbackDuration() { m_duration = kFallbackDuration; }
+    void SetFallbackDuration() {
+        m_duration = kFallbackDuration;
+        m_durationKnown = false;
+    }
     // The file as it stood when the probe began (the empty stamp when the facts come from
     // elsewhere): whoever takes the facts later can tell whether they still speak for it.
     const CFileUtil::FileStamp& GetFileStamp() const { return m_stamp; }
@@ -76,6 +81,7 @@ private:
     CFileUtil::FileStamp m_stamp;
     int m_fileSize = 0;
     double m_duration = kFallbackDuration;
+    bool m_durationKnown = false;
     int m_bitRate = 0;
     int m_width = 0;
     int m_height = 0;

@@ -17,6 +17,7 @@ extern "C" {
 #include <libavutil/log.h>
 }
 
+#include "media/FrameLimits.h"
 #include "media/InputPolicy.h"
 #include "media/MediaInfo.h"
 #include "mvutil/CFileUtil.h"
@@ -29,16 +30,15 @@ ProcessSingleton<MediaProbe>& Instance() {
     return instance;
 }
 
-// Process-wide; it outlives the support object, so a second start-up prepares nothing.
-std::once_flag g_libraryPrepared;
 std::atomic<int> g_defaultDeadlineMs{MediaProbe::kDefaultDeadlineMs};
 
 // Formats and codecs register themselves in this generation of the libraries; what is left to
-// prepare is their log. Every outcome a caller acts on is in the probe's result code, and the
-// library's notes about damaged or unknown files would otherwise land on the standard error of
-// a desktop program, once per probe.
+// prepare is their log (process-wide, so a second start-up prepares nothing). Every outcome a
+// caller acts on is in the probe's result code, and the library's notes about damaged or
+// unknown files would otherwise land on the standard error of a desktop program, once per
+// probe.
 void PrepareLibrary() {
-    std::call_once(g_libraryPrepared, [] { av_log_set_level(AV_LOG_QUIET); });
+    FrameLimits::PrepareLibraryLog();
 }
 
 struct FormatContextCloser {
@@ -92,18 +92,6 @@ struct IoCloser {
 };
 using IoContext = std::unique_ptr<AVIOContext, IoCloser>;
 
-// The path is always a local file: a name with a colon is no protocol, and nothing inside the
-// file can lead the library to another protocol, another file or a sequence of files.
-void SetInputPolicy(OpenOptions& options) {
-    av_dict_set(options.Get(), "protocol_whitelist", InputPolicy::ProtocolWhitelist().c_str(), 0);
-    av_dict_set(options.Get(), "format_whitelist", InputPolicy::FormatWhitelist().c_str(), 0);
-    av_dict_set(options.Get(), InputPolicy::kPatternOption, InputPolicy::kPatternNone, 0);
-    av_dict_set_int(options.Get(), "probesize", MediaProbe::kProbeBytes, 0);
-    av_dict_set_int(options.Get(), "analyzeduration",
-                    static_cast<int64_t>(MediaProbe::kAnalyseSeconds) * AV_TIME_BASE, 0);
-    av_dict_set_int(options.Get(), "max_streams", MediaProbe::kMaxStreams, 0);
-}
-
 int RefusalCode(InputPolicy::Refusal refusal) {
     switch (refusal) {
         case InputPolicy::Refusal::None:
@@ -156,7 +144,7 @@ int OpenLocalFile(const std::string& path, Interrupt& interrupt, MediaInfo& info
     }
     opened->interrupt_callback = interrupt.Callback();
     OpenOptions options;
-    SetInputPolicy(options);
+    FrameLimits::SetReadingOptions(options.Get());
     // The library frees the context and leaves it null when the open fails.
     const int result = avformat_open_input(&opened, url.c_str(), demuxer, options.Get());
     context.reset(opened);
@@ -285,14 +273,37 @@ int MediaProbe::Probe(const std::string& path, MediaInfo& info, const Limits& li
         }
         Interrupt interrupt(limits.deadlineMs >= 0 ? limits.deadlineMs : GetDefaultDeadlineMs(),
                             limits.cancel);
+        FrameLimits::ForgetRefusedSize();
+        // A picture the libraries refused for its size is said as such, whichever part of them
+        // refused it; the size goes into the record.
+        const auto refusedPicture = [&info](int width, int height) {
+            info.SetPicture(width, height, 0, 0);
+            return kPictureTooLarge;
+        };
+        int width = 0;
+        int height = 0;
         FormatContext context;
         const int opened = OpenLocalFile(path, interrupt, info, context);
         if (opened < 0) {
-            return interrupt.GetResult() != 0  ? interrupt.GetResult()
-                   : opened == AVERROR(ENOMEM) ? kTooLarge
-                                               : opened;
+            return interrupt.GetResult() != 0                   ? interrupt.GetResult()
+                   : FrameLimits::GetRefusedSize(width, height) ? refusedPicture(width, height)
+                   : opened == AVERROR(ENOMEM)                  ? kTooLarge
+                                                                : opened;
         }
-        const int analysed = avformat_find_stream_info(context.get(), nullptr);
+        // Before the stream analysis decodes anything: a picture that does not fit is refused
+        // from what the file declares.
+        if (FrameLimits::FindOversizedPicture(
+                *context, "file:" + path, &FrameLimits::SetReadingOptions, width, height) == 1 ||
+            FrameLimits::GetRefusedSize(width, height)) {
+            return refusedPicture(width, height);
+        }
+        if (interrupt.GetResult() != 0) {
+            return interrupt.GetResult();
+        }
+        const int analysed = FrameLimits::FindStreamInfo(*context);
+        if (interrupt.GetResult() == 0 && FrameLimits::GetRefusedSize(width, height)) {
+            return refusedPicture(width, height);
+        }
         if (analysed < 0) {
             return interrupt.GetResult() != 0    ? interrupt.GetResult()
                    : analysed == AVERROR(ENOMEM) ? kTooLarge
@@ -340,6 +351,11 @@ std::string MediaProbe::DescribeResult(int result) {
         case kTooLarge:
             return "too large to read: more than " + std::to_string(kMaxStreams) +
                    " streams, or out of memory";
+        case kPictureTooLarge:
+            return "a picture too large to read: more than " +
+                   std::to_string(FrameLimits::kMaxSide) + " pixels a side, " +
+                   std::to_string(FrameLimits::kMaxPixels) + " pixels in all, or " +
+                   std::to_string(FrameLimits::kFrameBudgetBytes >> 20) + " MiB a frame";
         case kRefusedPlaylist:
             return InputPolicy::Describe(InputPolicy::Refusal::Playlist);
         case kRefusedDevice:

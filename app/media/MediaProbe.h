@@ -19,6 +19,9 @@ public:
     static constexpr int kCancelled = -1002;  // the caller's cancel flag was set
     static constexpr int kNotAFile = -1003;   // a pipe, a device or a socket
     static constexpr int kTooLarge = -1004;   // more than kMaxStreams streams, or no memory
+    // A picture beyond the frame bounds or the memory budget (FrameLimits), refused from what
+    // the file declares; the record holds its size.
+    static constexpr int kPictureTooLarge = -1005;
     static constexpr int kRefusedPlaylist = -1010;
     static constexpr int kRefusedDevice = -1011;
     static constexpr int kRefusedNetwork = -1012;

@@ -17,6 +17,35 @@ SourceFilterType ToSourceFilter(const std::string& text) {
     return SOURCE_FILTER_OTHER;
 }
 
+// The text fields read from the catalogue, by key; both the filling rule and the catalogue's
+// value check go by it.
+struct TextField {
+    const char* key;
+    std::string ProfileParameters::*field;
+};
+constexpr TextField kTextFields[] = {
+    {"extension", &ProfileParameters::extension},
+    {"audioformat", &ProfileParameters::audioFormat},
+    {"audiobitrate", &ProfileParameters::audioBitrate},
+    {"audiofrequency", &ProfileParameters::audioFrequency},
+    {"audiochannels", &ProfileParameters::audioChannels},
+    {"audiovolume", &ProfileParameters::audioVolume},
+    {"videocompression", &ProfileParameters::videoCompression},
+    {"videobitrate", &ProfileParameters::videoBitrate},
+    {"framerate", &ProfileParameters::frameRate},
+    {"aspect", &ProfileParameters::aspect},
+    {"framesize", &ProfileParameters::frameSize},
+    {"resizemethod", &ProfileParameters::resizeMethod},
+    {"level", &ProfileParameters::level},
+    {"coder", &ProfileParameters::coder},
+    {"format", &ProfileParameters::format},
+    {"interlace", &ProfileParameters::interlace},
+    {"vtag", &ProfileParameters::videoTag},
+    {"pass", &ProfileParameters::pass},
+    {"additional", &ProfileParameters::additionalArguments},
+    {"avisynth_fps", &ProfileParameters::scriptFrameRate},
+};
+
 }  // namespace
 
 std::string LookupProfileParameter(const ProfileParameterList& parameters, const std::string& key) {
@@ -30,29 +59,11 @@ std::string LookupProfileParameter(const ProfileParameterList& parameters, const
 
 void FillProfileParameters(const std::string& itemTypeName, ProfileItemType itemType,
                            const ProfileParameterList& parameters, ProfileParameters& record) {
+    for (const TextField& text : kTextFields) {
+        record.*(text.field) = LookupProfileParameter(parameters, text.key);
+    }
     const auto text = [&](const char* key) { return LookupProfileParameter(parameters, key); };
     const auto flag = [&](const char* key) { return CStringUtil::ToBOOL(text(key), 0); };
-
-    record.extension = text("extension");
-    record.audioFormat = text("audioformat");
-    record.audioBitrate = text("audiobitrate");
-    record.audioFrequency = text("audiofrequency");
-    record.audioChannels = text("audiochannels");
-    record.audioVolume = text("audiovolume");
-    record.videoCompression = text("videocompression");
-    record.videoBitrate = text("videobitrate");
-    record.frameRate = text("framerate");
-    record.aspect = text("aspect");
-    record.frameSize = text("framesize");
-    record.resizeMethod = text("resizemethod");
-    record.level = text("level");
-    record.coder = text("coder");
-    record.format = text("format");
-    record.interlace = text("interlace");
-    record.videoTag = text("vtag");
-    record.pass = text("pass");
-    record.additionalArguments = text("additional");
-    record.scriptFrameRate = text("avisynth_fps");
 
     record.disableAudio = flag("isdisableaudio");
     record.sameQuality = flag("isameq");
@@ -64,4 +75,13 @@ void FillProfileParameters(const std::string& itemTypeName, ProfileItemType item
 
     record.itemTypeName = itemTypeName;
     record.itemType = itemType;
+}
+
+const std::string* FindProfileText(const ProfileParameters& record, std::string_view key) {
+    for (const TextField& text : kTextFields) {
+        if (key == text.key) {
+            return &(record.*(text.field));
+        }
+    }
+    return nullptr;
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "profiles/ProfileItemType.h"
 #include "profiles/ProfileParameter.h"
@@ -54,3 +55,6 @@ std::string LookupProfileParameter(const ProfileParameterList& parameters, const
 // item's type name, type code and parameters.
 void FillProfileParameters(const std::string& itemTypeName, ProfileItemType itemType,
                            const ProfileParameterList& parameters, ProfileParameters& record);
+
+// The text field read from the catalogue key (lower case), or null for a key of no text field.
+const std::string* FindProfileText(const ProfileParameters& record, std::string_view key);

@@ -3,61 +3,14 @@
 #include <vector>
 
 #include "contract/EncoderWordCheck.h"
+#include "contract/EncoderWords.h"
 #include "contract/OutputFormats.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CStringUtil.h"
 
 namespace {
 
-// One catalogue key written as the value of one option word.
-struct ValueRule {
-    const char* key;
-    std::string ProfileParameters::*field;
-    const char* word;
-    // The builder's own words for the key, which it replaces before writing anything.
-    std::vector<const char*> exactWords;
-    std::vector<const char*> anyCaseWords;
-};
-
-const std::vector<ValueRule>& Rules() {
-    static const std::vector<ValueRule> rules = {
-        {"audioformat", &ProfileParameters::audioFormat, "-acodec", {}, {}},
-        {"audiobitrate", &ProfileParameters::audioBitrate, "-ab", {"default", "original"}, {}},
-        {"audiofrequency", &ProfileParameters::audioFrequency, "-ar", {"original"}, {}},
-        {"audiochannels", &ProfileParameters::audioChannels, "-ac", {"original"}, {}},
-        {"audiovolume", &ProfileParameters::audioVolume, "-vol", {"original"}, {}},
-        {"videocompression", &ProfileParameters::videoCompression, "-vcodec", {}, {}},
-        {"videobitrate",
-         &ProfileParameters::videoBitrate,
-         "-b",
-         {},
-         {"default", "original", "sameq"}},
-        {"framerate", &ProfileParameters::frameRate, "-r", {}, {"original"}},
-        {"aspect", &ProfileParameters::aspect, "-aspect", {}, {"default"}},
-        {"vtag", &ProfileParameters::videoTag, "-vtag", {}, {}},
-        {"pass", &ProfileParameters::pass, "-pass", {}, {}},
-        {"format", &ProfileParameters::format, "-f", {}, {}},
-        {"coder", &ProfileParameters::coder, "-coder", {}, {}},
-        {"level", &ProfileParameters::level, "-level", {}, {}},
-    };
-    return rules;
-}
-
-bool IsBuilderWord(const ValueRule& rule, const std::string& value) {
-    for (const char* word : rule.exactWords) {
-        if (value == word) {
-            return true;
-        }
-    }
-    for (const char* word : rule.anyCaseWords) {
-        if (CStringUtil::EqualsIgnoreCase(value, word)) {
-            return true;
-        }
-    }
-    return false;
-}
-
-std::string Refused(const char* key, const std::string& value, const std::string& why) {
+std::string Refused(const std::string& key, const std::string& value, const std::string& why) {
     return "key \"" + std::string(key) + "\" has the refused value \"" +
            EncoderWordCheck::OneLine(value) + "\" (" + EncoderWordCheck::OneLine(why) + ")";
 }
@@ -82,14 +35,15 @@ std::string CheckFrameSize(const std::string& size) {
 }  // namespace
 
 std::string ProfileValueCheck::Check(const ProfileParameters& record) {
-    for (const ValueRule& rule : Rules()) {
-        const std::string& value = record.*(rule.field);
-        if (value.empty() || IsBuilderWord(rule, value)) {
+    // Each key the builder writes as the value of its word, by the table of encoder words.
+    for (const EncoderWords::Word& row : EncoderWords::All()) {
+        const std::string* value = row.key.empty() ? nullptr : FindProfileText(record, row.key);
+        if (value == nullptr || value->empty() || EncoderWords::IsBuilderValue(row, *value)) {
             continue;
         }
-        const std::string problem = EncoderWordCheck::CheckValue(rule.word, value);
+        const std::string problem = EncoderWordCheck::CheckValue(row.word, *value);
         if (!problem.empty()) {
-            return Refused(rule.key, value, problem);
+            return Refused(std::string(row.key), *value, problem);
         }
     }
     if (const std::string problem = CheckFrameSize(record.frameSize); !problem.empty()) {
@@ -101,7 +55,11 @@ std::string ProfileValueCheck::Check(const ProfileParameters& record) {
         return Refused("extension", extension, "a name's ending, one word without a path");
     }
     const std::string lowerExtension = CStringUtil::ToLower(extension);
-    if (const std::string problem = OutputFormats::Check(record.format, lowerExtension);
+    // A picture's name is judged where it is known: the extension key only proposes one, and
+    // `convert` refuses a run whose real output name is no single picture.
+    const bool pictureMuxer = record.format == OutputFormats::kPictureMuxer;
+    if (const std::string problem =
+            pictureMuxer ? std::string() : OutputFormats::Check(record.format, lowerExtension);
         !problem.empty()) {
         return Refused(record.format.empty() ? "extension" : "format",
                        record.format.empty() ? extension : record.format, problem);
@@ -115,9 +73,8 @@ std::string ProfileValueCheck::Check(const ProfileParameters& record) {
     std::vector<std::string> words;
     CCommandLineUtil::SplitArguments(additional, words);
     std::string problem = EncoderWordCheck::CheckExtraWords(words);
-    const bool picture =
-        record.format == OutputFormats::kPictureMuxer ||
-        (record.format.empty() && OutputFormats::IsPictureExtension(lowerExtension));
+    const bool picture = pictureMuxer || (record.format.empty() &&
+                                          OutputFormats::IsPictureExtension(lowerExtension));
     if (problem.empty() && picture) {
         problem = EncoderWordCheck::CheckPictureWords(words);
     }

@@ -6,13 +6,19 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QStyle>
 #include <QWidget>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <string>
 
+#include "mvutil/CStringUtil.h"
 #include "ui/DialogLayout.h"
 #include "ui/StatusLabel.h"
+#include "ui/TabOrder.h"
 
 namespace {
 
@@ -27,7 +33,23 @@ int Rounded(double value) {
 
 FittedLayout::FittedLayout(QWidget* window, const DialogLayout& dialog,
                            std::map<int, QWidget*> controls)
-    : QObject(window), m_window(window), m_dialog(dialog), m_controls(std::move(controls)) {
+    : QObject(window),
+      m_window(window),
+      m_scroll(new QScrollArea(window)),
+      m_canvas(new QWidget),
+      m_dialog(dialog),
+      m_controls(std::move(controls)) {
+    // The area only scrolls: it takes no Tab stop and draws no frame of its own.
+    m_scroll->setFrameShape(QFrame::NoFrame);
+    m_scroll->setFocusPolicy(Qt::NoFocus);
+    m_scroll->setWidgetResizable(false);
+    m_scroll->setWidget(m_canvas);
+    for (auto& [id, control] : m_controls) {
+        const bool shown = control->isVisibleTo(window);
+        control->setParent(m_canvas);
+        control->setVisible(shown);
+    }
+    m_scroll->setGeometry(window->rect());
     window->installEventFilter(this);
 }
 
@@ -50,9 +72,9 @@ void FittedLayout::ScaleFixedFont(QWidget* control, const QFont& windowFont) {
 QSize FittedLayout::Need(const QWidget* control) {
     const QFontMetrics metrics = control->fontMetrics();
     const int line = metrics.height() + 4;
-    // Lines that elide themselves show what fits, and say the rest on hovering.
+    // The status and facts lines wrap to two lines and elide the rest, which hovering shows.
     if (qobject_cast<const StatusLabel*>(control) != nullptr) {
-        return {0, line};
+        return {0, 2 * metrics.lineSpacing() + 2};
     }
     if (const auto* label = qobject_cast<const QLabel*>(control)) {
         if (label->text().isEmpty()) {
@@ -91,10 +113,12 @@ void FittedLayout::Fit() {
         }
     }
     m_scale = scale;
-    const QSize base = GetBaseSize();
-    m_window->setMinimumSize(base);
-    m_window->resize(base);
-    Place();
+    // A screen smaller than the least size holds the window whole; the window scrolls instead.
+    const QSize room = ScreenRoom();
+    const QSize least = GetLeastSize().boundedTo(room);
+    m_window->setMinimumSize(least);
+    m_window->resize(GetBaseSize().boundedTo(room).expandedTo(least));
+    Follow();
 }
 
 QSize FittedLayout::GetDesignSize() const {
@@ -103,6 +127,47 @@ QSize FittedLayout::GetDesignSize() const {
 
 QSize FittedLayout::GetBaseSize() const {
     return {Rounded(m_dialog.width * m_scale.x), Rounded(Closed(m_dialog.height) * m_scale.y)};
+}
+
+QSize FittedLayout::GetLeastSize() const {
+    double give = 0.0;
+    for (const auto& [line, room] : OpenLinesY()) {
+        give += room;
+    }
+    const QSize base = GetBaseSize();
+    return {base.width(), base.height() - static_cast<int>(std::floor(give * m_scale.y))};
+}
+
+std::vector<std::pair<int, double>> FittedLayout::OpenLinesY() const {
+    const auto bands = CollapsedBands();
+    std::vector<std::pair<int, double>> lines;
+    for (const int line : m_dialog.stretchY) {
+        // Lines inside closed rows give no room.
+        const bool closed = std::any_of(bands.begin(), bands.end(), [line](const auto& band) {
+            return line >= band.second.first && line < band.second.second;
+        });
+        if (closed) {
+            continue;
+        }
+        double give = std::numeric_limits<double>::max();
+        bool crossed = false;
+        for (const auto& [name, item] : m_dialog.items) {
+            if (item->visible == 0 || item->y >= line || item->y + item->height <= line) {
+                continue;
+            }
+            const int id = CStringUtil::ToInt(name, 0);
+            const auto control = m_controls.find(id);
+            if (control == m_controls.end() || m_collapsed.count(id) != 0) {
+                continue;
+            }
+            crossed = true;
+            const int least =
+                item->leastHeight > 0 ? std::min(item->leastHeight, item->height) : item->height;
+            give = std::min(give, static_cast<double>(item->height - least));
+        }
+        lines.emplace_back(line, crossed ? give : 0.0);
+    }
+    return lines;
 }
 
 std::map<int, std::pair<int, int>> FittedLayout::CollapsedBands() const {
@@ -130,34 +195,48 @@ double FittedLayout::Closed(double y) const {
 
 QRect FittedLayout::PlaceItem(const ItemLayout& item, QSize windowSize) const {
     const QSize base = GetBaseSize();
-    const auto bands = CollapsedBands();
-    // Lines inside closed rows give no room.
-    std::vector<int> linesY;
-    for (const int line : m_dialog.stretchY) {
-        const bool closed = std::any_of(bands.begin(), bands.end(), [line](const auto& band) {
-            return line >= band.second.first && line < band.second.second;
-        });
-        if (!closed) {
-            linesY.push_back(line);
+    const std::vector<std::pair<int, double>> linesY = OpenLinesY();
+    // Extra width is shared alike; extra height too, and height the window lacks is taken from
+    // the lines in proportion to what their controls can give, never more.
+    const double shareX = m_dialog.stretchX.empty()
+                              ? 0.0
+                              : std::max(0, windowSize.width() - base.width()) /
+                                    static_cast<double>(m_dialog.stretchX.size());
+    std::vector<double> extraY;
+    const int extraHeight = windowSize.height() - base.height();
+    double give = 0.0;
+    for (const auto& [line, room] : linesY) {
+        give += room;
+    }
+    for (const auto& [line, room] : linesY) {
+        if (extraHeight >= 0) {
+            extraY.push_back(extraHeight / static_cast<double>(linesY.size()));
+        } else {
+            const double lacking = std::min(-extraHeight / m_scale.y, give);
+            extraY.push_back(give > 0.0 ? -lacking * room / give * m_scale.y : 0.0);
         }
     }
-    const auto share = [](int extra, std::size_t lines) {
-        return lines == 0 ? 0.0 : std::max(0, extra) / static_cast<double>(lines);
+    // The extra room of the lines at or before a start, and before an end.
+    const auto beforeX = [&](int at, bool inclusive) {
+        return shareX * static_cast<double>(std::count_if(
+                            m_dialog.stretchX.begin(), m_dialog.stretchX.end(),
+                            [&](int line) { return inclusive ? line <= at : line < at; }));
     };
-    const double shareX = share(windowSize.width() - base.width(), m_dialog.stretchX.size());
-    const double shareY = share(windowSize.height() - base.height(), linesY.size());
-    // How many lines lie at or before a start, and before an end.
-    const auto before = [](const std::vector<int>& lines, int at, bool inclusive) {
-        return static_cast<double>(std::count_if(lines.begin(), lines.end(), [&](int line) {
-            return inclusive ? line <= at : line < at;
-        }));
+    const auto beforeY = [&](int at, bool inclusive) {
+        double extra = 0.0;
+        for (std::size_t i = 0; i < linesY.size(); ++i) {
+            if (inclusive ? linesY[i].first <= at : linesY[i].first < at) {
+                extra += extraY[i];
+            }
+        }
+        return extra;
     };
     const int right = item.x + item.width;
     const int bottom = item.y + item.height;
-    const double left = item.x * m_scale.x + shareX * before(m_dialog.stretchX, item.x, true);
-    const double leftEnd = right * m_scale.x + shareX * before(m_dialog.stretchX, right, false);
-    const double top = Closed(item.y) * m_scale.y + shareY * before(linesY, item.y, true);
-    const double topEnd = Closed(bottom) * m_scale.y + shareY * before(linesY, bottom, false);
+    const double left = item.x * m_scale.x + beforeX(item.x, true);
+    const double leftEnd = right * m_scale.x + beforeX(right, false);
+    const double top = Closed(item.y) * m_scale.y + beforeY(item.y, true);
+    const double topEnd = Closed(bottom) * m_scale.y + beforeY(bottom, false);
     return {Rounded(left), Rounded(top), Rounded(leftEnd) - Rounded(left),
             Rounded(topEnd) - Rounded(top)};
 }
@@ -176,9 +255,31 @@ void FittedLayout::Place() {
         if (item == nullptr || item->visible == 0) {
             continue;
         }
-        control->setGeometry(PlaceItem(*item, m_window->size()));
+        control->setGeometry(PlaceItem(*item, m_canvas->size()));
     }
     m_placing = false;
+}
+
+void FittedLayout::Follow() {
+    const QSize least = GetLeastSize();
+    QSize canvas = m_window->size().expandedTo(least);
+    // A scroll bar for one side takes its room from the other.
+    const int bar = m_scroll->style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, m_scroll);
+    if (m_window->height() < least.height()) {
+        canvas.setWidth(std::max(least.width(), m_window->width() - bar));
+    }
+    if (m_window->width() < least.width()) {
+        canvas.setHeight(std::max(least.height(), m_window->height() - bar));
+    }
+    // Scroll bars only where the window is smaller than its least size; elsewhere a bar would
+    // take the room that makes the other one needed.
+    m_scroll->setHorizontalScrollBarPolicy(
+        m_window->width() < least.width() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_scroll->setVerticalScrollBarPolicy(
+        m_window->height() < least.height() ? Qt::ScrollBarAsNeeded : Qt::ScrollBarAlwaysOff);
+    m_scroll->setGeometry(m_window->rect());
+    m_canvas->resize(canvas);
+    Place();
 }
 
 void FittedLayout::SetCollapsed(int controlId, bool collapsed) {
@@ -191,15 +292,43 @@ void FittedLayout::SetCollapsed(int controlId, bool collapsed) {
     } else {
         m_collapsed.erase(controlId);
     }
-    const QSize base = GetBaseSize();
-    m_window->setMinimumSize(base);
-    m_window->resize(base + extra.expandedTo(QSize(0, 0)));
-    Place();
+    const QSize room = ScreenRoom();
+    const QSize least = GetLeastSize().boundedTo(room);
+    m_window->setMinimumSize(least);
+    m_window->resize((GetBaseSize() + extra).boundedTo(room).expandedTo(least));
+    Follow();
+    // Rows that open or close move the controls below them: Tab follows the screen again.
+    TabOrder::FollowScreen(m_controls);
+}
+
+QSize FittedLayout::ScreenRoom() const {
+    const QScreen* screen = m_window->screen();
+    if (screen == nullptr) {
+        return {std::numeric_limits<int>::max(), std::numeric_limits<int>::max()};
+    }
+    return screen->availableGeometry().size() -
+           (m_window->frameGeometry().size() - m_window->size());
 }
 
 bool FittedLayout::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == m_window && event->type() == QEvent::Resize && !m_placing) {
-        Place();
+    if (watched != m_window) {
+        return false;
+    }
+    const QEvent::Type type = event->type();
+    // The window system's frame is known only once the window is decorated; then, once, the
+    // window is kept inside its screen with the frame.
+    if (!m_framed && (type == QEvent::Show || type == QEvent::Move || type == QEvent::Resize) &&
+        m_window->frameGeometry().size() != m_window->size()) {
+        m_framed = true;
+        const QSize room = ScreenRoom();
+        m_window->setMinimumSize(GetLeastSize().boundedTo(room));
+        const QSize bounded = m_window->size().boundedTo(room).expandedTo(m_window->minimumSize());
+        if (bounded != m_window->size()) {
+            m_window->resize(bounded);
+        }
+    }
+    if (type == QEvent::Resize && !m_placing) {
+        Follow();
     }
     return false;
 }

@@ -5,10 +5,13 @@
 #include <QSize>
 #include <map>
 #include <set>
+#include <utility>
+#include <vector>
 
 struct DialogLayout;
 struct ItemLayout;
 class QFont;
+class QScrollArea;
 class QWidget;
 
 // Puts the layout's controls in a window that fits the user's font, screen and language. The
@@ -17,7 +20,10 @@ class QWidget;
 // where a caption in the user's language needs more room than its place gives, so no caption
 // is cut. The window can be made larger: extra width and height go to the controls that cross
 // the layout's stretch lines (the fields, the queue, the link list). A collapsible control the
-// window hides (the queue while it is empty) gives its rows back.
+// window hides (the queue while it is empty) gives its rows back. A window lower than the layout
+// (a small screen, a large font) first takes height from the controls that have a least height
+// (the link list, the queue); below that least size the controls keep their places and the
+// window scrolls, so every control stays whole and can be reached.
 class FittedLayout : public QObject {
     Q_OBJECT
 
@@ -30,8 +36,8 @@ public:
         double y = 1.0;
     };
 
-    // The controls by id, as the layout names its items. The layout follows the window's size
-    // from now on.
+    // The controls by id, as the layout names its items; they move into the window's scrolled
+    // area. The layout follows the window's size from now on.
     FittedLayout(QWidget* window, const DialogLayout& dialog, std::map<int, QWidget*> controls);
 
     // The user's font against the design font: how much larger its lines are (never below 1).
@@ -43,7 +49,8 @@ public:
     // lists, lines that elide their text themselves).
     static QSize Need(const QWidget* control);
 
-    // Measures every caption, sets the scale, the window's least size and its size.
+    // Measures every caption, sets the scale, the window's least size (never more than its
+    // screen holds) and its size.
     void Fit();
     // Places every control with a visible item for the window's present size.
     void Place();
@@ -56,12 +63,17 @@ public:
     void PlaceLike(int controlId, int itemControlId);
 
     Scale GetScale() const { return m_scale; }
-    // The window's least inside size: the layout's size at the present scale.
+    // The layout's size at the present scale: the size the window opens with.
     QSize GetBaseSize() const;
+    // The least inside size at which every control is whole and in its place: the base size
+    // with the controls that have a least height at that height. Smaller, the window scrolls.
+    QSize GetLeastSize() const;
     // The layout's size in design units, without the rows of collapsed controls.
     QSize GetDesignSize() const;
-    // Where an item goes for a window of this inside size.
+    // Where an item goes for a window of this inside size (at least the least size).
     QRect PlaceItem(const ItemLayout& item, QSize windowSize) const;
+    // The scrolled area that holds the controls.
+    QScrollArea* GetScrollArea() const { return m_scroll; }
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
@@ -71,12 +83,23 @@ private:
     std::map<int, std::pair<int, int>> CollapsedBands() const;
     // A design y with the collapsed rows above it taken out.
     double Closed(double y) const;
+    // The open horizontal stretch lines, each with the design height the controls across it
+    // can give up (0 when one of them has no least height, or none crosses it).
+    std::vector<std::pair<int, double>> OpenLinesY() const;
+    // The inside size the window's screen has room for, its frame taken off.
+    QSize ScreenRoom() const;
+    // The window's size, the scrolled area and the controls' places, after a resize or a fit.
+    void Follow();
 
     QWidget* m_window;
+    QScrollArea* m_scroll;
+    QWidget* m_canvas;
     const DialogLayout& m_dialog;
     std::map<int, QWidget*> m_controls;
     std::set<int> m_collapsed;
     std::map<int, int> m_placedLike;
     Scale m_scale;
     bool m_placing = false;
+    // Whether the window system's frame has been seen around the window.
+    bool m_framed = false;
 };

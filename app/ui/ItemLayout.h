@@ -19,4 +19,7 @@ struct ItemLayout {
     // When the window hides the control, the rows below it close up (the queue while it is
     // empty).
     int collapse = 0;
+    // The least height, in the same pixels, a control gives way to when the window is lower
+    // than the layout (the link list, the queue); 0 when it keeps its height.
+    int leastHeight = 0;
 };

@@ -35,9 +35,11 @@ void KeyboardAndNames::SetUp(QWidget& window, const std::map<int, QWidget*>& con
         controls.at(controlId)->setAccessibleName(
             QString::fromStdString(texts.GetValueString(textId)));
     }
-    // A screen reader names the editable box by its line: "Profile", not the title typed.
-    auto* profileBox = static_cast<QComboBox*>(controls.at(kProfileBox));
-    profileBox->lineEdit()->setAccessibleName(profileBox->accessibleName());
+    // A screen reader names an editable box by its line: "Profile", not the title typed.
+    for (int id : {kProfileBox, kSizeLimitBox}) {
+        auto* box = static_cast<QComboBox*>(controls.at(id));
+        box->lineEdit()->setAccessibleName(box->accessibleName());
+    }
     QWidget* homeLink = controls.at(kHomeLink);
     homeLink->setAccessibleName(static_cast<QLabel*>(homeLink)->text());
     // Enter presses a button only while it has the focus: no button is the default.

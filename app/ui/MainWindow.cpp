@@ -417,7 +417,8 @@ void MainWindow::OnQueueCountChanged(int count) {
 void MainWindow::OnSourceChosen(const std::string& path) {
     const std::string extension = CFileUtil::GetFileExtension(path);
     if (!m_catalogue->IsExtensionPermitted(extension)) {
-        SetStatus(Text(kFailedText));
+        // Nothing was converted, so nothing "failed": the file was only not taken.
+        SetStatus(Text(kSourceNotOpenedText));
         ShowSearchOffer(extension.empty() ? Text(kUnsupportedSourceText)
                                           : m_display->Format(kRefusedTypeFormat,
                                                               {QString::fromStdString(extension)}),
@@ -468,7 +469,8 @@ void MainWindow::ShowFit() {
         return;
     }
     if (!reading->IsReadable()) {
-        SetStatus(m_display->Fill(RunPresenter::UnreadableSourceText(reading->probeResult)));
+        SetStatus(m_display->Fill(
+            RunPresenter::UnreadableSourceText(reading->probeResult, reading->path)));
         return;
     }
     const ProfileItem* profile =
@@ -500,7 +502,10 @@ void MainWindow::OpenStartFiles(const std::vector<std::string>& files) {
 
 void MainWindow::TakeSources(const SourceRequest::Answer& request) {
     if (request.kind == SourceRequest::Kind::Missing) {
-        SetStatus(m_display->Format(kNoSuchFileFormat, {QString::fromStdString(request.missing)}));
+        // The name stays in the field beside the message, so a slip of the keyboard is mended
+        // there.
+        SetFieldText(kSourcePath, request.missing);
+        SetStatus(m_display->Format(request.reason, {QString::fromStdString(request.missing)}));
     } else if (request.kind == SourceRequest::Kind::Take) {
         ChooseSources(request.paths);
     }
@@ -652,7 +657,7 @@ void MainWindow::ShowStart(const RunPresenter::StartView& view) {
     if (view.message.id != 0) {
         ShowMessageBox(m_display->Fill(view.message), m_display->Fill(view.caption));
     }
-    SetStatus(m_display->Fill(view.status));
+    m_display->SetStatus(m_display->Fill(view.status), m_display->Fill(view.detail));
     m_display->ShowOffer(view.offer, view.offerMessage, view.searchExtension, "");
 }
 

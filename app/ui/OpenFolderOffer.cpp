@@ -18,8 +18,10 @@ void OpenFolderOffer::Place(const SkinLayout& layout) {
     setVisible(m_placed && !m_folder.empty());
 }
 
-void OpenFolderOffer::Offer(const std::string& outputPath) {
+void OpenFolderOffer::Offer(const std::string& outputPath,
+                            std::function<void(const std::string&)> notOpened) {
     m_folder = CFileUtil::GetFileDirectory(outputPath);
+    m_notOpened = std::move(notOpened);
     setVisible(m_placed);
 }
 
@@ -29,7 +31,7 @@ void OpenFolderOffer::Withdraw() {
 }
 
 void OpenFolderOffer::OnClicked() {
-    if (!m_folder.empty()) {
-        UrlOpener::Current().Open(m_folder);
+    if (!m_folder.empty() && !UrlOpener::Current().Open(m_folder) && m_notOpened) {
+        m_notOpened(m_folder);
     }
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QPushButton>
+#include <functional>
 #include <string>
 
 #include "ui/ControlId.h"
@@ -21,8 +22,10 @@ public:
 
     // Takes the place the layout gives it; hidden until offered.
     void Place(const SkinLayout& layout);
-    // Shows the button for the output's folder, where the layout has a place for it.
-    void Offer(const std::string& outputPath);
+    // Shows the button for the output's folder, where the layout has a place for it; a folder
+    // no program of the desktop opens is handed to notOpened, so the window can say so.
+    void Offer(const std::string& outputPath,
+               std::function<void(const std::string&)> notOpened = nullptr);
     void Withdraw();
 
 private:
@@ -30,4 +33,5 @@ private:
 
     bool m_placed = false;
     std::string m_folder;
+    std::function<void(const std::string&)> m_notOpened;
 };

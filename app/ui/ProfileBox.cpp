@@ -1,7 +1,6 @@
 #include "ui/ProfileBox.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
+#include <QAbstractItemView>
 #include <QCompleter>
 #include <QLineEdit>
 #include <QSignalBlocker>
@@ -13,6 +12,9 @@
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
 #include "profiles/ProfileCatalogue.h"
+#include "profiles/ProfileSearch.h"
+#include "ui/LabelledComboAccessible.h"
+#include "ui/PopupWidth.h"
 #include "ui/ProfileItemDelegate.h"
 
 using namespace TextId;
@@ -31,40 +33,10 @@ const Group kGroups[] = {
     {kPictureGroupText, {PROFILE_ITEM_PICTURE}},
 };
 
-// The toolkit's combo box tells a screen reader its current value as its name on this system;
-// the box is named for its role ("Profile", as its label says) and tells the profile as its
-// value.
-class ProfileBoxAccessible : public QAccessibleWidget {
-public:
-    explicit ProfileBoxAccessible(QWidget* box) : QAccessibleWidget(box, QAccessible::ComboBox) {}
-
-    QString text(QAccessible::Text kind) const override {
-        const auto* box = static_cast<const QComboBox*>(widget());
-        if (kind == QAccessible::Name) {
-            return box->accessibleName();
-        }
-        if (kind == QAccessible::Value) {
-            return box->currentText();
-        }
-        return QAccessibleWidget::text(kind);
-    }
-
-    static QAccessibleInterface* Make(const QString& className, QObject* object) {
-        if (className == QLatin1String("ProfileBox") && object->isWidgetType()) {
-            return new ProfileBoxAccessible(static_cast<QWidget*>(object));
-        }
-        return nullptr;
-    }
-};
-
 }  // namespace
 
 ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
-    static const bool accessibleInstalled = [] {
-        QAccessible::installFactory(&ProfileBoxAccessible::Make);
-        return true;
-    }();
-    (void)accessibleInstalled;
+    LabelledComboAccessible::Install();
     setModel(new QStandardItemModel(this));
     setItemDelegate(new ProfileItemDelegate(this));
     setEditable(true);
@@ -81,6 +53,22 @@ ProfileBox::ProfileBox(QWidget* parent) : QComboBox(parent) {
         }
     });
     lineEdit()->installEventFilter(this);
+    // The box's own completion knows only the starts of titles; the matches replace it.
+    setCompleter(nullptr);
+    m_matchTitles = new QStringListModel(this);
+    m_matches = new QCompleter(m_matchTitles, this);
+    m_matches->setWidget(lineEdit());
+    m_matches->setCompletionMode(QCompleter::UnfilteredPopupCompletion);
+    m_matches->setCaseSensitivity(Qt::CaseInsensitive);
+    connect(m_matches, qOverload<const QString&>(&QCompleter::activated), this,
+            [this](const QString& title) {
+                const int index = findText(title);
+                if (index >= 0) {
+                    setCurrentIndex(index);
+                    emit activated(index);
+                }
+            });
+    connect(lineEdit(), &QLineEdit::textEdited, this, &ProfileBox::OnTextEdited);
 }
 
 ProfileBox::~ProfileBox() {
@@ -111,7 +99,6 @@ void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& te
         return QString::fromStdString(a).compare(QString::fromStdString(b), Qt::CaseInsensitive) <
                0;
     });
-    QStringList completions;
     for (const Group& group : kGroups) {
         std::vector<const ProfileItem*> members;
         for (const std::string& title : titles) {
@@ -138,17 +125,9 @@ void ProfileBox::Fill(const ProfileCatalogue& catalogue, const CLanguagePack& te
             row->setData(false, kHeadingRole);
             row->setToolTip(QString::fromStdString(item->description));
             rows->appendRow(row);
-            completions << QString::fromStdString(item->title);
-            if (!item->name.empty()) {
-                completions << QString::fromStdString(item->name);
-            }
         }
     }
-    // Typing completes a title or an id, ignoring letter case; the headings are not offered.
-    auto* completer = new QCompleter(new QStringListModel(completions, this), this);
-    completer->setCaseSensitivity(Qt::CaseInsensitive);
-    completer->setCompletionMode(QCompleter::InlineCompletion);
-    setCompleter(completer);
+    m_catalogue = &catalogue;
     const int index = findText(chosen);
     if (index >= 0) {
         setCurrentIndex(index);
@@ -193,4 +172,43 @@ int ProfileBox::TypeOf(int row) const {
         return -1;
     }
     return itemData(row, kTypeRole).toInt();
+}
+
+void ProfileBox::OnTextEdited(const QString& text) {
+    if (m_catalogue == nullptr) {
+        return;
+    }
+    const bool added = text.size() > m_typed.size() && text.startsWith(m_typed);
+    m_typed = text;
+    QStringList titles;
+    for (const std::string& title : ProfileSearch::Find(*m_catalogue, text.toStdString())) {
+        titles << QString::fromStdString(title);
+    }
+    m_matchTitles->setStringList(titles);
+    if (titles.isEmpty()) {
+        m_matches->popup()->hide();
+        return;
+    }
+    // The best match's title or id, typed from its start, is completed in the letter case typed;
+    // the completed part is selected, so typing on replaces it.
+    const ProfileItem* best = m_catalogue->FindItem(titles.front().toStdString());
+    QLineEdit* line = lineEdit();
+    if (added && best != nullptr && line->cursorPosition() == text.size()) {
+        for (const std::string& name : {best->title, best->name}) {
+            const QString whole = QString::fromStdString(name);
+            if (whole.size() > text.size() && whole.startsWith(text, Qt::CaseInsensitive)) {
+                line->setText(text + whole.mid(text.size()));
+                line->setSelection(static_cast<int>(text.size()),
+                                   static_cast<int>(whole.size() - text.size()));
+                break;
+            }
+        }
+    }
+    PopupWidth::Fit(*m_matches->popup(), *m_matchTitles);
+    m_matches->complete();
+}
+
+void ProfileBox::showPopup() {
+    PopupWidth::Fit(*view(), *model());
+    QComboBox::showPopup();
 }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QComboBox>
+#include <QString>
 #include <functional>
 #include <string>
 
@@ -9,11 +10,14 @@
 
 class CLanguagePack;
 class ProfileCatalogue;
+class QCompleter;
+class QStringListModel;
 
 // The profile box: the catalogue's profiles grouped by what they make (video, sound only,
 // pictures) under headings that cannot be chosen, each shown with its description, and
-// marked when it cannot be made from the chosen source. Typing completes titles and the
-// profiles' ids alike.
+// marked when it cannot be made from the chosen source. Typing finds profiles by any word of
+// their title, id or description (ProfileSearch): the matches show in a list under the box as
+// one types, and a title or id typed from its start is completed in the field.
 class ProfileBox : public QComboBox {
     Q_OBJECT
 
@@ -41,7 +45,21 @@ public:
     bool IsMarkedUnfit(int row) const;
     // The profile's type, or -1 for a heading or no such row.
     int TypeOf(int row) const;
+    // The list of matches shown while typing.
+    QCompleter* Matches() const { return m_matches; }
+
+    // The list, as wide as its widest row.
+    void showPopup() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void OnTextEdited(const QString& text);
+
+    const ProfileCatalogue* m_catalogue = nullptr;
+    QCompleter* m_matches = nullptr;
+    QStringListModel* m_matchTitles = nullptr;
+    // The text as last typed, to complete only while the user adds to it.
+    QString m_typed;
 };

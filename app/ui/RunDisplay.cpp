@@ -42,8 +42,8 @@ std::string RunDisplay::Fill(const RunPresenter::Text& text) const {
                         : CStringUtil::FillPlaceholders(Text(text.id), text.arguments);
 }
 
-void RunDisplay::SetStatus(const std::string& text) {
-    m_status.setText(QString::fromStdString(text));
+void RunDisplay::SetStatus(const std::string& text, const std::string& detail) {
+    m_status.Show(QString::fromStdString(text), QString::fromStdString(detail));
 }
 
 void RunDisplay::Clear() {
@@ -83,8 +83,11 @@ void RunDisplay::ShowEnded(const RunPresenter::RunView& view) {
     ShowTitle(-1);
     m_progress.setRange(0, 100);
     m_progress.setValue(view.percent);
-    // The encoder's warning is a sentence of its own after the status.
-    SetStatus(view.warning.empty() ? Fill(view.status) : Fill(view.status) + " " + view.warning);
+    // The encoder's warning is a sentence of its own after the status; a failure's reason
+    // stays on the detail line once its offer is gone.
+    const bool reason = view.offer == RunPresenter::Offer::Search && view.offerMessage.size() > 1;
+    SetStatus(view.warning.empty() ? Fill(view.status) : Fill(view.status) + " " + view.warning,
+              reason ? Fill(view.offerMessage.front()) : std::string());
     ShowOffer(view.offer, view.offerMessage, view.searchExtension, view.output);
     // The part a stopped run saved can be deleted at once.
     if (view.outcome == ConversionOutcome::Stopped && CFileUtil::GetIsFileExist(view.output) == 1) {
@@ -112,7 +115,9 @@ void RunDisplay::ShowOffer(RunPresenter::Offer offer,
                            const std::vector<RunPresenter::Text>& message,
                            const std::string& extension, const std::string& output) {
     if (offer == RunPresenter::Offer::OpenFolder) {
-        m_openFolder.Offer(output);
+        m_openFolder.Offer(output, [this](const std::string& folder) {
+            SetStatus(Format(kFolderNotOpenedFormat, {QString::fromStdString(folder)}));
+        });
     } else if (offer == RunPresenter::Offer::Search) {
         std::string text;
         for (const RunPresenter::Text& paragraph : message) {

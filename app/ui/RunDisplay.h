@@ -31,7 +31,9 @@ public:
     // The text with its placeholders filled (CStringUtil::FillPlaceholders).
     std::string Format(int id, const QStringList& arguments) const;
     std::string Fill(const RunPresenter::Text& text) const;
-    void SetStatus(const std::string& text);
+    // The status, and the reason behind it on a line of its own (kept after a dialog that said
+    // it has gone).
+    void SetStatus(const std::string& text, const std::string& detail = std::string());
 
     // A new source or profile: the last run's bar, offers and message go.
     void Clear();

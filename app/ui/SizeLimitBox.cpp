@@ -1,8 +1,13 @@
 #include "ui/SizeLimitBox.h"
 
+#include <QAbstractItemView>
 #include <QSignalBlocker>
 
+#include "ui/LabelledComboAccessible.h"
+#include "ui/PopupWidth.h"
+
 SizeLimitBox::SizeLimitBox(QWidget* parent) : QComboBox(parent) {
+    LabelledComboAccessible::Install();
     setEditable(true);
     setInsertPolicy(QComboBox::NoInsert);
 }
@@ -25,4 +30,9 @@ void SizeLimitBox::Fill(const std::string& noneText, long long chosen) {
 
 SizeLimitChoice::Reading SizeLimitBox::Read(long long& bytes) const {
     return SizeLimitChoice::Read(currentText().toStdString(), m_noneText, bytes);
+}
+
+void SizeLimitBox::showPopup() {
+    PopupWidth::Fit(*view(), *model());
+    QComboBox::showPopup();
 }

@@ -19,6 +19,8 @@ public:
     void Fill(const std::string& noneText, long long chosen);
     // What the shown text asks for; bytes is set unless it is not a size.
     SizeLimitChoice::Reading Read(long long& bytes) const;
+    // The list, as wide as its widest row.
+    void showPopup() override;
 
 private:
     std::string m_noneText;

@@ -48,6 +48,7 @@ std::unique_ptr<ItemLayout> ReadItem(const XmlDocument& document, XmlNode node) 
     item->visible = CStringUtil::ToBOOL(document.GetAttribute(node, "visible"), 1);
     item->align = ReadAlign(document.GetAttribute(node, "align"));
     item->collapse = CStringUtil::ToBOOL(document.GetAttribute(node, "collapse"), 0);
+    item->leastHeight = CStringUtil::ToInt(document.GetAttribute(node, "least-height"), 0);
     return item;
 }
 

@@ -107,7 +107,9 @@ void SourcePreview::Show(const std::shared_ptr<const SourceReading>& reading) {
 
 std::string SourcePreview::DescribeFacts(const SourceReading& reading, const CLanguagePack& texts) {
     if (!reading.IsReadable()) {
-        return texts.GetValueString(RunPresenter::UnreadableSourceText(reading.probeResult).id);
+        const RunPresenter::Text why =
+            RunPresenter::UnreadableSourceText(reading.probeResult, reading.path);
+        return CStringUtil::FillPlaceholders(texts.GetValueString(why.id), why.arguments);
     }
     const MediaInfo& info = reading.info;
     std::vector<std::string> first;

@@ -9,12 +9,12 @@ namespace {
 // to the program registered for their type.
 class DesktopUrlOpener : public UrlOpener {
 public:
-    void Open(const std::string& target) override {
+    bool Open(const std::string& target) override {
         if (target.empty()) {
-            return;
+            return false;
         }
         // Accepts "http://..." as well as an absolute local path.
-        QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
+        return QDesktopServices::openUrl(QUrl::fromUserInput(QString::fromStdString(target)));
     }
 };
 

@@ -8,8 +8,9 @@ class UrlOpener {
 public:
     virtual ~UrlOpener() = default;
 
-    // The outcome is not reported: a target that cannot be opened simply stays unopened.
-    virtual void Open(const std::string& target) = 0;
+    // False when no program took the target (none is registered for it, or it failed to
+    // start); the caller says so where the user asked for it.
+    virtual bool Open(const std::string& target) = 0;
 
     // The desktop opener unless another one was put in its place.
     static UrlOpener& Current();

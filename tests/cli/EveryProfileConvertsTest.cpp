@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <map>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "cli/CliRunner.h"
+#include "contract/VideoLevels.h"
 #include "engine/EncoderCommand.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -44,21 +46,14 @@ std::vector<std::string> ShippedTitles() {
 
 // The codec name the media libraries report for what an encoder writes.
 const std::map<std::string, std::string> kCodecOfEncoder = {
-    {"libx264", "h264"},
-    {"libx265", "hevc"},
-    {"libvpx-vp9", "vp9"},
-    {"mpeg4", "mpeg4"},
-    {"mpeg2video", "mpeg2video"},
-    {"gif", "gif"},
-    {"mjpeg", "mjpeg"},
-    {"png", "png"},
-    {"aac", "aac"},
-    {"libopus", "opus"},
-    {"libmp3lame", "mp3"},
-    {"ac3", "ac3"},
-    {"libvorbis", "vorbis"},
-    {"flac", "flac"},
-    {"pcm_s16le", "pcm_s16le"},
+    {"libx264", "h264"},   {"libx265", "hevc"},
+    {"libvpx-vp9", "vp9"}, {"libsvtav1", "av1"},
+    {"mpeg4", "mpeg4"},    {"mpeg2video", "mpeg2video"},
+    {"gif", "gif"},        {"mjpeg", "mjpeg"},
+    {"png", "png"},        {"aac", "aac"},
+    {"libopus", "opus"},   {"libmp3lame", "mp3"},
+    {"ac3", "ac3"},        {"libvorbis", "vorbis"},
+    {"flac", "flac"},      {"pcm_s16le", "pcm_s16le"},
 };
 
 // The container names the media libraries report for what a muxer writes.
@@ -75,6 +70,7 @@ const std::map<std::string, std::set<std::string>> kContainersOfMuxer = {
 struct Frame {
     int width = 0;
     int height = 0;
+    double pixelShape = 1.0;  // the pixel aspect the display shape gives the frame
 };
 
 // The final frame by the command builder's rules: the -s size, grown by the pad bands or cut
@@ -99,6 +95,12 @@ Frame ExpectedFrame(const MediaInfo& source, const ProfileParameters& parameters
         numbers["-padleft"] + numbers["-padright"] - numbers["-cropleft"] - numbers["-cropright"];
     frame.height +=
         numbers["-padtop"] + numbers["-padbottom"] - numbers["-croptop"] - numbers["-cropbottom"];
+    for (size_t i = 0; i + 1 < arguments.size(); ++i) {
+        if (arguments[i] == "-aspect") {
+            frame.pixelShape =
+                EncoderCommand::ParseAspect(arguments[i + 1]) * frame.height / frame.width;
+        }
+    }
     return frame;
 }
 
@@ -111,14 +113,80 @@ nlohmann::json ProbeNames(const std::string& path) {
     return nlohmann::json::parse(RunShell(command).output, nullptr, false);
 }
 
+// The bytes of the first video stream's packets.
+long long VideoBytes(const std::string& path) {
+    const std::string sizes =
+        RunShell("ffprobe -v error -select_streams v:0 -show_entries packet=size -of csv=p=0 " +
+                 ShellQuote(path))
+            .output;
+    long long total = 0;
+    std::istringstream lines(sizes);
+    for (std::string line; std::getline(lines, line);) {
+        total += CStringUtil::ToInt(line, 0);
+    }
+    return total;
+}
+
+// "num:den" as a number; 1 for ffprobe's "0:1" (no shape given) and for nothing.
+double Ratio(const std::string& text) {
+    const auto colon = text.find(':');
+    const double num =
+        colon == std::string::npos ? 0 : CStringUtil::ToDouble(text.substr(0, colon), 0);
+    const double den =
+        colon == std::string::npos ? 0 : CStringUtil::ToDouble(text.substr(colon + 1), 0);
+    return num > 0 && den > 0 ? num / den : 1.0;
+}
+
+// An H.264 or HEVC stream keeps to the level it marks: the command caps rate and buffer to that
+// level's, and the stream's bytes stay within what a player's buffer takes in its length.
+void ExpectWithinMarkedLevel(const std::string& title, const std::string& source,
+                             const std::string& output, VideoLevels::Family family) {
+    const auto facts = fixtures::Ffprobe(output, "stream=level,profile:format=duration",
+                                         {"-select_streams", "v:0"});
+    const int idc = CStringUtil::ToInt(
+        facts.count("streams.stream.0.level") ? facts.at("streams.stream.0.level") : std::string(),
+        0);
+    ASSERT_GT(idc, 0) << "no level marked";
+    // H.264 marks ten times the level, HEVC thirty times.
+    const std::string name =
+        family == VideoLevels::Family::H264 ? std::to_string(idc) : std::to_string(idc / 3);
+    const VideoLevels::Level* level = VideoLevels::Find(family, name);
+    ASSERT_NE(level, nullptr) << "level " << idc;
+    const std::string profile = CStringUtil::ToLower(facts.at("streams.stream.0.profile"));
+    const long long maxRate = VideoLevels::MaxRate(*level, family, profile);
+    const long long maxBuffer = VideoLevels::MaxBuffer(*level, family, profile);
+
+    const CliRun command = RunCli({"command", "--ffmpeg", "-p", title, source, output + ".x"});
+    ASSERT_EQ(command.status, 0) << command.err;
+    std::vector<std::string> words;
+    CCommandLineUtil::SplitArguments(command.out, words);
+    long long cap = 0;
+    long long buffer = 0;
+    for (size_t i = 0; i + 1 < words.size(); ++i) {
+        if (words[i] == "-maxrate") {
+            cap = std::atoll(words[i + 1].c_str());
+        } else if (words[i] == "-bufsize") {
+            buffer = std::atoll(words[i + 1].c_str());
+        }
+    }
+    EXPECT_GT(cap, 0) << "no rate cap for level " << level->name;
+    EXPECT_LE(cap, maxRate);
+    EXPECT_GT(buffer, 0);
+    EXPECT_LE(buffer, maxBuffer);
+    const double seconds = CStringUtil::ToDouble(facts.at("format.duration"), 0.0);
+    EXPECT_LE(VideoBytes(output) * 8.0, maxRate * seconds + maxBuffer) << "level " << level->name;
+}
+
 class EveryProfileConvertsTest : public testing::TestWithParam<std::string> {
 protected:
     static void SetUpTestSuite() {
         s_dir = std::make_unique<TempDir>();
-        fixtures::ClipSpec clip;
-        clip.width = 160;
-        clip.height = 120;
-        ASSERT_TRUE(fixtures::MakeClip(Source(), clip));
+        // Grain: every bit the encoder may spend, it spends, so a missing rate cap shows.
+        ASSERT_TRUE(fixtures::RunFfmpeg(
+            "-f lavfi -i 'testsrc2=size=160x120:rate=25:duration=1,noise=alls=40:allf=t+u' "
+            "-f lavfi -i 'sine=frequency=440:duration=1' -c:v libx264 -preset ultrafast -qp 4 "
+            "-pix_fmt yuv420p -c:a aac -shortest " +
+            ShellQuote(Source())));
         s_catalogue = std::make_unique<ProfileCatalogue>();
         ASSERT_EQ(s_catalogue->Load(ShippedCatalogue()), ProfileCatalogue::LoadResult::Ok);
     }
@@ -177,6 +245,15 @@ TEST_P(EveryProfileConvertsTest, OutputIsWhatTheProfileSays) {
         EXPECT_EQ(result.GetWidth(), frame.width);
         EXPECT_EQ(result.GetHeight(), frame.height);
         EXPECT_EQ(result.HasVideoDecoder(0), 1);
+        const auto shape =
+            fixtures::Ffprobe(output, "stream=sample_aspect_ratio", {"-select_streams", "v:0"});
+        const auto sar = shape.find("streams.stream.0.sample_aspect_ratio");
+        EXPECT_NEAR(Ratio(sar == shape.end() ? std::string() : sar->second), frame.pixelShape,
+                    0.01);
+        const VideoLevels::Family family = VideoLevels::FamilyOf(parameters.videoCompression);
+        if (family != VideoLevels::Family::None) {
+            ExpectWithinMarkedLevel(title, Source(), output, family);
+        }
     }
 
     const nlohmann::json names = ProbeNames(output);

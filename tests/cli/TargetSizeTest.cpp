@@ -1,11 +1,14 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "cli/CliRunner.h"
+#include "profiles/ProfileCatalogue.h"
 #include "support/Fixtures.h"
 #include "support/Shell.h"
 #include "support/TempDir.h"
@@ -66,7 +69,7 @@ TEST_F(TargetSizeTest, HardClipFillsEachLimit) {
         ASSERT_EQ(run.status, 0) << run.err;
         const long long size = SizeOf(output);
         EXPECT_LE(size, limit);
-        EXPECT_GE(size, limit * 85 / 100);
+        EXPECT_GE(size, limit * 95 / 100);
         EXPECT_THAT(run.err, HasSubstr("fits: "));
     }
 }
@@ -126,10 +129,9 @@ TEST_F(TargetSizeTest, CommandShowsThePlanAndUnreachableLimitsAreRefused) {
         const char* said;
     };
     const Row rows[] = {
-        {"mp4-h264-source", "10k", "cannot be reached"},
-        {"png-still", "1M", "pictures"},
-        {"mp4-h264-source", "10 MX", "is no size"},
-        {"mp4-h264-source", "0", "is no size"},
+        {"mp4-h264-source", "10k", "cannot be reached"}, {"png-still", "1M", "pictures"},
+        {"mp4-h264-source", "10 MX", "is no size"},      {"mp4-h264-source", "0", "is no size"},
+        {"mp4-h264-source", "", "is no size"},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.size);
@@ -140,3 +142,72 @@ TEST_F(TargetSizeTest, CommandShowsThePlanAndUnreachableLimitsAreRefused) {
         EXPECT_EQ(SizeOf(Out("refused.out")), -1);
     }
 }
+
+namespace {
+
+std::vector<std::string> ShippedVideoProfiles() {
+    ProfileCatalogue catalogue;
+    catalogue.Load(fixtures::BinDir() + "/config/pfile.cf");
+    std::vector<std::string> titles;
+    catalogue.GetTitles(titles);
+    std::vector<std::string> names;
+    for (const std::string& title : titles) {
+        const ProfileItem* item = catalogue.FindItem(title);
+        if (item->type == PROFILE_ITEM_VIDEO || item->type == PROFILE_ITEM_VIDEOONLY) {
+            names.push_back(item->name);
+        }
+    }
+    return names;
+}
+
+class TightLimitTest : public testing::TestWithParam<std::string> {
+protected:
+    static void SetUpTestSuite() {
+        s_dir = std::make_unique<TempDir>();
+        // Four seconds of grain with noise for sound: the encoders' hardest case at any rate.
+        ASSERT_TRUE(fixtures::RunFfmpeg(
+            "-f lavfi -i 'testsrc2=size=320x180:rate=25:duration=4,noise=alls=40:allf=t+u' "
+            "-f lavfi -i 'anoisesrc=d=4:a=0.3' -c:v libx264 -preset ultrafast -qp 10 "
+            "-c:a pcm_s16le -shortest " +
+            ShellQuote(s_dir->File("grain.mkv"))));
+    }
+    static void TearDownTestSuite() { s_dir.reset(); }
+    static std::unique_ptr<TempDir> s_dir;
+};
+
+std::unique_ptr<TempDir> TightLimitTest::s_dir;
+
+std::string ParamName(const testing::TestParamInfo<std::string>& info) {
+    std::string name;
+    for (const char c : info.param) {
+        name += std::isalnum(static_cast<unsigned char>(c)) ? c : '_';
+    }
+    return name;
+}
+
+}  // namespace
+
+// 150 kB and 200 kB for four seconds: every video profile fits, or refuses with the arithmetic
+// of what its smallest output would take; ffmpeg is never asked for what it cannot make.
+TEST_P(TightLimitTest, FitsOrRefusesWithTrueNumbers) {
+    for (const long long limit : {150000LL, 200000LL}) {
+        SCOPED_TRACE(limit);
+        const std::string output = s_dir->File(GetParam() + "-" + std::to_string(limit));
+        const CliRun run = RunCli({"convert", "-p", GetParam(), "--target-size",
+                                   std::to_string(limit), s_dir->File("grain.mkv"), output});
+        if (run.status == 2) {
+            EXPECT_THAT(run.err, HasSubstr("cannot be reached: 4 s of "));
+            EXPECT_THAT(run.err, HasSubstr(" come to "));
+            continue;
+        }
+        ASSERT_EQ(run.status, 0) << run.err;
+        std::error_code error;
+        const auto size = static_cast<long long>(std::filesystem::file_size(output, error));
+        ASSERT_FALSE(error);
+        EXPECT_LE(size, limit);
+        EXPECT_GE(size, limit * 90 / 100) << run.err;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Shipped, TightLimitTest, testing::ValuesIn(ShippedVideoProfiles()),
+                         ParamName);

@@ -14,6 +14,8 @@
 #include <thread>
 
 #include "contract/EncoderContract.h"
+#include "contract/ProgressLine.h"
+#include "encoder/SizeFit.h"
 #include "mvutil/CChildProcess.h"
 #include "mvutil/CCommandLineUtil.h"
 #include "mvutil/CRegUtil.h"
@@ -67,7 +69,7 @@ ConvertRun RunConvert(const std::string& words) {
 void ReadUntilTime(CChildProcess& child, std::string& output, double seconds) {
     std::string ignored;
     while (true) {
-        const auto at = output.rfind(EncoderContract::TIME_KEY);
+        const auto at = output.rfind(ProgressLine::TIME_KEY);
         if (at != std::string::npos && std::atof(output.c_str() + at + 5) > seconds) {
             return;
         }
@@ -110,10 +112,10 @@ std::vector<double> ProgressTimes(const std::string& output) {
             break;
         }
         const std::string line = output.substr(start, end - start);
-        if (line.rfind(EncoderContract::FRAME_PREFIX, 0) == 0) {
-            const auto time = line.find(EncoderContract::TIME_KEY);
+        if (line.rfind(ProgressLine::FRAME_PREFIX, 0) == 0) {
+            const auto time = line.find(ProgressLine::TIME_KEY);
             EXPECT_NE(time, std::string::npos) << line;
-            EXPECT_GT(line.find(EncoderContract::BITRATE_KEY), time) << line;
+            EXPECT_GT(line.find(ProgressLine::BITRATE_KEY), time) << line;
             times.push_back(std::atof(line.c_str() + time + 5));
         }
         start = end + 1;
@@ -574,6 +576,7 @@ TEST_F(ConvertProgramTest, AnEndedRunOfAPercentNameLeavesNothingTheNextRunKeeps)
         FinishRun(convert, output);
         EXPECT_FALSE(std::filesystem::exists(Out(name)));
         EXPECT_FALSE(std::filesystem::exists(Out("100% sure 001.mp4")));
+        m_heldFfmpeg.reset();  // the next run is ffmpeg's own
 
         // The next run is a real one: the held stand-in would wait for a stop.
         m_heldFfmpeg.reset();
@@ -892,9 +895,9 @@ TEST_F(ConvertKeepsTheSourceTest, SourceFromAPipeIsReadOnlyByFfmpeg) {
     EXPECT_NE(Streams(report, "audio"), "");
 }
 
-// An output over its size limit is made again at lower rates, at most twice, and the
-// progress only moves on; one that still does not fit fails with both sizes and leaves
-// nothing.
+// An output over its size limit is made again at lower rates (and one that then falls short is
+// raised again), at most SizeFit::kMaxRetries times, and the progress only moves on; one that
+// still does not fit fails with both sizes and leaves nothing.
 TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
     // Noise: every bit of the rate is spent, so 1 Mbit/s for 2 s comes to about 240 kB.
     const std::string noise = Out("noise.mkv");
@@ -905,14 +908,14 @@ TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
     struct Row {
         const char* words;
         int status;
-        int retries;  // "converting again" lines
+        int retries;  // "converting again" lines; -1: one at least
     };
     const Row rows[] = {
         {"-an -b 1000000 -vcodec mpeg4 -pass 2 -f avi -sizelimit 150000",
-         EncoderContract::EXIT_COMPLETE, 1},
-        // A fixed quantiser ignores the rate: two retries, then the run fails.
+         EncoderContract::EXIT_COMPLETE, -1},
+        // A fixed quantiser ignores the rate: every retry, then the run fails.
         {"-an -b 1000000 -vcodec mpeg4 -qscale:v 2 -f avi -sizelimit 100000",
-         EncoderContract::EXIT_ENCODER_FAILED, 2},
+         EncoderContract::EXIT_ENCODER_FAILED, SizeFit::kMaxRetries},
         // Nothing to lower: no retry at all.
         {"-an -vcodec mpeg4 -qscale:v 2 -f avi -sizelimit 100000",
          EncoderContract::EXIT_ENCODER_FAILED, 0},
@@ -928,7 +931,12 @@ TEST_F(ConvertProgramTest, ASizeLimitIsKeptByConvertingAgainOrTheRunFails) {
              at = run.output.find("converting again", at + 1)) {
             ++retries;
         }
-        EXPECT_EQ(retries, static_cast<std::size_t>(row.retries)) << run.output;
+        if (row.retries < 0) {
+            EXPECT_GE(retries, 1u) << run.output;
+            EXPECT_LE(retries, static_cast<std::size_t>(SizeFit::kMaxRetries)) << run.output;
+        } else {
+            EXPECT_EQ(retries, static_cast<std::size_t>(row.retries)) << run.output;
+        }
         const std::vector<double> times = ProgressTimes(run.output);
         EXPECT_TRUE(std::is_sorted(times.begin(), times.end()));
         std::error_code error;

@@ -312,3 +312,19 @@ TEST(OptionTranslatorTest, RefusedWords) {
         EXPECT_TRUE(result.arguments.empty());
     }
 }
+
+// A picture profile is judged by the output's real name: one picture of a kind the picture
+// muxer writes, under that very name, whatever the profile's extension key proposed.
+TEST(OptionTranslatorTest, APictureIsJudgedByTheRealOutputName) {
+    const std::string base = "-i in.avi -vcodec png -f image2 -y ";
+    EXPECT_THAT(Translated(base + "taken.png"), HasSubstr(" -update 1 -f image2 file:taken.png "));
+    EXPECT_THAT(Translated("-i in.avi -vcodec mjpeg -y frame%d.jpg"),
+                HasSubstr(" -update 1 -f image2 file:frame%d.jpg "));
+    for (const char* output : {"taken.y", "taken.mp4", "taken", "taken.j2c"}) {
+        SCOPED_TRACE(output);
+        OptionTranslator::Result result;
+        EXPECT_EQ(OptionTranslator::Translate(Words(base + output), kPassLog, result),
+                  OptionTranslator::kBadUsage);
+        EXPECT_THAT(result.error, HasSubstr("name is no single picture for the image2 container"));
+    }
+}

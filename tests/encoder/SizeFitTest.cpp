@@ -59,3 +59,28 @@ TEST(SizeFit, RetriesAimUnderTheLimitAndTheBarOnlyMovesOn) {
     }
     EXPECT_DOUBLE_EQ(last, 1.0);
 }
+
+// An output short of the limit is raised towards it, but its caps stay (they may be a level's),
+// and a size its quality setting decided is no shortfall.
+TEST(SizeFit, ShortOutputsAreRaisedWithinTheirCaps) {
+    EXPECT_DOUBLE_EQ(SizeFit::FillFactor(1000, 800), 1000 * SizeFit::kFillAim / 800);
+    EXPECT_DOUBLE_EQ(SizeFit::FillFactor(1000, 950), 1.0);
+    EXPECT_DOUBLE_EQ(SizeFit::FillFactor(1000, 0), 1.0);
+    bool scaled = false;
+    EXPECT_EQ(Scaled("-i a -b 100000 -maxrate 25000000 -bufsize 31250000 out.mp4", 1.5, scaled),
+              "-i a -b 150000 -maxrate 25000000 -bufsize 31250000 out.mp4");
+    EXPECT_TRUE(scaled);
+    EXPECT_EQ(Scaled("-i a -b:a 96000 -vn out.m4a", 1.25, scaled), "-i a -b:a 120000 -vn out.m4a");
+    EXPECT_EQ(Scaled("-i a -crf 23 -maxrate 800k -bufsize 1.6M out.mp4", 1.5, scaled),
+              "-i a -crf 23 -maxrate 800k -bufsize 1.6M out.mp4");
+    EXPECT_FALSE(scaled);
+
+    const auto keeps = [](const std::string& line) {
+        std::vector<std::string> words;
+        CCommandLineUtil::SplitArguments(line, words);
+        return SizeFit::KeepsQuality(words);
+    };
+    EXPECT_TRUE(keeps("-i a -crf 26 -maxrate 900000 out.mp4"));
+    EXPECT_TRUE(keeps("-i a -q:a 5 -vn out.ogg"));
+    EXPECT_FALSE(keeps("-i a -b 900000 -pass 2 out.mp4"));
+}

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "contract/EncoderContract.h"
+#include "contract/SourceFactsLine.h"
 #include "media/MediaInfo.h"
 #include "mvutil/CFileUtil.h"
 #include "support/Fixtures.h"
@@ -22,9 +22,9 @@ namespace {
 
 // The facts a probe of the file would hand over, stamped with the file as it stands, plus a
 // subtitle stream the file does not have: a probe of its own would not find it.
-EncoderContract::SourceFacts FactsOf(const std::string& path, const std::string& demuxer) {
+SourceFactsLine::Facts FactsOf(const std::string& path, const std::string& demuxer) {
     const CFileUtil::FileStamp stamp = CFileUtil::GetFileStamp(path);
-    EncoderContract::SourceFacts facts;
+    SourceFactsLine::Facts facts;
     facts.device = stamp.device;
     facts.inode = stamp.inode;
     facts.size = stamp.size;
@@ -40,7 +40,7 @@ EncoderContract::SourceFacts FactsOf(const std::string& path, const std::string&
 }  // namespace
 
 TEST(SourceCheckTest, TheHandedFactsLineReadsBackAndNothingElseReads) {
-    EncoderContract::SourceFacts facts;
+    SourceFactsLine::Facts facts;
     facts.device = 2049;
     facts.inode = 1234567;
     facts.size = 987654321;
@@ -50,10 +50,10 @@ TEST(SourceCheckTest, TheHandedFactsLineReadsBackAndNothingElseReads) {
     facts.video = {{0, 1, 0, 0, "h264"}};
     facts.audio = {{0, 1, 1, 0, "aac"}, {1, 0, 0, 0, ""}};
     facts.subtitles = {{0, 1, 1, 1, "mov_text"}};
-    const std::string line = EncoderContract::FormatSourceFacts(facts);
-    EncoderContract::SourceFacts read;
-    ASSERT_TRUE(EncoderContract::ParseSourceFacts(line, read)) << line;
-    EXPECT_EQ(EncoderContract::FormatSourceFacts(read), line);
+    const std::string line = SourceFactsLine::Format(facts);
+    SourceFactsLine::Facts read;
+    ASSERT_TRUE(SourceFactsLine::Parse(line, read)) << line;
+    EXPECT_EQ(SourceFactsLine::Format(read), line);
     EXPECT_EQ(read.modifiedNs, facts.modifiedNs);
     EXPECT_EQ(read.duration, 2.5);
     ASSERT_EQ(read.audio.size(), 2u);
@@ -76,7 +76,7 @@ TEST(SourceCheckTest, TheHandedFactsLineReadsBackAndNothingElseReads) {
              "facts1" + file + " colour=red",
              "facts1" + file + "  audio=0:1:1:0:aac",
          }) {
-        EXPECT_FALSE(EncoderContract::ParseSourceFacts(bad, read)) << bad;
+        EXPECT_FALSE(SourceFactsLine::Parse(bad, read)) << bad;
     }
 }
 
@@ -102,7 +102,7 @@ TEST(SourceCheckTest, HandedFactsStandInOnlyForTheSameFileAndAnAllowedKind) {
     };
 
     // Taken: its streams are what the mapping sees, its demuxer what ffmpeg is told.
-    auto taken = check(clip, EncoderContract::FormatSourceFacts(FactsOf(clip, "matroska,webm")));
+    auto taken = check(clip, SourceFactsLine::Format(FactsOf(clip, "matroska,webm")));
     EXPECT_TRUE(taken->IsHanded());
     EXPECT_EQ(subtitlesSeen(*taken, clip), 1u);
     EXPECT_EQ(taken->GetKnownDuration(), 1.0);
@@ -113,8 +113,7 @@ TEST(SourceCheckTest, HandedFactsStandInOnlyForTheSameFileAndAnAllowedKind) {
               arguments.end());
 
     // Not taken: probed, so the made-up subtitle stream is not seen.
-    const std::string clipFacts =
-        EncoderContract::FormatSourceFacts(FactsOf(clip, "matroska,webm"));
+    const std::string clipFacts = SourceFactsLine::Format(FactsOf(clip, "matroska,webm"));
     auto another = check(other, clipFacts);
     EXPECT_FALSE(another->IsHanded()) << "facts of another file";
     EXPECT_EQ(subtitlesSeen(*another, other), 0u);
@@ -126,14 +125,15 @@ TEST(SourceCheckTest, HandedFactsStandInOnlyForTheSameFileAndAnAllowedKind) {
     EXPECT_EQ(subtitlesSeen(*changed, clip), 0u);
 
     // A demuxer outside the policy is taken from no one: the playlist is probed and refused.
-    auto playlist = check(sources.hlsAsMp4,
-                          EncoderContract::FormatSourceFacts(FactsOf(sources.hlsAsMp4, "hls")));
+    auto playlist =
+        check(sources.hlsAsMp4, SourceFactsLine::Format(FactsOf(sources.hlsAsMp4, "hls")));
     EXPECT_FALSE(playlist->IsHanded());
     EXPECT_NE(playlist->GetRefusal().find("a playlist that names other files"), std::string::npos)
         << playlist->GetRefusal();
     // Facts that lie about an allowed kind still leave ffmpeg only that demuxer to read with.
-    auto lied = check(sources.hlsAsMp4, EncoderContract::FormatSourceFacts(
-                                            FactsOf(sources.hlsAsMp4, "mov,mp4,m4a,3gp,3g2,mj2")));
+    auto lied =
+        check(sources.hlsAsMp4,
+              SourceFactsLine::Format(FactsOf(sources.hlsAsMp4, "mov,mp4,m4a,3gp,3g2,mj2")));
     arguments = {"-i", sources.hlsAsMp4};
     lied->AddInputOptions(arguments);
     const std::vector<std::string> mov = {"-f", "mov", "-i"};

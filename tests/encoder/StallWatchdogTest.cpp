@@ -2,11 +2,14 @@
 
 #include <chrono>
 
-#include "contract/EncoderContract.h"
+#include "contract/ConfigSeconds.h"
+#include "contract/EncoderStopTiming.h"
 #include "encoder/DamageCheck.h"
 #include "encoder/EncoderSettings.h"
+#include "encoder/Heartbeat.h"
 #include "encoder/StallWatchdog.h"
 #include "support/TempDir.h"
+#include "contract/ProgressLine.h"
 
 using std::chrono::milliseconds;
 
@@ -34,13 +37,33 @@ TEST(StallWatchdogTest, ALimitOfZeroNeverFires) {
     EXPECT_FALSE(off.IsStalled());
 }
 
+// Quiet for a period, convert says its latest position again; anything it prints puts the
+// next beat off, and only a progress line changes what is repeated.
+TEST(HeartbeatTest, TheLatestProgressLineComesAgainAfterAQuietPeriod) {
+    Heartbeat::TimePoint now{};
+    Heartbeat heartbeat(1000, [&now] { return now; });
+    now += milliseconds(999);
+    EXPECT_EQ(heartbeat.Due(), "");
+    now += milliseconds(1);
+    EXPECT_EQ(heartbeat.Due(), "frame=0 size=0kB time=0.00 bitrate=N/A\r") << "nothing written yet";
+    EXPECT_EQ(heartbeat.Due(), "") << "a beat counts as printed";
+    const std::string progress = ProgressLine::Format(75, 312, 3.0, "851.2kbits/s");
+    heartbeat.Heard(progress);
+    now += milliseconds(999);
+    heartbeat.Heard();  // one of ffmpeg's own lines
+    now += milliseconds(999);
+    EXPECT_EQ(heartbeat.Due(), "");
+    now += milliseconds(1);
+    EXPECT_EQ(heartbeat.Due(), progress);
+}
+
 // The encoder's times in the config file are seconds; its stop graces may only be shortened.
 TEST(EncoderSettingsTest, TimesAreSecondsAndTheGracesOnlyEverShorten) {
-    EXPECT_EQ(EncoderContract::ParseSecondsMs("60", 1), 60000);
-    EXPECT_EQ(EncoderContract::ParseSecondsMs("2.5", 1), 2500);
-    EXPECT_EQ(EncoderContract::ParseSecondsMs("0", 1), 0);
+    EXPECT_EQ(ConfigSeconds::ParseMs("60", 1), 60000);
+    EXPECT_EQ(ConfigSeconds::ParseMs("2.5", 1), 2500);
+    EXPECT_EQ(ConfigSeconds::ParseMs("0", 1), 0);
     for (const char* bad : {"", "soon", "-1", "1e30", "nan", "inf", "2,5", " 2", "2s", "+2"}) {
-        EXPECT_EQ(EncoderContract::ParseSecondsMs(bad, 60000), 60000) << bad;
+        EXPECT_EQ(ConfigSeconds::ParseMs(bad, 60000), 60000) << bad;
     }
     struct Row {
         const char* quit;
@@ -49,13 +72,13 @@ TEST(EncoderSettingsTest, TimesAreSecondsAndTheGracesOnlyEverShorten) {
         int terminateMs;
     };
     const Row rows[] = {
-        {nullptr, nullptr, EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS},
+        {nullptr, nullptr, EncoderStopTiming::QUIT_GRACE_MS, EncoderStopTiming::TERMINATE_GRACE_MS},
         {"0.2", "0.05", 200, 50},
         {"0", "0", 0, 0},
         {"20", "3", 20000, 3000},
         // Longer than the contract's, or no number: the contract's.
-        {"20.001", "60", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS},
-        {"-1", "soon", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS},
+        {"20.001", "60", EncoderStopTiming::QUIT_GRACE_MS, EncoderStopTiming::TERMINATE_GRACE_MS},
+        {"-1", "soon", EncoderStopTiming::QUIT_GRACE_MS, EncoderStopTiming::TERMINATE_GRACE_MS},
     };
     TempDir dir;
     for (const Row& row : rows) {

@@ -7,10 +7,13 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 
-#include "contract/EncoderContract.h"
+#include "contract/EncoderStopTiming.h"
 #include "engine/EncoderProcess.h"
 #include "mvutil/CAppUtil.h"
+#include "mvutil/CSettingsFiles.h"
+#include "support/ProgramFolder.h"
 #include "support/ScopedEnv.h"
 #include "support/TempDir.h"
 
@@ -104,8 +107,8 @@ TEST(AppSettingsTest, PairedFirstStartsLoseNoKey) {
     }
 }
 
-// The engine reads the encoder's graces from the encoder's own file and waits for the whole of
-// the encoder's stop sequence under them, whatever they are.
+// The engine reads the encoder's graces as the encoder does and waits for the whole of the
+// encoder's stop sequence under them, whatever they are.
 TEST(AppSettingsTest, TheEnginesStopGraceFollowsTheEncodersGraces) {
     struct Row {
         const char* text;
@@ -114,25 +117,72 @@ TEST(AppSettingsTest, TheEnginesStopGraceFollowsTheEncodersGraces) {
         int engineGraceMs;
     };
     const Row rows[] = {
-        {"", EncoderContract::QUIT_GRACE_MS, EncoderContract::TERMINATE_GRACE_MS, 25000},
+        {"", EncoderStopTiming::QUIT_GRACE_MS, EncoderStopTiming::TERMINATE_GRACE_MS, 25000},
         {"QuitGrace=0.2\nTerminateGrace=0.05\n", 200, 50, 100 + 200 + 50 + 1000 + 900},
         {"QuitGrace=0\nTerminateGrace=0\n", 0, 0, 2000},
-        {"QuitGrace=40\nTerminateGrace=-3\n", EncoderContract::QUIT_GRACE_MS,
-         EncoderContract::TERMINATE_GRACE_MS, 25000},
+        {"QuitGrace=40\nTerminateGrace=-3\n", EncoderStopTiming::QUIT_GRACE_MS,
+         EncoderStopTiming::TERMINATE_GRACE_MS, 25000},
     };
     TempDir dir;
     for (const Row& row : rows) {
         SCOPED_TRACE(row.text);
         const std::string file = dir.Write("config.ini", std::string("[convert]\n") + row.text);
-        const AppSettings settings(file);
-        EXPECT_EQ(settings.GetQuitGraceMs(), row.quitMs);
-        EXPECT_EQ(settings.GetTerminateGraceMs(), row.terminateMs);
+        const RunSettings settings = RunSettings::Read(CSettingsFiles({file}));
+        EXPECT_EQ(settings.quitGraceMs, row.quitMs);
+        EXPECT_EQ(settings.terminateGraceMs, row.terminateMs);
         const EncoderProcess::StopTiming timing =
-            EncoderProcess::StopTiming::ForEncoderSettings(file);
+            EncoderProcess::StopTiming::ForRunSettings(settings);
         EXPECT_EQ(timing.stopGraceMs, row.engineGraceMs);
         EXPECT_GT(timing.stopGraceMs,
-                  EncoderContract::EncoderStopBudgetMs(row.quitMs, row.terminateMs));
-        EXPECT_EQ(timing.killGraceMs, EncoderContract::ENGINE_KILL_GRACE_MS);
+                  EncoderStopTiming::EncoderStopBudgetMs(row.quitMs, row.terminateMs));
+        EXPECT_EQ(timing.killGraceMs, EncoderStopTiming::ENGINE_KILL_GRACE_MS);
     }
     EXPECT_EQ(AppSettings::GetEncoderSettingsFile(), CAppUtil::GetAppPath() + "/config/config.ini");
+}
+
+// A user of an installed copy can edit only the file in their own folder: what it sets wins,
+// key by key, over the program folder's, and the engine's waits follow. The silence limit is
+// the longer of the stall limit and the probe's time, with the stop sequence on top, never
+// below its floor.
+TEST(AppSettingsTest, RunSettingsComeFromTheUsersFileFirstThenTheProgramFolders) {
+    ProgramFolder folder;
+    folder.Write("config/config.ini",
+                 "[convert]\nStallLimit=30\nProbeTimeout=40\nQuitGrace=1\nTerminateGrace=0.5\n");
+    folder.MakeCurrent();
+    const std::string userFile = CSettingsFiles::GetUserFile();
+    ASSERT_EQ(userFile, std::string(std::getenv("XDG_CONFIG_HOME")) + "/morvane/config.ini");
+    std::filesystem::create_directories(std::filesystem::path(userFile).parent_path());
+    struct Row {
+        const char* user;
+        RunSettings expected;
+        int silenceMs;
+    };
+    const int ladder = 100 + 1000 + 500 + 1000 + 900;
+    const Row rows[] = {
+        {"", {30000, 40000, 1000, 500}, 40000 + ladder},
+        {"[convert]\nStallLimit=3\nQuitGrace=0.1\n", {3000, 40000, 100, 500}, 40000 + ladder - 900},
+        // The user's word for a key stands, malformed or not: a probe always gets some time,
+        // and a grace longer than the contract's is the contract's.
+        {"[convert]\nStallLimit=50\nProbeTimeout=0\nTerminateGrace=9\n",
+         {50000, EncoderContract::DEFAULT_PROBE_TIMEOUT_S * 1000, 1000, 3000},
+         50000 + ladder + 2500},
+        {"[convert]\nStallLimit=0.5\nProbeTimeout=0.5\nQuitGrace=0\nTerminateGrace=0\n",
+         {500, 500, 0, 0},
+         EncoderStopTiming::SILENCE_FLOOR_MS},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.user);
+        std::filesystem::remove(userFile);
+        if (*row.user != '\0') {
+            std::ofstream(userFile) << row.user;
+        }
+        const RunSettings settings = AppSettings::GetRunSettings();
+        EXPECT_EQ(settings.stallLimitMs, row.expected.stallLimitMs);
+        EXPECT_EQ(settings.probeDeadlineMs, row.expected.probeDeadlineMs);
+        EXPECT_EQ(settings.quitGraceMs, row.expected.quitGraceMs);
+        EXPECT_EQ(settings.terminateGraceMs, row.expected.terminateGraceMs);
+        EXPECT_EQ(EncoderProcess::StopTiming::ForRunSettings(settings).silenceLimitMs,
+                  row.silenceMs);
+    }
+    std::filesystem::remove(userFile);
 }

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "engine/JobStore.h"
+#include "engine/MarkedEncoder.h"
 #include "engine/SettingsJobStore.h"
 #include "engine/TestCatalogue.h"
 #include "lang/TextId.h"
@@ -21,31 +22,17 @@
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
 #include "support/TempDir.h"
+#include "support/Wait.h"
 
 namespace fs = std::filesystem;
 using State = ConversionJob::State;
 
 namespace {
 
-// The encoder as the tests need it, told what to do by files beside the source: a
-// "<source>.hold" FIFO makes it wait until the test writes to it; then "<source>.stop" makes it
-// report progress and keep a part when asked to stop, "<source>.fail" makes it fail with a
-// reason, and without either it completes.
-constexpr const char* kStandIn = R"(#!/bin/sh
-for output; do :; done
-[ -p "$2.hold" ] && read go < "$2.hold"
-if [ -e "$2.stop" ]; then
-    printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\r'
-    read line; [ "$line" = q ] && echo part > "$output" && exit 4; exit 1
-fi
-if [ -e "$2.fail" ]; then printf 'convert: failed: No space left on device\r\n'; exit 1; fi
-printf 'frame=9 size=1kB time=1.00 bitrate=1.0kbits/s\r'; echo data > "$output"; exit 0
-)";
-
 class ConversionBatchTest : public testing::Test {
 protected:
     ConversionBatchTest() {
-        m_program.WriteProgram("convert", kStandIn);
+        m_program.WriteProgram("convert", kMarkedEncoder);
         m_program.MakeCurrent();
         fixtures::ClipSpec clip;
         clip.width = 64;
@@ -75,11 +62,9 @@ protected:
         const std::string extension = profile == "Video" ? ".avi" : ".wav";
         return m_batch.Add(source, fs::path(source).replace_extension(extension).string(), profile);
     }
-    // Polls until the condition holds; a hang is caught by the suite's own timeout.
+    // Polls until the condition holds.
     void PollUntil(const std::function<bool()>& done) {
-        while (!(m_batch.Poll(m_now), done())) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(5));
-        }
+        ASSERT_TRUE(WaitUntil([&] { return m_batch.Poll(m_now), done(); }));
     }
     State StateOf(int index) const { return m_batch.GetJobs().at(index).state; }
     std::vector<State> States() const {

@@ -7,7 +7,7 @@
 #include <fstream>
 #include <string>
 
-#include "contract/EncoderContract.h"
+#include "contract/SourceFactsLine.h"
 #include "engine/ConversionProgress.h"
 #include "engine/StartResult.h"
 #include "engine/TestCatalogue.h"
@@ -185,8 +185,8 @@ TEST(ConversionControllerTest, TheEncoderIsHandedTheStartsFactsOfTheSource) {
     ASSERT_TRUE(WaitUntil([&] { return progress->IsFinished(); }));
     std::string line;
     std::getline(std::ifstream(handed), line);
-    EncoderContract::SourceFacts facts;
-    ASSERT_TRUE(EncoderContract::ParseSourceFacts(line, facts)) << line;
+    SourceFactsLine::Facts facts;
+    ASSERT_TRUE(SourceFactsLine::Parse(line, facts)) << line;
     const CFileUtil::FileStamp stamp = CFileUtil::GetFileStamp(source);
     EXPECT_EQ(facts.inode, stamp.inode);
     EXPECT_EQ(facts.size, stamp.size);
@@ -214,7 +214,7 @@ TEST(ConversionControllerTest, TheEncoderIsHandedTheStartsFactsOfTheSource) {
     ASSERT_EQ(MediaProbe::Probe(source, before), 0);
     std::filesystem::last_write_time(
         source, std::filesystem::last_write_time(source) + std::chrono::seconds(3));
-    ASSERT_TRUE(EncoderContract::ParseSourceFacts(handedBy(&before), facts));
+    ASSERT_TRUE(SourceFactsLine::Parse(handedBy(&before), facts));
     EXPECT_EQ(facts.modifiedNs, stamp.modifiedNs);
     EXPECT_NE(facts.modifiedNs, CFileUtil::GetFileStamp(source).modifiedNs);
     MediaInfo madeUp;

@@ -216,6 +216,22 @@ TEST_F(EncoderRunTest, AnEncoderThatIgnoresTheStopIsEndedByTheWorker) {
     EXPECT_THAT(m_progress->GetFailureReason(), HasSubstr("had to be ended"));
 }
 
+// An encoder that falls silent (frozen, stopped, hung) is ended by the worker on its own: no
+// stop was asked for, and the run fails saying so. One deaf to SIGTERM still ends by SIGKILL.
+TEST_F(EncoderRunTest, ASilentEncoderIsEndedAfterTheSilenceLimit) {
+    EncoderProcess::StopTiming timing;
+    timing.killGraceMs = 50;
+    timing.silenceLimitMs = 200;
+    m_runner.SetStopTiming(timing);
+    ASSERT_EQ(Run(Script("printf 'frame=1 size=1kB time=1.00 bitrate=1.0kbits/s\\r'\n"
+                         "trap '' TERM; exec sleep 30")),
+              EncoderProcess::WorkerResult::Ok);
+    EXPECT_EQ(m_progress->GetOutcome(), ConversionOutcome::Failed);
+    EXPECT_EQ(m_progress->GetTime(), 1.0) << "what it said before it fell silent was read";
+    EXPECT_EQ(m_progress->GetFailureReason(),
+              "the encoder printed nothing for 200 ms (frozen or stopped) and had to be ended");
+}
+
 TEST_F(EncoderRunTest, NeitherANewRunNorTheOwnersEndWaitsForAnEncoder) {
     // Like the real encoder, a stand-in takes its time to finish after its stop request: here
     // until the test releases it.

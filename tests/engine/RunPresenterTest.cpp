@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -310,6 +311,7 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         {MediaProbe::kRefusedDevice, kRefusedDeviceText},
         {MediaProbe::kRefusedNetwork, kRefusedNetworkText},
         {MediaProbe::kRefusedKind, kRefusedKindText},
+        {MediaProbe::kPictureTooLarge, kPictureTooLargeText},
         {MediaProbe::kNoStreamInfo, kUnreadableSourceText},
         {MediaProbe::kTimedOut, kUnreadableSourceText},
     };
@@ -322,13 +324,19 @@ TEST_F(RunPresenterTest, AStartGoesByTheSourcesReading) {
         const RunPresenter::StartView view =
             m_presenter.Start(m_catalogue.Get(), source, m_field, "Video", reading);
         EXPECT_EQ(view.refusal, RunPresenter::Refusal::NotStarted) << refusal.probeResult;
-        EXPECT_EQ(view.code, refusal.probeResult);
+        EXPECT_EQ(view.code, FromProbeResult(refusal.probeResult));
         EXPECT_EQ(view.status, Text{kFailedText});
         EXPECT_EQ(view.offer, RunPresenter::Offer::Search);
         EXPECT_EQ(view.offerMessage, (std::vector<Text>{{refusal.text}, {kConversionFailedText}}));
         EXPECT_EQ(view.searchExtension, "mkv");
         EXPECT_FALSE(m_presenter.IsRunning());
     }
+
+    // A source gone since it was chosen is said to be gone, by its name; one still there was
+    // not read for another reason.
+    const std::string gone = source + ".gone";
+    EXPECT_EQ(RunPresenter::UnreadableSourceText(-ENOENT, gone), (Text{kSourceGoneFormat, {gone}}));
+    EXPECT_EQ(RunPresenter::UnreadableSourceText(-ENOENT, source), Text{kUnreadableSourceText});
 
     // The start checks still come first: no profile, no refusal of the reading.
     SourceReading unreadable;

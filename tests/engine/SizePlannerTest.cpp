@@ -57,24 +57,28 @@ long long PlannedBytes(const SizePlanner::Request& request, const SizePlan& plan
 
 }  // namespace
 
-// The worked case: 10 MB for a minute of 720p30 with 128 kbit/s of sound in MP4.
+// The worked case: 5 MB for a minute of 720p30 with 128 kbit/s of sound in MP4.
 TEST(SizePlanner, FillsTheLimitAndShrinksAFrameBelowTheFloor) {
-    const SizePlan plan = SizePlanner::Plan(Video(10 * MB, 60.0));
+    const SizePlan plan = SizePlanner::Plan(Video(5 * MB, 60.0));
     ASSERT_EQ(plan.result, SizePlan::Result::Ok);
-    // (10 MB x 0.97 - 16384 - 1200 B/s x 60 s) / 1.005 x 8 / 60 s - 128000
-    EXPECT_EQ(plan.videoRate, 1147000);
+    // (5 MB x 0.97 - 16384 - 1200 B/s x 60 s) / 1.005 x 8 / 60 s - 128000
+    EXPECT_EQ(plan.videoRate, 503000);
     EXPECT_EQ(plan.audioRate, 128000);
     EXPECT_FALSE(plan.audioLowered);
-    // 1147000 / (0.06 x 30) pixels, in the 16:9 shape, to even sides.
+    // 503723 / (0.03 x 30) pixels, in 16:9 steps of 32x18 (31 of them).
     EXPECT_TRUE(plan.frameReduced);
-    EXPECT_EQ(plan.width, 1064);
-    EXPECT_EQ(plan.height, 598);
+    EXPECT_EQ(plan.width, 992);
+    EXPECT_EQ(plan.height, 558);
     EXPECT_FALSE(plan.belowFloor);
     EXPECT_TRUE(plan.twoPass);
     EXPECT_FALSE(plan.capped);
     EXPECT_EQ(SizePlanner::Describe(plan),
-              "video 1147 kbit/s in two passes, sound 128 kbit/s, frame 1064x598 (reduced from "
-              "1280x720 to keep the picture sharp), about 9.6 MB of 10 MB");
+              "video 503 kbit/s in two passes, sound 128 kbit/s, frame 992x558 (reduced from "
+              "1280x720 to keep the picture sharp), about 4.8 MB of 5 MB");
+    // At 10 MB the frame keeps its size: 1147 kbit/s is above x264's floor for 720p30.
+    const SizePlan roomier = SizePlanner::Plan(Video(10 * MB, 60.0));
+    EXPECT_EQ(roomier.videoRate, 1147000);
+    EXPECT_FALSE(roomier.frameReduced);
 }
 
 TEST(SizePlanner, PlansTable) {
@@ -90,9 +94,29 @@ TEST(SizePlanner, PlansTable) {
     SizePlanner::Request roomy = Video(100 * MB, 60.0);
     SizePlanner::Request twoTracks = Video(25 * MB, 60.0);
     twoTracks.audioStreams = 2;
-    SizePlanner::Request crf = Video(25 * MB, 60.0);
+    SizePlanner::Request crf = Video(100 * MB, 60.0);
     crf.constantQuality = true;
-    SizePlanner::Request mpeg4Quality = Video(25 * MB, 60.0);
+    crf.videoCodec = "libx265";
+    SizePlanner::Request x265Tight = Video(25 * MB, 60.0);
+    x265Tight.constantQuality = true;
+    x265Tight.videoCodec = "libx265";
+    SizePlanner::Request x264Quality = Video(25 * MB, 60.0);
+    x264Quality.constantQuality = true;
+    SizePlanner::Request x264Generous = Video(100 * MB, 60.0);  // 0.44 bit a pixel
+    x264Generous.constantQuality = true;
+    // Four seconds in 150 kB: the sound is lowered until it takes no more than the picture.
+    SizePlanner::Request shortClip = Video(150000, 4.0);
+    shortClip.audioRate = 192000;
+    // MPEG-2 cannot make a frame under 0.2 bit a pixel: 117 kB for 4 s lowers the sound to 48
+    // kbit/s for its smallest frame; 60 kB cannot be reached at all.
+    SizePlanner::Request dvd = Video(117000, 4.0, 720, 576, 25.0);
+    dvd.videoCodec = "mpeg2video";
+    dvd.container = "dvd";
+    dvd.audioRate = 192000;
+    SizePlanner::Request dvdTiny = dvd;
+    dvdTiny.limitBytes = 60000;
+    SizePlanner::Request square = Video(3 * MB, 60.0, 1440, 1080);
+    SizePlanner::Request mpeg4Quality = Video(40 * MB, 60.0);
     mpeg4Quality.constantQuality = true;
     mpeg4Quality.videoCodec = "mpeg4";
     mpeg4Quality.container = "avi";
@@ -102,6 +126,8 @@ TEST(SizePlanner, PlansTable) {
     vp9.constantQuality = true;
     vp9.videoCodec = "vp9";
     vp9.container = "webm";
+    SizePlanner::Request vp9Generous = vp9;
+    vp9Generous.limitBytes = 100 * MB;
     SizePlanner::Request ts = Video(25 * MB, 60.0);
     ts.container = "mpegts";
     SizePlanner::Request unknownFrame = Video(10 * MB, 60.0, 0, 0, 0.0);
@@ -120,22 +146,40 @@ TEST(SizePlanner, PlansTable) {
          false},
         {"ten minutes in 10 MB: sound lowered to 96 then 64 kbit/s, smallest frame",
          Video(10 * MB, 600.0), SizePlan::Result::Ok, 64000, true, true, false},
-        {"400 s in 10 MB: sound lowered to 96 kbit/s only", Video(10 * MB, 400.0),
+        {"300 s in 10 MB: sound lowered to 96 kbit/s only", Video(10 * MB, 300.0),
          SizePlan::Result::Ok, 96000, true, true, false},
+        {"500 s in 10 MB: sound lowered to 64 kbit/s, no more than the picture",
+         Video(10 * MB, 500.0), SizePlan::Result::Ok, 64000, true, true, false},
         {"two sound streams each keep their rate", twoTracks, SizePlan::Result::Ok, 128000, false,
          true, false},
         {"a quality setting the encoder keeps under a cap", crf, SizePlan::Result::Ok, 128000,
          false, false, true},
+        {"x265's gives way to a bit rate in one pass", x265Tight, SizePlan::Result::Ok, 128000,
+         false, false, false},
+        {"x264's quality setting gives way to two passes, which fill the limit", x264Quality,
+         SizePlan::Result::Ok, 128000, false, true, false},
+        {"x264's quality setting stays under a generous limit", x264Generous, SizePlan::Result::Ok,
+         128000, false, false, true},
+        {"four seconds in 150 kB: the sound lowered, the frame too", shortClip,
+         SizePlan::Result::Ok, 96000, true, true, false},
+        {"MPEG-2's least rate: sound under its floor step, the smallest frame", dvd,
+         SizePlan::Result::Ok, 48000, true, true, false},
+        {"MPEG-2 below its least rate even then", dvdTiny, SizePlan::Result::TooSmall, -1, false,
+         false, false},
+        {"4:3 keeps its exact shape in steps of 8x6", square, SizePlan::Result::Ok, 128000, true,
+         true, false},
         {"a quantiser that ignores caps gives way to two passes", mpeg4Quality,
          SizePlan::Result::Ok, 128000, false, true, false},
         {"an encoder without passes gets one", hevcRate, SizePlan::Result::Ok, 128000, false, false,
          false},
-        {"VP9's quality setting keeps a bit rate as cap, in two passes", vp9, SizePlan::Result::Ok,
-         128000, false, true, true},
+        {"VP9's quality setting gives way to a bit rate in two passes", vp9, SizePlan::Result::Ok,
+         128000, false, true, false},
+        {"VP9's quality setting keeps a bit rate as cap under a generous limit, in two passes",
+         vp9Generous, SizePlan::Result::Ok, 128000, false, true, true},
         {"MPEG-TS packets cost more", ts, SizePlan::Result::Ok, 128000, false, true, false},
         {"an unknown frame is never reduced", unknownFrame, SizePlan::Result::Ok, 128000, false,
          true, false},
-        {"no sound leaves all to the video", noSound, SizePlan::Result::Ok, 0, true, true, false},
+        {"no sound leaves all to the video", noSound, SizePlan::Result::Ok, 0, false, true, false},
         {"an hour in 1 MB is out of reach", Video(1 * MB, 3600.0), SizePlan::Result::TooSmall, -1,
          false, false, false},
         {"a limit below the container's own bytes", Video(10000, 1.0), SizePlan::Result::TooSmall,
@@ -183,8 +227,9 @@ TEST(SizePlanner, PlansTable) {
         if (plan.frameReduced) {
             EXPECT_EQ(plan.width % 2, 0);
             EXPECT_EQ(plan.height % 2, 0);
-            EXPECT_NEAR(static_cast<double>(plan.width) / plan.height,
-                        static_cast<double>(row.request.width) / row.request.height, 0.01);
+            // The very shape: a profile's display shape needs no band, its pixels stay square.
+            EXPECT_EQ(static_cast<long long>(plan.width) * row.request.height,
+                      static_cast<long long>(plan.height) * row.request.width);
             EXPECT_GE(std::min(plan.width, plan.height), SizePlanner::kSmallestSide - 1);
         }
     }
@@ -286,21 +331,33 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     source.height = 720;
     SizePlan plan;
 
-    // x264's quality setting stays, under a cap of one second's buffer.
-    ProfileParameters crf =
-        Fitted(source, 60.0,
-               Profile("libx264", "-preset veryfast -crf 23 -maxrate 9M -pix_fmt yuv420p"), plan);
+    // x265's quality setting stays under a generous limit, under a cap of one second's buffer.
+    ProfileParameters generous =
+        Profile("libx265", "-preset fast -crf 26 -maxrate 9M -pix_fmt yuv420p");
+    generous.sizeLimit = 100 * MB;
+    ProfileParameters crf = Fitted(source, 60.0, generous, plan);
     ASSERT_TRUE(plan.capped);
     const std::string rate = std::to_string(plan.videoRate);
     EXPECT_EQ(crf.additionalArguments,
-              "-preset veryfast -crf 23 -pix_fmt yuv420p -maxrate " + rate + " -bufsize " + rate);
+              "-preset fast -crf 26 -pix_fmt yuv420p -maxrate " + rate + " -bufsize " + rate);
     EXPECT_EQ(crf.videoBitrate, "default");
     EXPECT_EQ(crf.pass, "");
     EXPECT_EQ(crf.audioBitrate, "160000");
 
+    // x264's gives way to a bit rate in two passes; the profile's own cap stays a cap.
+    ProfileParameters x264 =
+        Fitted(source, 60.0,
+               Profile("libx264", "-preset veryfast -crf 23 -maxrate 9M -pix_fmt yuv420p"), plan);
+    ASSERT_FALSE(plan.capped);
+    EXPECT_EQ(x264.additionalArguments, "-preset veryfast -maxrate 9M -pix_fmt yuv420p");
+    EXPECT_EQ(x264.videoBitrate, std::to_string(plan.videoRate));
+    EXPECT_EQ(x264.pass, "2");
+
     // VP9's quality setting takes the plan's bit rate in place of its "-b:v 0".
-    ProfileParameters vp9 = Fitted(
-        source, 60.0, Profile("libvpx-vp9", "-crf 32 -b:v 0 -deadline good -row-mt 1"), plan);
+    ProfileParameters generousVp9 =
+        Profile("libvpx-vp9", "-crf 32 -b:v 0 -deadline good -row-mt 1");
+    generousVp9.sizeLimit = 100 * MB;
+    ProfileParameters vp9 = Fitted(source, 60.0, generousVp9, plan);
     ASSERT_TRUE(plan.capped);
     EXPECT_EQ(vp9.additionalArguments, "-crf 32 -deadline good -row-mt 1");
     EXPECT_EQ(vp9.videoBitrate, std::to_string(plan.videoRate));
@@ -317,13 +374,13 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
 
     // A smaller frame: the source's own shape is stretched exactly; a profile's frame keeps
     // its fitting rule.
-    ProfileParameters original = Fitted(source, 600.0, Profile("libx264", ""), plan);
+    ProfileParameters original = Fitted(source, 1200.0, Profile("libx264", ""), plan);
     ASSERT_TRUE(plan.frameReduced);
     EXPECT_EQ(original.frameSize, std::to_string(plan.width) + "*" + std::to_string(plan.height));
     EXPECT_EQ(original.resizeMethod, "1");
     ProfileParameters own = Profile("libx264", "", "1280*720");
     own.resizeMethod = "2";
-    own = Fitted(source, 600.0, own, plan);
+    own = Fitted(source, 1200.0, own, plan);
     EXPECT_EQ(own.resizeMethod, "2");
     EXPECT_EQ(own.audioBitrate, std::to_string(plan.audioRate));
 
@@ -334,4 +391,33 @@ TEST(SizePlanner, ApplyWritesThePlanIntoTheProfile) {
     EXPECT_THAT(line, HasSubstr(" -b " + mpeg4Rate + " "));
     EXPECT_THAT(line, HasSubstr(" -sizelimit 10000000 -y "));
     EXPECT_THAT(line, Not(HasSubstr("-q:v")));
+}
+
+// A refusal says what the smallest output would hold and what that comes to.
+TEST(SizePlanner, RefusalsCarryTheirArithmetic) {
+    SizePlanner::Request dvd = Video(60000, 4.0, 720, 576, 25.0);
+    dvd.videoCodec = "mpeg2video";
+    dvd.container = "dvd";
+    dvd.audioRate = 192000;
+    struct Row {
+        const char* name;
+        SizePlanner::Request request;
+        const char* refusal;
+    };
+    const Row rows[] = {
+        // 0.2 x 180 x 144 x 25 = 129600 bit/s and 32 kbit/s of sound for 4 s: 80800 B, and the
+        // program stream's 16384 + 4000 + 3 % of that.
+        {"MPEG-2 at its least", dvd,
+         "A limit of 60 kB cannot be reached: 4 s of video at 129 kbit/s, the least its encoder "
+         "makes of a 180x144 frame, and sound at 32 kbit/s come to 103.6 kB with the container."},
+        {"sound at its least", Sound(100000, 120.0, 192000),
+         "A limit of 100 kB cannot be reached: 120 s of sound at 32 kbit/s (the least this plan "
+         "gives sound) come to 488.1 kB with the container."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.name);
+        const SizePlan plan = SizePlanner::Plan(row.request);
+        EXPECT_EQ(plan.result, SizePlan::Result::TooSmall);
+        EXPECT_EQ(plan.refusal, row.refusal);
+    }
 }

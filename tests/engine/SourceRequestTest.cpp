@@ -1,11 +1,13 @@
 #include "engine/SourceRequest.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "lang/TextId.h"
 #include "support/TempDir.h"
 
 namespace fs = std::filesystem;
@@ -77,4 +79,35 @@ TEST(SourceRequestTest, ADropTakesItsExistingFilesOnly) {
     EXPECT_EQ(dropped.kind, Kind::Take);
     EXPECT_EQ(dropped.paths, (std::vector<std::string>{b, a}));
     EXPECT_EQ(SourceRequest::Dropped({folder, missing}).kind, Kind::Nothing);
+}
+
+// A name that is no file is said to be what it is; a missing one is gone when it was the chosen
+// source, and simply not there otherwise. Links are followed.
+TEST(SourceRequestTest, WhyNoFileNamesWhatIsThereInstead) {
+    const TempDir dir;
+    const std::string fifo = (dir.Path() / "live.mp4").string();
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    const std::string toFifo = (dir.Path() / "link.mp4").string();
+    fs::create_symlink(fifo, toFifo);
+    const std::string missing = (dir.Path() / "gone.mp4").string();
+    const std::string dangling = (dir.Path() / "dangling.mp4").string();
+    fs::create_symlink(missing, dangling);
+    const struct {
+        std::string path;
+        bool chosen;
+        int text;
+    } cases[] = {
+        {dir.Path().string(), false, TextId::kSourceIsFolderFormat},
+        {"/dev/null", false, TextId::kSourceIsDeviceFormat},
+        {fifo, false, TextId::kSourceIsPipeFormat},
+        {toFifo, true, TextId::kSourceIsPipeFormat},
+        {missing, false, TextId::kNoSuchFileFormat},
+        {missing, true, TextId::kSourceGoneFormat},
+        {dangling, false, TextId::kNoSuchFileFormat},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(SourceRequest::WhyNoFile(c.path, c.chosen), c.text) << c.path;
+    }
+    EXPECT_EQ(SourceRequest::Typed(fifo, "").reason, TextId::kSourceIsPipeFormat);
+    EXPECT_EQ(SourceRequest::StartFiles({"/dev/null"}).reason, TextId::kSourceIsDeviceFormat);
 }

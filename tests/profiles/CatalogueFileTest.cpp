@@ -49,6 +49,37 @@ TEST(CatalogueFileTest, RoundTripWarnsOfAProfileWithoutExtension) {
     EXPECT_EQ(plain, std::string(std::istreambuf_iterator<char>(source), {}));
 }
 
+// A picture profile is not judged by its extension key, which the builder never writes: with
+// no key, or one that is no picture's, it loads, and `convert` judges the run's real name.
+// Without the picture muxer named, the key is all there is to go by.
+TEST(CatalogueFileTest, APictureProfileIsNotJudgedByItsExtensionKey) {
+    TempDir dir;
+    const std::string xml = dir.Write("pfile.xml", R"(<config><pfile>
+        <item title="still" type="picture">
+            <parameter name="videocompression" value="png"/>
+            <parameter name="format" value="image2"/>
+            <parameter name="additional" value="-frames:v 1"/></item>
+        <item title="odd key" type="picture">
+            <parameter name="format" value="image2"/>
+            <parameter name="extension" value="y"/></item>
+    </pfile></config>)");
+    int profiles = 0;
+    std::vector<std::string> warnings;
+    std::vector<std::string> errors;
+    EXPECT_EQ(CatalogueFile::Check(xml, profiles, warnings, errors), CatalogueFile::Result::Ok);
+    EXPECT_TRUE(errors.empty()) << errors[0];
+    EXPECT_EQ(profiles, 2);
+
+    const std::string bare = dir.Write("bare.xml", R"(<config><pfile>
+        <item title="raw planes" type="picture"><parameter name="extension" value="y"/></item>
+    </pfile></config>)");
+    errors.clear();
+    EXPECT_EQ(CatalogueFile::Check(bare, profiles, warnings, errors),
+              CatalogueFile::Result::BadValue);
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_NE(errors[0].find(".y name"), std::string::npos) << errors[0];
+}
+
 // The program keeps only the first profile of a title; the author hears of every other one.
 TEST(CatalogueFileTest, WarnsOfEachProfileWhoseTitleIsTaken) {
     TempDir dir;

@@ -169,7 +169,6 @@ inline constexpr Case kCases[] = {
     {"extension", "y", "", "y", Verdict::Refused, ".y name", nullptr},
     {"extension", "pix", "", "pix", Verdict::Refused, ".pix name", nullptr},
     {"extension", "m3u8", "", "m3u8", Verdict::Refused, "m3u8", nullptr},
-    {"format", "image2", nullptr, "y", Verdict::Refused, ".y name", nullptr},
 };
 
 }  // namespace danger

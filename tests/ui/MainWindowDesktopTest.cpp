@@ -10,6 +10,7 @@
 #include "PrivateBus.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
+#include "lang/TextId.h"
 #include "mvutil/CFileUtil.h"
 #include "mvutil/CLanguagePack.h"
 #include "mvutil/CProConfigUtil.h"
@@ -103,7 +104,7 @@ TEST(MainWindowDesktopTest, ARunEndingInTheBackgroundIsAnnounced) {
     // The window's own offer, where ui.xml places it.
     QWidget* offer = window.GetControl(kOpenFolder);
     EXPECT_TRUE(offer->isVisibleTo(&window));
-    EXPECT_EQ(offer->geometry(), QRect(384, 279, 128, 26));
+    EXPECT_EQ(offer->geometry(), QRect(384, 271, 128, 26));
     static_cast<QPushButton*>(offer)->click();
     EXPECT_EQ(opener.opened.back(), window.m_dir.Str());
     // The next run takes the offer back.
@@ -148,16 +149,18 @@ TEST(MainWindowDesktopTest, StartFilesOpenOneAndNameThoseLeftOut) {
     ASSERT_EQ(window.messageBoxes.size(), 1u);
     EXPECT_EQ(window.messageBoxes[0].text, Text(10320) + "\nthird.mov\nfourth.mp4");
 
-    // A file that is not there is named, and the fields stay.
+    // A file that is not there is named, and stays in the Source field to be mended there.
     window.OpenStartFiles({window.m_dir.File("gone.mkv")});
-    EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("second.avi"));
+    EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("gone.mkv"));
     EXPECT_NE(window.Status().find(window.m_dir.File("gone.mkv")), std::string::npos)
         << window.Status();
 
-    // A file of a type Morvane cannot read is refused as Browse refuses it.
+    // A file of a type Morvane cannot read is refused as Browse refuses it; nothing was
+    // converted, so nothing is said to have failed.
     window.OpenStartFiles({window.m_dir.Write("notes.txt", "")});
-    EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("second.avi"));
+    EXPECT_EQ(window.FieldText(kSourcePath), window.m_dir.File("gone.mkv"));
     EXPECT_EQ(window.questions.size(), 1u);
+    EXPECT_EQ(window.Status(), Text(TextId::kSourceNotOpenedText));
 }
 
 // The program itself, started with a file as "Open with" starts it (offscreen, in capture

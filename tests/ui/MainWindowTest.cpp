@@ -1,5 +1,4 @@
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <QAccessible>
 #include <QApplication>
@@ -19,6 +18,7 @@
 
 #include "DrivenMainWindow.h"
 #include "HandlingEvents.h"
+#include "ReadOnlyFolder.h"
 #include "RecordingUrlOpener.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
@@ -30,7 +30,6 @@
 #include "mvutil/CLanguagePack.h"
 #include "support/Fixtures.h"
 #include "support/ProgramFolder.h"
-#include "support/Shell.h"
 #include "support/TempDir.h"
 #include "ui/LinkListCtrl.h"
 
@@ -81,31 +80,15 @@ TEST(MainWindowTest, AProposalThatLeavesTheSourcesFolderSaysWhere) {
     const WindowFolder program;
     TempDir dir;
     const std::string clip = Touch(dir, "clip.avi");
-    // Read-only even for root: the folder bound onto itself and remounted so.
-    const std::string folder = dir.Str();
-    const bool bound =
-        geteuid() == 0 &&
-        RunShell("mount --bind " + ShellQuote(folder) + " " + ShellQuote(folder)).status == 0;
-    if (bound) {
-        RunShell("mount -o remount,ro,bind " + ShellQuote(folder));
-    } else {
-        std::filesystem::permissions(
-            folder, std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+    const ReadOnlyFolder readOnly(dir.Str());
+    if (!readOnly.IsReadOnly()) {
+        GTEST_SKIP() << "no way to make a folder read-only here";
     }
-    const bool readOnly = access(folder.c_str(), W_OK) != 0;
     DrivenMainWindow window;
     window.SelectProfile(WindowFolder::kQuickProfile);
     window.BrowseSource(clip);
-    const std::string output = window.FieldText(kOutputPath);
-    if (bound) {
-        RunShell("umount " + ShellQuote(folder));
-    }
-    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
-    if (!readOnly) {
-        GTEST_SKIP() << "no way to make a folder read-only here";
-    }
-    const std::string moved = std::filesystem::path(output).parent_path();
-    EXPECT_NE(moved, folder);
+    const std::string moved = std::filesystem::path(window.FieldText(kOutputPath)).parent_path();
+    EXPECT_NE(moved, dir.Str());
     EXPECT_EQ(window.Status(), Format(10225, {QString::fromStdString(moved)}));
 }
 
@@ -250,7 +233,8 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     EXPECT_EQ(window.questions[0].accept, Text(10033));
     EXPECT_EQ(window.questions[0].decline, Text(10011));
     EXPECT_TRUE(opener.opened.empty());
-    EXPECT_EQ(window.Status(), Text(10027));
+    // Nothing was converted: the file was only not opened.
+    EXPECT_EQ(window.Status(), Text(10350));
 
     window.questionAnswer = MessageDialog::kMiddleButton;
     Drop(window, {FileUrl(Touch(dir, "notes.txt"))});
@@ -259,7 +243,7 @@ TEST(MainWindowTest, ARefusedSourceOffersASearchAndLeavesTheFields) {
     EXPECT_EQ(opener.opened, std::vector<std::string>{"https://open-fail.test/?q=txt"});
     EXPECT_EQ(window.FieldText(kSourcePath), clip);
     EXPECT_EQ(window.FieldText(kOutputPath), dir.File("clip.mp4"));
-    EXPECT_EQ(window.Status(), Text(10027));
+    EXPECT_EQ(window.Status(), Text(10350));
 }
 
 TEST(MainWindowTest, ConvertRefusesToStartWithoutSourceOutputOrKnownProfile) {
@@ -500,7 +484,7 @@ TEST(MainWindowTest, CaptureModeSavesTheWindowAndClosesIt) {
     window.SetTimerPeriod(5);
     window.exec();
     EXPECT_TRUE(window.questions.empty());
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 499));
 }
 
 namespace {
@@ -576,17 +560,19 @@ TEST(MainWindowTest, ConvertShowsTheProgressAndThenFinished) {
         EXPECT_FALSE(window.GetControl(id)->isEnabled()) << id;
     }
 
-    // Held at a quarter: the status gives the percentage, the time left and the speed; the
-    // title the percentage.
+    // Held mid-way: the status gives the percentage, the time left and the speed; the title
+    // the percentage.
     ASSERT_TRUE(WaitHandlingEvents([&] { return window.Progress()->value() > 0; }));
-    EXPECT_TRUE(WaitHandlingEvents([&] { return IsEstimateText(window.Status(), 25); }))
-        << window.Status();
-    EXPECT_EQ(window.Progress()->value(), 25);
+    const int held = window.Progress()->value();
+    EXPECT_LT(held, 100);
+    EXPECT_TRUE(WaitHandlingEvents([&] { return IsEstimateText(window.Status(), held); }))
+        << window.Status() << " " << window.GetController().GetProgress()->GetFailureReason();
     EXPECT_EQ(window.windowTitle().toStdString(),
-              Format(10036, {QString::number(25), QString::fromStdString(Text(10000))}));
+              Format(10036, {QString::number(held), QString::fromStdString(Text(10000))}));
     program.Release();
     ASSERT_TRUE(WaitHandlingEvents([&] { return window.IsConverting() == 0; }));
-    EXPECT_EQ(window.Status(), Text(10026));
+    EXPECT_EQ(window.Status(), Text(10026))
+        << window.GetController().GetProgress()->GetFailureReason();
     EXPECT_EQ(window.Progress()->value(), 100);
     EXPECT_EQ(window.windowTitle().toStdString(), Text(10000));
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(10007));

@@ -31,7 +31,7 @@ exit $(( $? | second ))
     const ShellRun run = RunShell("sh " + ShellQuote(script));
 
     EXPECT_EQ(run.status, 0) << run.output;
-    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 515));
+    EXPECT_EQ(QImage(QString::fromStdString(shot)).size(), QSize(640, 499));
 }
 
 // "Open with" passes files as paths or file:// URLs; options are no files until "--".

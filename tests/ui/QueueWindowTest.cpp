@@ -10,13 +10,16 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "DrivenMainWindow.h"
+#include "HandlingEvents.h"
 #include "WindowFolder.h"
 #include "engine/AppSettings.h"
 #include "engine/ConversionBatch.h"
+#include "engine/MarkedEncoder.h"
 #include "engine/SettingsJobStore.h"
 #include "lang/TextId.h"
 #include "mvutil/CLanguagePack.h"
@@ -47,12 +50,9 @@ std::string Offer(long count) {
         {std::to_string(count)});
 }
 
-// Handles events until done() holds; ctest's timeout catches what never comes.
-template <typename Done>
-void WaitUntil(Done done) {
-    while (!done()) {
-        QTest::qWait(10);
-    }
+// Handles the window's events until done() holds.
+void Await(const std::function<bool()>& done) {
+    EXPECT_TRUE(WaitHandlingEvents(done));
 }
 
 // A short clip in the folder, made once.
@@ -151,7 +151,7 @@ TEST(QueueWindowTest, ThreeStartFilesBecomeThreeRowsAndThreeOutputs) {
     QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
     EXPECT_EQ(window.IsConverting(), 1);
     EXPECT_EQ(window.Button(kConvert)->text().toStdString(), Text(TextId::kStopText));
-    WaitUntil([&] { return window.IsConverting() == 0; });
+    Await([&] { return window.IsConverting() == 0; });
 
     EXPECT_EQ(window.States(), (std::vector<State>(3, State::Done)));
     std::vector<std::string> outputs;
@@ -182,14 +182,14 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         window.OpenStartFiles(
             {Clip(clips, "one.mkv", 6), Clip(clips, "two.mkv"), Clip(clips, "three.mkv")});
         window.Button(kConvert)->click();
-        WaitUntil([&] { return window.Rows()[0].percent > 0; });
+        Await([&] { return window.Rows()[0].percent > 0; });
         EXPECT_EQ(window.States(),
                   (std::vector<State>{State::Converting, State::Waiting, State::Waiting}));
         // The Convert button stops, by the keyboard as by the mouse.
         window.Button(kConvert)->setFocus();
         QTest::keyClick(window.Button(kConvert), Qt::Key_Space);
         EXPECT_EQ(window.Status(), Text(TextId::kStoppingText));
-        WaitUntil([&] { return window.IsConverting() == 0; });
+        Await([&] { return window.IsConverting() == 0; });
         EXPECT_EQ(window.States(),
                   (std::vector<State>{State::Stopped, State::Waiting, State::Waiting}));
         EXPECT_EQ(window.RowNames()[0],
@@ -205,7 +205,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         QueueWindow window(false);
         window.questionAnswer = MessageDialog::kMiddleButton;
         window.show();
-        WaitUntil([&] { return !window.questions.empty(); });
+        Await([&] { return !window.questions.empty(); });
         EXPECT_EQ(window.questions[0].message, Offer(3));
         ASSERT_EQ(window.Rows().size(), 3u);
         EXPECT_EQ(window.States(), (std::vector<State>(3, State::Waiting)));
@@ -220,7 +220,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
         window.questionAnswer = MessageDialog::kMiddleButton;
         window.OpenStartFiles({Clip(clips, "four.mkv"), Clip(clips, "five.mkv")});
         window.show();
-        WaitUntil([&] { return !window.questions.empty(); });
+        Await([&] { return !window.questions.empty(); });
         EXPECT_EQ(window.questions[0].message, Offer(3));
         ASSERT_EQ(window.Rows().size(), 5u);
         EXPECT_EQ(window.Rows()[0].source, clips.File("four.mkv"));
@@ -233,7 +233,7 @@ TEST(QueueWindowTest, StopLeavesTheRestWaitingAndARestartOffersThem) {
     {
         QueueWindow window(false);
         window.show();
-        WaitUntil([&] { return !window.questions.empty(); });
+        Await([&] { return !window.questions.empty(); });
         EXPECT_TRUE(window.Rows().empty());
         EXPECT_FALSE(window.Panel()->isVisible());
         EXPECT_EQ(Kept(), "");
@@ -254,7 +254,7 @@ TEST(QueueWindowTest, RowsMoveAndGoByKeysAndTheLastOneIsTheSourceAgain) {
     window.Button(kSourceBrowse)->click();
     ASSERT_EQ(window.Rows().size(), 3u);
     // An unreadable source fails at once, before any Convert.
-    WaitUntil([&] { return window.AllRead(); });
+    Await([&] { return window.AllRead(); });
     EXPECT_EQ(window.RowNames()[2], "broken.mkv, " + Fill(TextId::kQueueFailedFormat,
                                                           {Text(TextId::kUnreadableSourceText)}));
 
@@ -321,22 +321,6 @@ TEST(QueueWindowTest, OneSourceAloneIsTheSourceAndSeveralDroppedAreTheList) {
 
 namespace {
 
-// The encoder as the list's cases need it, told what to do by files beside the source: a
-// "<source>.hold" FIFO makes it wait until the test writes to it; then "<source>.stop" makes it
-// report progress and keep a part once asked to stop, "<source>.fail" makes it fail; without
-// either it completes.
-constexpr const char* kHeldEncoder = R"(#!/bin/sh
-for output; do :; done
-[ -p "$2.hold" ] && read go < "$2.hold"
-if [ -e "$2.stop" ]; then
-    printf 'frame=1 size=1kB time=0.50 bitrate=1.0kbits/s\r'
-    read line; [ "$line" = q ] && echo part > "$output" && exit 4; exit 1
-fi
-if [ -e "$2.fail" ]; then printf 'convert: failed: No space left on device\r\n'; exit 1; fi
-printf 'frame=9 size=1kB time=1.00 bitrate=1.0kbits/s\r'
-echo data > "$output"
-)";
-
 struct RemovalCase {
     int rows;
     int removed;  // the row position removed
@@ -373,7 +357,7 @@ std::vector<RemovalCase> RemovalCases() {
 TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
     TempDir clips;
     const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
-        folder.WriteProgram("convert", kHeldEncoder);
+        folder.WriteProgram("convert", kMarkedEncoder);
     });
     const std::string clip = Clip(clips, "clip.mkv");
     for (const RemovalCase& c : RemovalCases()) {
@@ -416,7 +400,7 @@ TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
         if (c.running) {
             window.List()->setFocus();
             QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
-            WaitUntil([&] { return window.States().front() == State::Converting; });
+            Await([&] { return window.States().front() == State::Converting; });
             if (c.rows == 1) {
                 select(1);
                 removeSelected();
@@ -470,7 +454,7 @@ TEST(QueueWindowTest, EveryRowPositionIsRemovedByKeyAndButtonIdleAndRunning) {
         }
         if (c.running) {
             std::ofstream(held) << "go\n";
-            WaitUntil([&] { return window.IsConverting() == 0; });
+            Await([&] { return window.IsConverting() == 0; });
             EXPECT_EQ(window.States(), std::vector<State>(left.size(), State::Done));
         }
         window.Panel()->Clear();
@@ -502,7 +486,7 @@ void Press(QPushButton* button) {
 TEST(QueueWindowTest, AddWhileRunningSkipRetryAndTheEndOfTheList) {
     TempDir clips;
     const WindowFolder program(WindowFolder::Catalogue(), "", [](const ProgramFolder& folder) {
-        folder.WriteProgram("convert", kHeldEncoder);
+        folder.WriteProgram("convert", kMarkedEncoder);
     });
     const std::string clip = Clip(clips, "clip.mkv");
     const TempDir dir;
@@ -518,7 +502,7 @@ TEST(QueueWindowTest, AddWhileRunningSkipRetryAndTheEndOfTheList) {
     window.OpenStartFiles({sources[0], sources[1]});
     window.List()->setFocus();
     QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
-    WaitUntil([&] { return window.States().front() == State::Converting; });
+    Await([&] { return window.States().front() == State::Converting; });
 
     ASSERT_TRUE(window.Button(kSourceBrowse)->isEnabled()) << "files may join a running list";
     window.openAnswers = {sources[2]};
@@ -527,7 +511,7 @@ TEST(QueueWindowTest, AddWhileRunningSkipRetryAndTheEndOfTheList) {
               (std::vector<State>{State::Converting, State::Waiting, State::Waiting}));
 
     Press(PanelButton(window.Panel(), TextId::kQueueSkipName));
-    WaitUntil([&] { return window.IsConverting() == 0; });
+    Await([&] { return window.IsConverting() == 0; });
     EXPECT_EQ(window.States(), (std::vector<State>{State::Stopped, State::Failed, State::Done}));
     const std::string part = window.Rows()[0].part;
     EXPECT_EQ(part, dir.File("skipped.mp4"));
@@ -557,7 +541,7 @@ TEST(QueueWindowTest, AddWhileRunningSkipRetryAndTheEndOfTheList) {
     EXPECT_EQ(window.Rows()[0].output, dir.File("skipped_new.mp4")) << "the part keeps its name";
     window.List()->setFocus();
     QTest::keyClick(window.List(), Qt::Key_Return, Qt::ControlModifier);
-    WaitUntil([&] { return window.IsConverting() == 0; });
+    Await([&] { return window.IsConverting() == 0; });
     EXPECT_EQ(window.States(), std::vector<State>(3, State::Done));
     EXPECT_EQ(ReadFile(part), "part\n");
     window.Panel()->Clear();
@@ -578,7 +562,7 @@ TEST(QueueWindowTest, RestoringTheSameFilesGivesNoDuplicate) {
     window.questionAnswer = MessageDialog::kMiddleButton;
     window.OpenStartFiles({sources[0], sources[1]});
     window.show();
-    WaitUntil([&] { return !window.questions.empty(); });
+    Await([&] { return !window.questions.empty(); });
     std::vector<std::string> shown;
     for (const ConversionJob& row : window.Rows()) {
         shown.push_back(row.source);
@@ -597,7 +581,7 @@ TEST(QueueWindowTest, RestoringTheSameFilesGivesNoDuplicate) {
     SettingsJobStore(AppSettings().GetRegPath()).Keep("", JobStore::Encode(one));
     QueueWindow next(false);
     next.show();
-    WaitUntil([&] { return !next.questions.empty(); });
+    Await([&] { return !next.questions.empty(); });
     EXPECT_EQ(next.questions[0].message,
               "1 file in the list was not converted when Morvane last closed. Put it in the list "
               "again?");

@@ -14,7 +14,12 @@ public:
     RecordingUrlOpener(const RecordingUrlOpener&) = delete;
     RecordingUrlOpener& operator=(const RecordingUrlOpener&) = delete;
 
-    void Open(const std::string& target) override { opened.push_back(target); }
+    bool Open(const std::string& target) override {
+        opened.push_back(target);
+        return opens;
+    }
 
     std::vector<std::string> opened;
+    // What Open answers: false stands for a desktop with no program for the target.
+    bool opens = true;
 };

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QAccessible>
 #include <QHelpEvent>
 #include <QTest>
 #include <QToolTip>
@@ -53,4 +54,37 @@ TEST(StatusLabelTest, ALongStatusKeepsItsStartAndItsEndAndShowsWholeOnHover) {
     label.resize(label.fontMetrics().horizontalAdvance(kLong) + 20, kHeight);
     EXPECT_EQ(label.ShownText(), kLong);
     EXPECT_EQ(HoverText(label), "");
+}
+
+// In a place of two lines the text wraps; only what does not fit in both is elided, on the
+// second line. A detail takes a line of its own, and a screen reader hears everything.
+TEST(StatusLabelTest, TwoLinesWrapTheTextAndADetailTakesTheSecond) {
+    StatusLabel label;
+    label.resize(kWidth, 2 * label.fontMetrics().lineSpacing() + 4);
+    label.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&label));
+
+    label.Show(kLong);
+    QStringList lines = label.ShownText().split('\n');
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(kLong.startsWith(lines[0])) << lines[0].toStdString();
+    EXPECT_FALSE(lines[0].contains(QChar(0x2026)));
+    EXPECT_TRUE(lines[1].endsWith("gespeichert")) << lines[1].toStdString();
+    // Twice as wide a place shows it whole on its two lines.
+    label.resize(kWidth * 2, label.height());
+    EXPECT_TRUE(label.IsWhole());
+    EXPECT_EQ(HoverText(label), "");
+    label.resize(kWidth, label.height());
+
+    const QString reason = "The conversion failed: No space left on device";
+    label.Show("Conversion failed.", reason);
+    EXPECT_EQ(label.text(), "Conversion failed.");
+    EXPECT_EQ(label.ShownText(), "Conversion failed.\n" + reason);
+    QAccessibleInterface* accessible = QAccessible::queryAccessibleInterface(&label);
+    ASSERT_NE(accessible, nullptr);
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Conversion failed.\n" + reason);
+    // A new status goes without the old reason.
+    label.Show("Ready.");
+    EXPECT_EQ(label.ShownText(), "Ready.");
+    EXPECT_EQ(accessible->text(QAccessible::Description), "Ready.");
 }

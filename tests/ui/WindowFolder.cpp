@@ -134,9 +134,10 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
     WriteCatalogue(folder.Path(), catalogue, extraItems);
     // The paced profile's pace: no extra word of a profile may read input at the native rate,
     // so the folder's stand-in ffmpeg adds that input option for it. The held profile's run
-    // holds the release FIFO open, writes a little and reports half a second, then waits on
+    // holds the release FIFO open (on descriptors convert leaves free: it hands ffmpeg the
+    // output on one of its own), writes a little and reports half a second, then waits on
     // the FIFO, which the test writes, or a reader of its input writes on convert's "q" (and
-    // records it). Descriptor 3 is the output convert hands down, so the stand-in keeps off it.
+    // records it).
     folder.Fifo("release");
     const std::string release = ShellQuote(folder.Path() + "/release");
     const std::string heard = ShellQuote(folder.Path() + "/heard");
@@ -146,19 +147,19 @@ void WindowFolder::Prepare(const ProgramFolder& folder, const Catalogue& catalog
         "case \" $* \" in\n"
         "*' zerolatency '*) exec ffmpeg -re \"$@\" ;;\n"
         "*' fastdecode '*)\n"
-        "    exec 5<> " +
+        "    exec 8<> " +
             release +
-            " 6<&0\n"
+            " 9<&0\n"
             "    for last in \"$@\"; do :; done\n"
             "    printf held > \"${last#file:}\"\n"
             "    printf 'frame=1\\ntotal_size=4\\nout_time_us=500000\\nbitrate=1kbits/s\\n"
             "progress=continue\\n'\n"
-            "    { [ \"$(head -c 1 <&6)\" = q ] && echo q > " +
+            "    { [ \"$(head -c 1 <&9)\" = q ] && echo q > " +
             heard +
-            " && echo stop >&5; } "
+            " && echo stop >&8; } "
             ">/dev/null 2>&1 &\n"
-            "    read word <&5\n"
-            "    exec 5>&- 6<&- ffmpeg \"$@\" </dev/null ;;\n"
+            "    read word <&8\n"
+            "    exec 8>&- 9<&- ffmpeg \"$@\" </dev/null ;;\n"
             "esac\n"
             "exec ffmpeg \"$@\"\n");
 }

@@ -1,8 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QCompleter>
 #include <QLineEdit>
+#include <QStringListModel>
+#include <QStyleOptionViewItem>
 #include <QTest>
 #include <string>
 
@@ -41,10 +45,10 @@ TEST(WindowMannersTest, ProfilesAreGroupedAndDescribedAndCompleteByTitleOrId) {
     for (int row = 0; row < box->count(); ++row) {
         rows << box->itemText(row);
     }
-    EXPECT_EQ(rows.join('|').toStdString(), Text(TextId::kVideoGroupText) +
-                                                "|Broken encoder MKV|Held MP4|Paced MP4|Quick MP4|" +
-                                                Text(TextId::kAudioGroupText) + "|Sound only M4A|" +
-                                                Text(TextId::kPictureGroupText) + "|Still JPEG");
+    EXPECT_EQ(rows.join('|').toStdString(),
+              Text(TextId::kVideoGroupText) + "|Broken encoder MKV|Held MP4|Paced MP4|Quick MP4|" +
+                  Text(TextId::kAudioGroupText) + "|Sound only M4A|" +
+                  Text(TextId::kPictureGroupText) + "|Still JPEG");
     // A heading cannot be chosen; a profile carries its description.
     EXPECT_EQ(box->TypeOf(0), -1);
     EXPECT_FALSE(box->model()->flags(box->model()->index(0, 0)) & Qt::ItemIsEnabled);
@@ -68,6 +72,36 @@ TEST(WindowMannersTest, ProfilesAreGroupedAndDescribedAndCompleteByTitleOrId) {
     EXPECT_EQ(line->text().compare(QStringLiteral("Sound only M4A"), Qt::CaseInsensitive), 0)
         << line->text().toStdString();
     EXPECT_EQ(AppSettings().GetLastProfileItem(), "Sound only M4A");
+
+    // Any word of a title, an id or a description finds its profiles, listed under the box as
+    // one types; choosing one from the list chooses the profile.
+    line->clear();
+    QTest::keyClicks(box, QStringLiteral("tenth"));
+    EXPECT_EQ(static_cast<QStringListModel*>(box->Matches()->model())->stringList(),
+              QStringList{QStringLiteral("Still JPEG")});
+    EXPECT_TRUE(box->Matches()->popup()->isVisible());
+    line->clear();
+    QTest::keyClicks(box, QStringLiteral("mp4"));
+    const QStringList mp4 = static_cast<QStringListModel*>(box->Matches()->model())->stringList();
+    EXPECT_TRUE(mp4.contains(QStringLiteral("Quick MP4"))) << mp4.join('|').toStdString();
+    EXPECT_EQ(mp4.filter(QStringLiteral("MP4")), mp4) << mp4.join('|').toStdString();
+    emit box->Matches()->activated(QStringLiteral("Quick MP4"));
+    EXPECT_EQ(AppSettings().GetLastProfileItem(), "Quick MP4");
+    box->Matches()->popup()->hide();
+
+    // The drop-down list is as wide as its widest row, however narrow the box.
+    box->resize(60, box->height());
+    box->showPopup();
+    QAbstractItemView* list = box->view();
+    for (int row = 0; row < box->count(); ++row) {
+        QStyleOptionViewItem option;
+        option.initFrom(list);
+        const QModelIndex index = box->model()->index(row, 0);
+        EXPECT_GE(list->viewport()->width(),
+                  list->itemDelegateForIndex(index)->sizeHint(option, index).width())
+            << box->itemText(row).toStdString();
+    }
+    box->hidePopup();
 
     // A title chosen from elsewhere reads from its start, and whole on hovering.
     window.GetControl(kSourcePath)->setFocus();

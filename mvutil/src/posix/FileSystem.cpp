@@ -232,28 +232,6 @@ std::string RealPath(const std::string& path) {
     return resolved ? std::string(resolved.get()) : std::string();
 }
 
-bool ListRegularFiles(const std::string& directory, std::vector<std::string>& names) {
-    std::unique_ptr<DIR, DirCloser> dir(opendir(directory.c_str()));
-    if (!dir) {
-        return false;
-    }
-    while (const dirent* entry = readdir(dir.get())) {
-        const std::string name = entry->d_name;
-        if (name == "." || name == "..") {
-            continue;
-        }
-        // A link to a regular file lists as that file; the kind is looked up only when
-        // the listing does not tell it.
-        const bool regular =
-            entry->d_type == DT_REG || ((entry->d_type == DT_UNKNOWN || entry->d_type == DT_LNK) &&
-                                        IsRegularFile(directory + "/" + name));
-        if (regular) {
-            names.push_back(name);
-        }
-    }
-    return true;
-}
-
 bool GetFileStamp(const std::string& path, unsigned long long& device, unsigned long long& inode,
                   long long& size, long long& modifiedNs) {
     struct stat info {};

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <functional>
 #include <string>
-#include <vector>
 
 // Files and directories. Every call into the operating system for them lives in FileSystem.cpp.
 namespace mvutil::posix {
@@ -38,9 +37,6 @@ bool RemoveName(const std::string& path);
 int FolderWriteError(const std::string& folder);
 // The canonical absolute form of an existing path, or empty.
 std::string RealPath(const std::string& path);
-// Names of the regular files directly in a directory (not following "." and ".."); false when
-// the directory cannot be listed.
-bool ListRegularFiles(const std::string& directory, std::vector<std::string>& names);
 bool MakeDirectory(const std::string& path);
 // Creates the folder and its missing parents with the given mode; true when it exists afterwards.
 bool MakeDirectories(const std::string& path, unsigned mode);
