@@ -13,6 +13,7 @@
 
 #include "cli/CliRunner.h"
 #include "engine/EncoderCommand.h"
+#include "engine/LevelCap.h"
 #include "engine/RunPreparation.h"
 #include "media/MediaInfo.h"
 #include "media/MediaProbe.h"
@@ -75,6 +76,7 @@ protected:
         parameters.renamePostfix = s_catalogue->GetRenamePostfix();
         // The run's own steps: the free name first, then the line.
         output = RunPreparation::ChooseOutputPath(output, parameters);
+        LevelCap::Apply(info, parameters);
         const std::string line = EncoderCommand::BuildCommandLine(info, output, parameters);
         return line.substr(line.find(" -i "));
     }
