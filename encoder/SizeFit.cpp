@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <utility>
 
 #include "contract/BitRate.h"
+#include "contract/EncoderWordCheck.h"
 #include "contract/EncoderWords.h"
 
 namespace {
@@ -61,15 +63,23 @@ bool SizeFit::ScaleRates(std::vector<std::string>& words, double factor) {
         }
     }
     const std::vector<std::size_t>& scaled = video.empty() ? audio : video;
-    bool any = false;
+    std::vector<std::pair<std::size_t, long long>> values;
     for (const std::size_t at : scaled) {
         double bits = 0.0;
         if (BitRate::Parse(words[at], bits)) {
-            words[at] = std::to_string(static_cast<long long>(std::floor(bits * factor)));
-            any = true;
+            const double value = std::floor(bits * factor);
+            // A rate the encoder's own word check refuses would end the run over a correction
+            // it never needed: the output that was measured stays instead.
+            if (value > EncoderWordCheck::kMaxBitRate) {
+                return false;
+            }
+            values.emplace_back(at, static_cast<long long>(value));
         }
     }
-    return any;
+    for (const auto& [at, value] : values) {
+        words[at] = std::to_string(value);
+    }
+    return !values.empty();
 }
 
 double SizeFit::SpanEnd(int attempt) {

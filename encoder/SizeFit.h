@@ -34,8 +34,8 @@ public:
     // Scales the rates that decide the size: the video rate (-b, and the profile's cap words
     // -maxrate, -bufsize and a -b:v other than 0), or, without any, the sound's (-ab, -b:a).
     // Values are read as BitRate reads them and written back as whole bits per second; a factor
-    // above 1 leaves the caps. False
-    // when the words hold no rate.
+    // above 1 leaves the caps. False, with the words unchanged, when they hold no rate or when a
+    // scaled rate would pass the largest the encoder's word check lets through.
     static bool ScaleRates(std::vector<std::string>& words, double factor);
     // The share of the progress span that attempt n (0 for the first) ends at: the first run
     // fills most of the bar, so that a retry moves it on and never back.

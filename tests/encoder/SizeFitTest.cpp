@@ -74,6 +74,13 @@ TEST(SizeFit, ShortOutputsAreRaisedWithinTheirCaps) {
     EXPECT_EQ(Scaled("-i a -crf 23 -maxrate 800k -bufsize 1.6M out.mp4", 1.5, scaled),
               "-i a -crf 23 -maxrate 800k -bufsize 1.6M out.mp4");
     EXPECT_FALSE(scaled);
+    // An output far short of its plan (an encoder that cannot spend the rate on a tiny picture)
+    // is not raised past a rate the encoder's word check lets through; nothing changes.
+    EXPECT_EQ(Scaled("-i a -b 7900000 -ab 64000 out.mp4", 540, scaled),
+              "-i a -b 7900000 -ab 64000 out.mp4");
+    EXPECT_FALSE(scaled);
+    EXPECT_EQ(Scaled("-i a -b 2000000000 out.mp4", 1.07, scaled), "-i a -b 2140000000 out.mp4");
+    EXPECT_TRUE(scaled);
 
     const auto keeps = [](const std::string& line) {
         std::vector<std::string> words;
