@@ -267,7 +267,8 @@ TEST_F(EncoderRunTest, NeitherANewRunNorTheOwnersEndWaitsForAnEncoder) {
         ASSERT_EQ(runner.StartWorker(), 0);
     }
     EXPECT_FALSE(third->IsFinished()) << "the owner's end did not wait for the encoder";
-    for (const auto& [progress, hold] : {std::pair{first, "first"}, std::pair{third, "third"}}) {
+    for (const auto& [run, hold] : {std::pair{first, "first"}, std::pair{third, "third"}}) {
+        const auto& progress = run;
         std::ofstream(m_dir.File(hold)) << "go\n";
         ASSERT_TRUE(WaitUntil([&progress] { return progress->IsFinished(); }));
         EXPECT_EQ(progress->GetOutcome(), ConversionOutcome::Stopped);

@@ -63,7 +63,8 @@ TEST(ProfileSearchTest, TheShippedCatalogueAnswersWhatUsersType) {
     const std::vector<std::string> phone = find("phone");
     ASSERT_EQ(phone.size(), 2u);
     EXPECT_EQ(phone[0].rfind("Phone - ", 0), 0u);
-    EXPECT_EQ(find("webm").size(), 2u);
+    EXPECT_EQ(find("webm").size(), 3u);
+    EXPECT_EQ(find("av1"), (std::vector<std::string>{"WebM AV1/Opus - Same size as source"}));
     EXPECT_EQ(find("webm 720"), (std::vector<std::string>{"WebM VP9/Opus - 720p (1280x720)"}));
     // A title's start comes before profiles that merely hold the word.
     const std::vector<std::string> mp3 = find("MP3");
